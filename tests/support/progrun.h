@@ -1,0 +1,75 @@
+// Program tests: fixture trees with fixed file times, and runs of the real binaries in the
+// key-script back end with their snapshots, printer bytes and exit codes.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace progtest {
+
+// A temporary directory removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return root_; }
+    // Creates a file (parents included) with the content and modification time (UTC).
+    std::filesystem::path File(const std::string& relative, const std::string& content = {},
+                               std::time_t mtime = 0);
+    std::filesystem::path Dir(const std::string& relative, std::time_t mtime = 0);
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// Seconds since 1970 of a UTC calendar time.
+std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// Sets a path's modification time (not following a link).
+void SetMtime(const std::filesystem::path& p, std::time_t mtime);
+
+struct RunOptions {
+    std::string program;                       // path of the binary
+    std::vector<std::string> args;
+    std::string keys;                          // the key script
+    std::map<std::string, std::string> env;    // DOS_* settings and the like; TZ=UTC is preset
+    std::filesystem::path cwd;                 // empty: a fresh temporary directory
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string screen;   // every snapshot, as written
+    std::string err;      // standard error
+    std::string out;      // standard output (when DOS_SCREEN names a file)
+    std::string printer;  // bytes the printer received (DOS_LPT1 defaults to a file here)
+};
+
+// Runs the program in the script back end (DOS_CONSOLE=script) and waits for it.
+// Unless the options set them: DOS_KEYS is a file holding `keys`, DOS_SCREEN a file whose
+// content becomes `screen`, DOS_LPT1 a file whose content becomes `printer`.
+RunResult Run(const RunOptions& options);
+
+// One snapshot, parsed.
+struct Snapshot {
+    std::string label;                   // "dump 1", "exit 0"
+    std::string header;                  // "mode 3 cursor 1,3 hidden"
+    std::vector<std::string> rows;       // 25 rows of 80 glyphs each (UTF-8)
+    std::vector<std::string> attrs;      // 25 rows of 160 hex digits
+    // Glyph text of a row (1-based) from a column (1-based) on, `count` glyphs.
+    std::string Text(int row, int col = 1, int count = 80) const;
+    // Attribute byte of a cell (1-based).
+    int Attr(int row, int col) const;
+};
+std::vector<Snapshot> ParseSnapshots(const std::string& text);
+// The last snapshot of a run (the one written at exit); fails the test when there is none.
+Snapshot Final(const RunResult& r);
+
+// Bytes of a file.
+std::string ReadFile(const std::filesystem::path& p);
+
+}  // namespace progtest

@@ -115,6 +115,7 @@ void Close(File& f);
 struct TextFile {
     ShortString<79> name;
     bool open = false;
+    int handle = -1;  // host descriptor of a text file on a drive (not of a device)
 };
 void AssignText(TextFile& f, std::string_view name);
 void Rewrite(TextFile& f);                       // create anew

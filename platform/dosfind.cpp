@@ -1,0 +1,96 @@
+// Find first / find next over the directory listings, and DOS packed dates.
+#include "platform/dos.h"
+#include "platform/dosview.h"
+#include "platform/drives.h"
+#include "platform/internal.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+constexpr std::size_t kPatternLimit = 79;
+// Hidden, system and directory entries are returned only when the search asks for them;
+// read-only and archive never keep an entry back.
+constexpr std::uint8_t kExcludingBits = dos::kHidden | dos::kSysFile | dos::kDirectory;
+
+// Goes on from the record's next entry; `endError` is the error variable when none is left.
+void Scan(dos::SearchRec& rec, int endError) {
+    using namespace platform;
+    std::uint32_t size = ListingSize(rec.listing);
+    for (std::uint32_t i = rec.next; i < size; ++i) {
+        const DosEntry* e = ListingEntry(rec.listing, i);
+        if (!e || !MatchTemplate(rec.templ, e->key)) continue;
+        if (EntryAttributes(rec.listing, i) & kExcludingBits & ~rec.searchAttr) continue;
+        EntryFacts facts;
+        ShortString<12> name = e->name;
+        if (!EntryDetails(rec.listing, i, facts)) continue;  // gone since it was listed
+        rec.Attr = facts.attr;
+        rec.Time = facts.time;
+        rec.Size = facts.size;
+        rec.Name = name;
+        rec.next = i + 1;
+        SetDosError(0);
+        return;
+    }
+    ReleaseListing(rec.listing);
+    rec.listing = kNoListing;
+    rec.next = 0;
+    SetDosError(endError);
+}
+
+}  // namespace
+
+namespace dos {
+
+void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec) {
+    using namespace platform;
+    NoteActivity();
+    if (rec.listing != kNoListing) ReleaseListing(rec.listing);
+    rec.listing = kNoListing;
+    rec.next = 0;
+    rec.searchAttr = attr;
+    pattern = pattern.substr(0, std::min(pattern.size(), kPatternLimit));
+    PathTarget target;
+    int error = ResolveTarget(pattern, target);
+    if (error == kNotReadyIgnored) error = kNoMoreFiles;
+    if (error == 0 && target.last.empty()) error = kFileNotFound;
+    if (error != 0) {
+        SetDosError(error);
+        return;
+    }
+    MakeTemplate(target.last, rec.templ);
+    rec.listing = target.listing;
+    HoldListing(rec.listing);
+    // A name without wildcards that is not there is "file not found", as DOS says it.
+    Scan(rec, HasWildcard(target.last) ? kNoMoreFiles : kFileNotFound);
+}
+
+void FindNext(SearchRec& rec) {
+    platform::NoteActivity();
+    if (rec.listing == platform::kNoListing) {
+        platform::SetDosError(kNoMoreFiles);
+        return;
+    }
+    Scan(rec, kNoMoreFiles);
+}
+
+DateTime UnpackTime(std::uint32_t packed) {
+    DateTime dt;
+    std::uint16_t time = static_cast<std::uint16_t>(packed & 0xFFFF);
+    std::uint16_t date = static_cast<std::uint16_t>(packed >> 16);
+    dt.Year = static_cast<std::uint16_t>(1980 + (date >> 9));
+    dt.Month = (date >> 5) & 0x0F;
+    dt.Day = date & 0x1F;
+    dt.Hour = time >> 11;
+    dt.Min = (time >> 5) & 0x3F;
+    dt.Sec = static_cast<std::uint16_t>((time & 0x1F) * 2);
+    return dt;
+}
+
+std::uint32_t PackTime(const DateTime& dt) {
+    std::uint32_t date = ((static_cast<std::uint32_t>(dt.Year - 1980) & 0x7F) << 9) |
+                         ((dt.Month & 0x0Fu) << 5) | (dt.Day & 0x1Fu);
+    std::uint32_t time = ((dt.Hour & 0x1Fu) << 11) | ((dt.Min & 0x3Fu) << 5) | ((dt.Sec / 2u) & 0x1Fu);
+    return (date << 16) | time;
+}
+
+}  // namespace dos

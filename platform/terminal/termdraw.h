@@ -1,0 +1,67 @@
+// Cell encoder: the shown video memory and cursor as the bytes that bring a terminal up to
+// date, sending only the cells that changed since the last frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace termdraw {
+
+// What the terminal understands, as found out at start (defaults: an xterm).
+struct Caps {
+    int colours = 16;  // 16 or more: bright colours 90-97; 8: bold for bright; fewer: none
+    std::string cursorUnderline = "\x1b[3 q";  // empty when the terminal has no shapes
+    std::string cursorBlock = "\x1b[1 q";
+    std::string cursorHide = "\x1b[?25l";
+    std::string cursorShow = "\x1b[?25h";
+};
+
+// One picture of the PC: 80 x 25 character/attribute pairs, the mode and the cursor.
+struct Frame {
+    const std::uint8_t* cells = nullptr;  // pc::kVideoBytes bytes
+    bool mono = false;                    // mode 7: drawn as an MDA shows it
+    int col = 1, row = 1;                 // cursor, 1-based
+    std::uint16_t shape = pc::kCursorUnderline;
+};
+
+enum class CursorKind : std::uint8_t { Unknown, Underline, Block, Hidden };
+
+// The pen: what the terminal's next glyph is drawn with.
+struct Pen {
+    int fg = -1, bg = -1;  // SGR colour numbers (30-37, 90-97 / 40-47), -1 the default
+    bool bold = false, underline = false, blink = false, reverse = false;
+    bool operator==(const Pen&) const = default;
+};
+
+// What the terminal shows, as far as the encoder knows; owned by the caller.
+struct State {
+    int width = 80, height = 25;  // the terminal's size
+    bool clear = true;            // the next frame starts by clearing the terminal
+    bool mono = false;
+    std::array<std::uint16_t, pc::kColumns * pc::kRows> cells{};  // char | attr << 8
+    std::array<bool, pc::kColumns * pc::kRows> known{};
+    Pen pen;
+    bool penKnown = false;
+    int cursorCol = 0, cursorRow = 0;  // terminal cursor, 1-based; 0: unknown
+    CursorKind shown = CursorKind::Unknown;
+    bool visible = false;
+    bool visibleKnown = false;
+};
+
+// Forgets what the terminal shows (start, resize): the next frame clears and redraws.
+void Reset(State& state, int width, int height);
+// Appends the bytes that make the terminal show `frame`, and notes them in `state`.
+void Encode(State& state, const Caps& caps, const Frame& frame, std::string& out);
+
+// The cursor shape a BIOS shape word stands for.
+CursorKind ShapeKind(std::uint16_t shape);
+// The pen a cell's attribute is drawn with.
+Pen PenFor(std::uint8_t attr, bool mono, const Caps& caps);
+
+// The notice shown on the last line of a terminal too small for the PC's screen.
+std::string SmallNotice(int width, int height);
+
+}  // namespace termdraw

@@ -1,0 +1,231 @@
+// The terminal back end: shows the emulated PC on the user's terminal and feeds it the
+// keys typed there, with the host's clock and the terminal's bell.
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/internal.h"
+#include "platform/pc.h"
+#include "platform/terminal/termdraw.h"
+#include "platform/terminal/termkeys.h"
+#include "platform/terminal/termtty.h"
+
+namespace {
+
+constexpr int kIdlePollMs = 8;                  // an idle KeyWaiting gives this much back
+constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
+constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
+constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at most
+
+struct TerminalState {
+    bool started = false;
+    termdraw::State screen;
+    std::string frame;         // bytes of the frame being sent, kept to reuse its buffer
+    std::string pending;       // bytes read but not yet turned into keys, from `head` on
+    std::size_t head = 0;
+    std::uint64_t lastByteUs = 0;
+    std::uint64_t lastFrameUs = 0;
+    unsigned toneHz = 0;
+    bool scrollToggled = false;  // F12 presses, on top of a virtual console's own LED
+    std::uint64_t activityAtPoll = ~0ull;
+};
+TerminalState term;
+
+std::uint64_t MonotonicUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void Present() {
+    if (termtty::TakeResize()) {
+        int cols = 80, rows = 25;
+        termtty::Size(cols, rows);
+        termdraw::Reset(term.screen, cols, rows);
+    }
+    termdraw::Frame f;
+    f.cells = pc::ShownMemory();
+    f.mono = pc::ShownSegment() == pc::kMonoSegment;
+    f.col = pc::CursorCol();
+    f.row = pc::CursorRow();
+    f.shape = pc::CursorShape();
+    term.frame.clear();
+    termdraw::Encode(term.screen, termtty::Caps(), f, term.frame);
+    if (!term.frame.empty()) termtty::Write(term.frame);
+    term.lastFrameUs = MonotonicUs();
+}
+
+std::string_view Pending() { return std::string_view(term.pending).substr(term.head); }
+
+void Consume(std::size_t n) {
+    term.head += n;
+    if (term.head >= term.pending.size()) {
+        term.pending.clear();
+        term.head = 0;
+    } else if (term.head > 4096) {
+        term.pending.erase(0, term.head);
+        term.head = 0;
+    }
+}
+
+void ReadInput(int timeoutMs) {
+    std::size_t before = term.pending.size();
+    termtty::ReadResult r = termtty::Read(term.pending, timeoutMs);
+    if (r == termtty::ReadResult::HungUp) {
+        // The terminal is gone and no key can come again: end as on a hangup.
+        raise(SIGHUP);
+        dos::Halt(128 + SIGHUP);
+    }
+    if (term.pending.size() - term.head > kMaxPending) term.pending.resize(before);
+    if (term.pending.size() > before) term.lastByteUs = MonotonicUs();
+}
+
+void ToggleScrollLock() {
+    term.scrollToggled = !term.scrollToggled;
+    pc::SetScrollLock(!pc::ScrollLock());
+}
+
+// A virtual console has a real Scroll Lock key and LED; F12 still toggles on top of it.
+void FollowConsoleLed() {
+    int led = termtty::ScrollLockLed();
+    if (led >= 0) pc::SetScrollLock((led == 1) != term.scrollToggled);
+}
+
+// Turns pending bytes into keys while the PC's buffer is empty, one key at a time, so
+// that an F12 typed after a key toggles Scroll Lock only once that key has been read.
+void Feed() {
+    while (pc::KeyBufferEmpty() && term.head < term.pending.size()) {
+        bool final = MonotonicUs() - term.lastByteUs >= kEscTimeoutUs;
+        termkeys::Decoded d = termkeys::Decode(Pending(), final);
+        if (d.kind == termkeys::Kind::NeedMore) return;
+        Consume(d.used);
+        if (d.kind == termkeys::Kind::Key) pc::PushKey(d.word);
+        if (d.kind == termkeys::Kind::ScrollLock) ToggleScrollLock();
+    }
+}
+
+// How long to wait for more input: until a started escape sequence must be decided,
+// else `otherwise`.
+int InputWaitMs(int otherwise) {
+    if (term.head >= term.pending.size()) return otherwise;
+    std::uint64_t now = MonotonicUs(), due = term.lastByteUs + kEscTimeoutUs;
+    int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
+    return otherwise < 0 ? ms : std::min(ms, otherwise);
+}
+
+// A poll with nothing typed and no DOS work since the last poll gives the processor back;
+// a program that works between its polls (a search watching for Esc) is not slowed.
+void IdlePoll() {
+    std::uint64_t activity = platform::ActivityCount();
+    bool idle = activity == term.activityAtPoll;
+    term.activityAtPoll = activity;
+    if (!pc::KeyBufferEmpty() || !idle) return;
+    ReadInput(InputWaitMs(kIdlePollMs));
+    Feed();
+}
+
+void WaitForKey() {
+    while (pc::KeyBufferEmpty()) {
+        ReadInput(InputWaitMs(-1));
+        Feed();
+        Present();  // a resize woke the wait: redraw
+    }
+}
+
+void InputPoint(platform::InputKind kind) {
+    if (!term.started) return;
+    Present();
+    ReadInput(0);
+    Feed();
+    switch (kind) {
+        case platform::InputKind::ShiftFlags: FollowConsoleLed(); break;
+        case platform::InputKind::KeyWaiting: IdlePoll(); break;
+        case platform::InputKind::WaitKey: WaitForKey(); break;
+    }
+}
+
+void PassTime(std::uint64_t us) {
+    if (term.started) Present();
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    std::uint64_t ns = static_cast<std::uint64_t>(due.tv_nsec) + us * 1000u;
+    due.tv_sec += static_cast<time_t>(ns / 1000000000u);
+    due.tv_nsec = static_cast<long>(ns % 1000000000u);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
+
+std::uint64_t NowUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    std::uint64_t seconds =
+        static_cast<std::uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    return seconds * 1000000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// A new pitch is a new tone: the bell rings once for it.
+void Tone(unsigned hz) {
+    if (term.started && hz > 0 && hz != term.toneHz) termtty::Bell();
+    term.toneHz = hz;
+}
+
+void Touched() {
+    if (term.started && MonotonicUs() - term.lastFrameUs >= kBusyFrameUs) Present();
+}
+
+bool BlankCode(std::uint8_t c) { return c == 0 || c == ' ' || c == 255; }
+
+// Rows 1 to the cursor's row of the final screen, as the user's terminal keeps them; an
+// empty cursor row is where the shell's prompt goes, as DOS's would.
+std::string FinalText() {
+    const std::uint8_t* cells = pc::ShownMemory();
+    int last = std::clamp(pc::CursorRow(), 1, pc::kRows);
+    std::string text;
+    for (int row = 1; row <= last; ++row) {
+        const std::uint8_t* line = cells + (row - 1) * pc::kColumns * 2;
+        int n = pc::kColumns;
+        while (n > 0 && BlankCode(line[2 * (n - 1)])) --n;
+        for (int c = 0; c < n; ++c) text += cp437::Glyph(line[2 * c]);
+        if (row < last || n > 0) text += '\n';
+    }
+    return text;
+}
+
+void Finish(int) {
+    if (!term.started) return;
+    term.started = false;
+    termtty::Close();
+    termtty::Write(FinalText());
+}
+
+bool Start(const platform::Settings&, std::string& error) {
+    if (!termtty::Open(error)) return false;
+    int cols = 80, rows = 25;
+    termtty::Size(cols, rows);
+    termdraw::Reset(term.screen, cols, rows);
+    term.started = true;
+    Present();
+    return true;
+}
+
+void EmergencyRestore() { termtty::EmergencyClose(); }
+
+constexpr platform::Backend kTerminal = {
+    Start, InputPoint, PassTime, NowUs, Tone, Touched, Finish, EmergencyRestore,
+};
+
+}  // namespace
+
+namespace platform {
+
+const Backend& TerminalBackend() { return kTerminal; }
+
+}  // namespace platform

@@ -1,0 +1,356 @@
+// Key decoder: terminal bytes (UTF-8 text, control bytes, CSI and SS3 escape sequences,
+// Alt as Esc and a byte) as BIOS key words.
+#include "platform/terminal/termkeys.h"
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace termkeys {
+namespace {
+
+// The PC's extended keys a terminal can report.
+enum class Ext : std::uint8_t {
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Up, Down, Right, Left, Center, End, Home, PgUp, PgDn, Ins, Del, BackTab,
+};
+
+// Scan codes the BIOS gives each extended key plain, with Shift, Ctrl and Alt (in that
+// order of the table; Alt wins over Ctrl, Ctrl over Shift, as in the BIOS).  0: the
+// classic key read never delivers it.
+struct ExtScans {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+constexpr ExtScans kExtScans[] = {
+    {59, 84, 94, 104},   // F1
+    {60, 85, 95, 105},   // F2
+    {61, 86, 96, 106},   // F3
+    {62, 87, 97, 107},   // F4
+    {63, 88, 98, 108},   // F5
+    {64, 89, 99, 109},   // F6
+    {65, 90, 100, 110},  // F7
+    {66, 91, 101, 111},  // F8
+    {67, 92, 102, 112},  // F9
+    {68, 93, 103, 113},  // F10
+    {0, 0, 0, 0},        // F11: only the enhanced read knows it
+    {0, 0, 0, 0},        // F12: stands in for Scroll Lock, handled before this table
+    {72, 72, 141, 152},  // Up (Shift gives the plain key, as on the grey cursor keys)
+    {80, 80, 145, 160},  // Down
+    {77, 77, 116, 157},  // Right
+    {75, 75, 115, 155},  // Left
+    {76, 76, 143, 156},  // Center (keypad 5)
+    {79, 79, 117, 159},  // End
+    {71, 71, 119, 151},  // Home
+    {73, 73, 132, 153},  // PgUp
+    {81, 81, 118, 161},  // PgDn
+    {82, 82, 146, 162},  // Ins
+    {83, 83, 147, 163},  // Del
+    {15, 15, 148, 165},  // Shift-Tab; Ctrl-Tab and Alt-Tab where a terminal tells them
+};
+
+// xterm's modifier parameter is 1 + these bits.
+constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
+// Final letters of CSI and SS3 sequences.
+struct LetterFinal {
+    char final;
+    Ext key;
+};
+constexpr LetterFinal kLetterFinals[] = {
+    {'A', Ext::Up},     {'B', Ext::Down}, {'C', Ext::Right}, {'D', Ext::Left},
+    {'E', Ext::Center}, {'F', Ext::End},  {'H', Ext::Home},  {'P', Ext::F1},
+    {'Q', Ext::F2},     {'R', Ext::F3},   {'S', Ext::F4},    {'Z', Ext::BackTab},
+};
+
+// CSI n ~ (xterm, VT220, rxvt and the Linux console share these numbers).
+struct TildeKey {
+    unsigned number;
+    Ext key;
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, Ext::Home},  {2, Ext::Ins},  {3, Ext::Del},  {4, Ext::End},  {5, Ext::PgUp},
+    {6, Ext::PgDn},  {7, Ext::Home}, {8, Ext::End},  {11, Ext::F1},  {12, Ext::F2},
+    {13, Ext::F3},   {14, Ext::F4},  {15, Ext::F5},  {17, Ext::F6},  {18, Ext::F7},
+    {19, Ext::F8},   {20, Ext::F9},  {21, Ext::F10}, {23, Ext::F11}, {24, Ext::F12},
+};
+
+// The US keyboard's character keys: row `plain[i]` / `shifted[i]` has scan code first + i.
+struct KeyRow {
+    std::uint8_t first;
+    std::string_view plain;
+    std::string_view shifted;
+};
+constexpr KeyRow kKeyRows[] = {
+    {2, "1234567890-=", "!@#$%^&*()_+"},  // the digit row: Alt gives 120 + i instead
+    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {57, " ", " "},
+};
+constexpr std::uint8_t kAltDigitRow = 120;
+
+// Key words of control codes whose key is not the letter's own.
+struct ControlKey {
+    std::uint8_t code;
+    std::uint16_t word;
+};
+constexpr ControlKey kControlKeys[] = {
+    {0, 0x0300},   // Ctrl-@: the extended key Ctrl-2
+    {8, 0x0E08},   // Backspace
+    {9, 0x0F09},   // Tab
+    {10, 0x240A},  // Ctrl-J
+    {13, 0x1C0D},  // Enter
+    {27, 0x011B},  // Esc
+    {28, 0x2B1C},  // Ctrl-Backslash
+    {29, 0x1B1D},  // Ctrl-]
+    {30, 0x071E},  // Ctrl-6
+    {31, 0x0C1F},  // Ctrl-minus
+    {127, 0x0E7F}, // Ctrl-Backspace
+};
+
+// Alt with a control byte: the keys a terminal sends Esc before.
+constexpr ControlKey kAltControlKeys[] = {
+    {8, 0x0E00},    // Alt-Backspace (a terminal whose Backspace sends ^H)
+    {9, 0xA500},    // Alt-Tab
+    {13, 0x1C00},   // Alt-Enter
+    {127, 0x0E00},  // Alt-Backspace
+};
+
+constexpr std::uint16_t kEscWord = 0x011B;
+constexpr std::uint16_t kBackspaceWord = 0x0E08;
+
+Decoded KeyOf(std::uint16_t word, std::size_t used) { return {Kind::Key, word, used}; }
+Decoded IgnoredOf(std::size_t used) { return {Kind::Ignored, 0, used}; }
+Decoded NeedMore() { return {}; }
+
+// Finds the key row of a character: scan code and whether it is the digit row.
+bool FindKeyRow(char c, std::uint8_t& scan, bool& digitRow) {
+    for (const KeyRow& row : kKeyRows) {
+        std::size_t i = row.plain.find(c);
+        if (i == std::string_view::npos) i = row.shifted.find(c);
+        if (i == std::string_view::npos) continue;
+        scan = static_cast<std::uint8_t>(row.first + i);
+        digitRow = row.first == kKeyRows[0].first;
+        return true;
+    }
+    return false;
+}
+
+std::uint16_t Word(std::uint8_t scan, std::uint8_t code) {
+    return static_cast<std::uint16_t>(scan << 8 | code);
+}
+
+Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
+    if (key == Ext::F12) return {Kind::ScrollLock, 0, used};
+    const ExtScans& s = kExtScans[static_cast<int>(key)];
+    std::uint8_t scan = (mods & (kAlt | kMeta)) ? s.alt
+                        : (mods & kCtrl)        ? s.ctrl
+                        : (mods & kShift)       ? s.shift
+                                                : s.plain;
+    if (scan == 0) return IgnoredOf(used);
+    return KeyOf(Word(scan, 0), used);
+}
+
+// Alt with a byte: the word, or 0 when the PC has no such key.
+std::uint16_t AltKey(std::uint8_t c) {
+    for (const ControlKey& k : kAltControlKeys)
+        if (k.code == c) return k.word;
+    std::uint8_t scan = 0;
+    bool digitRow = false;
+    if (c == ' ') return Word(57, ' ');  // the BIOS keeps the blank with Alt
+    if (c < 0x80 && FindKeyRow(static_cast<char>(c), scan, digitRow))
+        return Word(digitRow ? static_cast<std::uint8_t>(kAltDigitRow + scan - 2) : scan, 0);
+    return 0;
+}
+
+bool LetterKey(char final, Ext& key) {
+    for (const LetterFinal& f : kLetterFinals)
+        if (f.final == final) {
+            key = f.key;
+            return true;
+        }
+    return false;
+}
+
+bool TildeNumberKey(unsigned number, Ext& key) {
+    for (const TildeKey& t : kTildeKeys)
+        if (t.number == number) {
+            key = t.key;
+            return true;
+        }
+    return false;
+}
+
+// A sequence cut short and no more bytes coming: Esc and one byte is Alt with that byte,
+// anything longer was never a sequence, so its bytes are keys of their own.
+Decoded Unfinished(std::string_view b, bool final) {
+    if (!final) return NeedMore();
+    if (b.size() == 2) {
+        std::uint16_t alt = AltKey(static_cast<std::uint8_t>(b[1]));
+        if (alt != 0) return KeyOf(alt, 2);
+    }
+    return KeyOf(kEscWord, 1);
+}
+
+// The numeric parameters of a CSI sequence: "n;m" (sub-parameters after ':' ignored).
+struct CsiParams {
+    unsigned first = 0, second = 0;
+    bool hasFirst = false, hasSecond = false, privateMarker = false;
+};
+
+CsiParams ParseParams(std::string_view p) {
+    CsiParams out;
+    if (!p.empty() && p[0] >= '<' && p[0] <= '?') out.privateMarker = true;
+    unsigned field = 0;
+    bool sub = false;
+    for (char c : p) {
+        if (c == ';') {
+            ++field;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c >= '0' && c <= '9' && !sub && field < 2) {
+            unsigned& v = field == 0 ? out.first : out.second;
+            (field == 0 ? out.hasFirst : out.hasSecond) = true;
+            if (v < 10000) v = v * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    return out;
+}
+
+unsigned ModifierBits(const CsiParams& p) {
+    return p.hasSecond && p.second >= 1 ? p.second - 1 : 0;
+}
+
+// A complete CSI sequence: parameters `p`, intermediates present or not, final byte.
+Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods,
+               std::size_t used) {
+    CsiParams params = ParseParams(p);
+    if (params.privateMarker || intermediates) return IgnoredOf(used);
+    mods |= ModifierBits(params);
+    Ext key{};
+    switch (final) {
+        case '~': case '$': case '^': case '@': {
+            // rxvt says Shift with '$', Ctrl with '^', both with '@'.
+            if (final == '$') mods |= kShift;
+            if (final == '^') mods |= kCtrl;
+            if (final == '@') mods |= kCtrl | kShift;
+            if (!TildeNumberKey(params.first, key)) return IgnoredOf(used);
+            return ExtendedKey(key, mods, used);
+        }
+        case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key
+            LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+            return ExtendedKey(key, mods | kShift, used);
+        default:
+            if (!LetterKey(final, key)) return IgnoredOf(used);
+            return ExtendedKey(key, mods, used);
+    }
+}
+
+// CSI from `start` (just after "[") on; `mods` carries Alt from a doubled Esc.
+Decoded DecodeCsi(std::string_view b, std::size_t start, unsigned mods, bool final) {
+    constexpr std::size_t kLongest = 32;
+    std::size_t i = start;
+    if (i < b.size() && b[i] == '[') {  // the Linux console's F1-F5: CSI [ A to CSI [ E
+        if (i + 1 >= b.size()) return Unfinished(b, final);
+        char c = b[i + 1];
+        if (c >= 'A' && c <= 'E')
+            return ExtendedKey(static_cast<Ext>(static_cast<int>(Ext::F1) + (c - 'A')), mods,
+                               i + 2);
+        return IgnoredOf(i + 2);
+    }
+    while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+    std::size_t paramsEnd = i;
+    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
+    if (i - start > kLongest) return KeyOf(kEscWord, 1);
+    if (i >= b.size()) return Unfinished(b, final);
+    char c = b[i];
+    if (c == '$' || (c >= 0x40 && c <= 0x7E))
+        return CsiKey(b.substr(start, paramsEnd - start), i > paramsEnd, c, mods, i + 1);
+    return KeyOf(kEscWord, 1);  // another key's byte cut the sequence: not one
+}
+
+// SS3 from `start` (just after "O") on: a letter, perhaps after a modifier digit.
+Decoded DecodeSs3(std::string_view b, std::size_t start, unsigned mods, bool final) {
+    std::size_t i = start;
+    if (i < b.size() && b[i] >= '2' && b[i] <= '9') {
+        mods |= static_cast<unsigned>(b[i] - '1');
+        ++i;
+    }
+    if (i >= b.size()) return Unfinished(b, final);
+    char c = b[i];
+    Ext key{};
+    if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl with a cursor key
+        LetterKey(static_cast<char>(c - 'a' + 'A'), key);
+        return ExtendedKey(key, mods | kCtrl, i + 1);
+    }
+    if (LetterKey(c, key)) return ExtendedKey(key, mods, i + 1);
+    if (c >= 0x40 && c <= 0x7E) return IgnoredOf(i + 1);  // a keypad key in its own mode
+    return KeyOf(kEscWord, 1);
+}
+
+Decoded DecodeEscape(std::string_view b, bool final) {
+    if (b.size() == 1) return final ? KeyOf(kEscWord, 1) : NeedMore();
+    char c = b[1];
+    if (c == '[') return DecodeCsi(b, 2, 0, final);
+    if (c == 'O') return DecodeSs3(b, 2, 0, final);
+    if (c == '\x1b') {
+        // Esc Esc [ ... is Alt with a sequence; otherwise the first Esc is a key.
+        if (b.size() == 2) return final ? KeyOf(kEscWord, 1) : NeedMore();
+        if (b[2] == '[') return DecodeCsi(b, 3, kAlt, final);
+        if (b[2] == 'O') return DecodeSs3(b, 3, kAlt, final);
+        return KeyOf(kEscWord, 1);
+    }
+    std::uint16_t alt = AltKey(static_cast<std::uint8_t>(c));
+    if (alt != 0) return KeyOf(alt, 2);
+    return KeyOf(kEscWord, 1);
+}
+
+bool Continuation(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0x80; }
+
+// A UTF-8 character typed: its code page 437 code, with no scan code (as keys entered
+// with Alt and the keypad digits come).
+Decoded DecodeUtf8(std::string_view b, bool final) {
+    std::uint8_t lead = static_cast<std::uint8_t>(b[0]);
+    std::size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+                      : lead >= 0xE0 && lead <= 0xEF ? 3
+                      : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                     : 0;
+    if (len == 0) return IgnoredOf(1);
+    std::size_t have = b.size() < len ? b.size() : len;
+    for (std::size_t i = 1; i < have; ++i)
+        if (!Continuation(b[i])) return IgnoredOf(1);
+    if (have < len) return final ? IgnoredOf(have) : NeedMore();
+    std::string code = cp437::FromUtf8(b.substr(0, len));
+    std::uint8_t ch = code.size() == 1 ? static_cast<std::uint8_t>(code[0]) : '?';
+    return KeyOf(ch, len);
+}
+
+}  // namespace
+
+std::uint16_t CharKey(std::uint8_t code) {
+    for (const ControlKey& k : kControlKeys)
+        if (k.code == code) return k.word;
+    if (code >= 1 && code <= 26) {
+        std::uint8_t scan = 0;
+        bool digitRow = false;
+        FindKeyRow(static_cast<char>('a' + code - 1), scan, digitRow);
+        return Word(scan, code);
+    }
+    std::uint8_t scan = 0;
+    bool digitRow = false;
+    if (code < 0x80 && FindKeyRow(static_cast<char>(code), scan, digitRow))
+        return Word(scan, code);
+    return code;
+}
+
+Decoded Decode(std::string_view bytes, bool final) {
+    if (bytes.empty()) return NeedMore();
+    std::uint8_t c = static_cast<std::uint8_t>(bytes[0]);
+    if (c == 0x1B) return DecodeEscape(bytes, final);
+    if (c >= 0x80) return DecodeUtf8(bytes, final);
+    if (c == 0x7F) return KeyOf(kBackspaceWord, 1);  // the terminal's Backspace key
+    return KeyOf(CharKey(c), 1);
+}
+
+}  // namespace termkeys

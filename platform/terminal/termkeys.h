@@ -1,0 +1,35 @@
+// Key decoder: the bytes a terminal sends for a key press, as the BIOS key word a PC
+// keyboard would have put in its buffer.  A pure parser over the bytes read so far.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace termkeys {
+
+// How long a lone Esc waits for the rest of an escape sequence.
+constexpr int kEscTimeoutMs = 25;
+
+enum class Kind {
+    Key,         // `word` is a BIOS key word (low byte character, high byte scan code)
+    ScrollLock,  // F12: the emulated Scroll Lock key, no key word
+    Ignored,     // a complete sequence that stands for no PC key (focus report, F11, ...)
+    NeedMore,    // the bytes may be the start of a longer sequence: wait for more
+};
+
+struct Decoded {
+    Kind kind = Kind::NeedMore;
+    std::uint16_t word = 0;
+    std::size_t used = 0;  // bytes consumed (0 only with NeedMore)
+};
+
+// Decodes the first key of `bytes` (not empty).  `final` says no more bytes follow soon
+// (the lone-Esc timeout has passed), so a partial sequence is decided now: Esc alone is
+// the Esc key, Esc and one byte is Alt with that key, anything longer is plain keys.
+Decoded Decode(std::string_view bytes, bool final);
+
+// The key word of one code page 437 character typed plainly (US layout scan codes).
+std::uint16_t CharKey(std::uint8_t code);
+
+}  // namespace termkeys

@@ -1,0 +1,234 @@
+// Terminal control on the host: termios, terminfo capabilities, the alternate screen, the
+// size and its changes, reading and writing the terminal, the console's keyboard LEDs.
+#include "platform/terminal/termtty.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+// terminfo's header defines a macro for every capability name; it comes last.
+#include <curses.h>
+#include <term.h>
+
+namespace termtty {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+struct TtyState {
+    bool open = false;
+    struct termios saved {};
+    struct sigaction oldWinch {};
+    termdraw::Caps caps;
+    std::string enter;  // sent at Open
+    std::string leave;  // sent at Close: undoes `enter` and every mode the encoder set
+    std::string ring = "\a";
+    bool notConsole = false;  // the keyboard LED query failed once: not a virtual console
+    // The leave sequence for a signal handler, which must not touch std::string.
+    char emergency[256] = {};
+    std::size_t emergencyLength = 0;
+};
+TtyState tty;
+
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t active = 0;  // the terminal is ours: EmergencyClose has work
+
+void OnWinch(int) { resized = 1; }
+
+// A terminfo string, or empty when the terminal has none.
+std::string Cap(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
+}
+
+std::string CapWith(const std::string& cap, int param) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), param);
+    return s ? s : std::string();
+}
+
+// Capabilities of the terminal named by TERM; an xterm's when terminfo does not know it.
+void LoadCaps() {
+    int err = 0;
+    std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l", cursorReset = "\x1b[0 q";
+    if (setupterm(nullptr, kOut, &err) == OK) {
+        int colours = tigetnum("colors");
+        tty.caps.colours = colours > 0 ? colours : 0;
+        smcup = Cap("smcup");
+        rmcup = Cap("rmcup");
+        std::string ss = Cap("Ss"), civis = Cap("civis"), cnorm = Cap("cnorm");
+        std::string cvvis = Cap("cvvis"), bel = Cap("bel");
+        if (!civis.empty()) tty.caps.cursorHide = civis;
+        if (!ss.empty()) {
+            // DECSCUSR: 3 blinking underline, 1 blinking block, 0 the user's own shape.
+            tty.caps.cursorUnderline = CapWith(ss, 3);
+            tty.caps.cursorBlock = CapWith(ss, 1);
+            cursorReset = CapWith(ss, 0);
+        } else {
+            tty.caps.cursorUnderline = cnorm;
+            tty.caps.cursorBlock = cvvis.empty() ? cnorm : cvvis;
+            cursorReset = cnorm;
+        }
+        if (!bel.empty()) tty.ring = bel;
+        del_curterm(cur_term);
+    }
+    tty.enter = smcup;
+    // Without an alternate screen the PC's picture would stay behind: wipe it.
+    std::string wipe = rmcup.empty() ? "\x1b[H\x1b[2J" : "";
+    tty.leave = "\x1b[0m" + wipe + tty.caps.cursorShow + cursorReset + rmcup;
+}
+
+void KeepEmergencyCopy() {
+    std::size_t n = std::min(tty.leave.size(), sizeof tty.emergency);
+    std::memcpy(tty.emergency, tty.leave.data(), n);
+    tty.emergencyLength = n;
+}
+
+// Keys as they are typed: no echo, no line editing, no signal or flow-control keys.
+struct termios RawMode(const struct termios& from) {
+    struct termios raw = from;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | IXANY);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void WatchResize() {
+    struct sigaction sa {};
+    sa.sa_handler = OnWinch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked wait for keys wakes up to redraw
+    sigaction(SIGWINCH, &sa, &tty.oldWinch);
+}
+
+}  // namespace
+
+bool Open(std::string& error) {
+    if (tty.open) return true;
+    if (!isatty(kIn) || !isatty(kOut)) {
+        error = "DOS_CONSOLE: standard input and output are not a terminal";
+        return false;
+    }
+    if (tcgetattr(kIn, &tty.saved) != 0) {
+        error = std::string("DOS_CONSOLE: cannot read the terminal's settings: ") +
+                std::strerror(errno);
+        return false;
+    }
+    LoadCaps();
+    KeepEmergencyCopy();
+    struct termios raw = RawMode(tty.saved);
+    if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) {
+        error = std::string("DOS_CONSOLE: cannot set the terminal up: ") + std::strerror(errno);
+        return false;
+    }
+    WatchResize();
+    tty.open = true;
+    active = 1;
+    Write(tty.enter);
+    return true;
+}
+
+void Close() {
+    if (!tty.open) return;
+    if (active) {  // else a fatal signal has given the terminal back already
+        active = 0;
+        Write(tty.leave);
+        tcsetattr(kIn, TCSADRAIN, &tty.saved);
+    }
+    sigaction(SIGWINCH, &tty.oldWinch, nullptr);
+    tty.open = false;
+}
+
+void EmergencyClose() {
+    if (!active) return;
+    active = 0;
+    const char* p = tty.emergency;
+    std::size_t left = tty.emergencyLength;
+    while (left > 0) {
+        ssize_t n = write(kOut, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    tcsetattr(kIn, TCSANOW, &tty.saved);
+}
+
+bool IsOpen() { return tty.open; }
+
+const termdraw::Caps& Caps() { return tty.caps; }
+
+void Size(int& cols, int& rows) {
+    struct winsize ws {};
+    if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+        return;
+    }
+    cols = 80;
+    rows = 25;
+}
+
+bool TakeResize() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+void Write(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(kOut, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            struct pollfd pfd {kOut, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+            continue;
+        }
+        if (n <= 0) return;  // the terminal is gone: nothing left to show it to
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void Bell() { Write(tty.ring); }
+
+ReadResult Read(std::string& into, int timeoutMs) {
+    struct pollfd pfd {kIn, POLLIN, 0};
+    int rc = poll(&pfd, 1, timeoutMs);
+    if (rc <= 0) return ReadResult::Nothing;  // time up, or a signal (a resize)
+    if ((pfd.revents & POLLIN) == 0) return ReadResult::HungUp;
+    char buf[4096];
+    ssize_t n = read(kIn, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return ReadResult::Nothing;
+    if (n <= 0) return ReadResult::HungUp;
+    into.append(buf, static_cast<std::size_t>(n));
+    return ReadResult::Data;
+}
+
+int ScrollLockLed() {
+    if (tty.notConsole) return -1;
+    char flags = 0;
+    if (ioctl(kIn, KDGKBLED, &flags) != 0 && ioctl(kIn, KDGETLED, &flags) != 0) {
+        tty.notConsole = true;
+        return -1;
+    }
+    return (flags & LED_SCR) ? 1 : 0;
+}
+
+}  // namespace termtty

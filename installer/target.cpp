@@ -1,0 +1,119 @@
+// Target file access: open, windowed marker search, area read and check, write-back, Fatal.
+#include "installer/target.h"
+
+#include <cstring>
+
+#include "installer/console/display.h"
+#include "platform/console.h"
+
+ShortString<64> TargetName;
+dos::File TargetFile;
+
+namespace {
+
+// The window of the target held in the search buffer: BufferValid bytes that end at file
+// offset BufferEnd.  Only meaningful during FindInstallArea.
+struct SearchWindow {
+    std::uint8_t* buffer = nullptr;
+    std::uint16_t bufferValid = 0;
+    std::uint32_t bufferEnd = 0;
+};
+SearchWindow window;
+
+void SeekForReading(std::uint32_t offset) {
+    dos::Seek(TargetFile, offset);
+    if (dos::IoResult() != 0) Fatal(String("Seek error while reading from ") + TargetName);
+}
+
+// A read of the search or of the area; a failed read ends the program.
+std::uint16_t ReadTarget(std::uint8_t* destination, std::uint16_t count) {
+    std::uint16_t moved = 0;
+    dos::BlockRead(TargetFile, destination, count, moved);
+    if (dos::IoResult() != 0) Fatal(String("I/O error reading from") + TargetName);
+    return moved;
+}
+
+// Carries the window's last `keep` bytes to the buffer's start and reads the next bytes of
+// the file behind them, so that a marker straddling two windows is still found whole.
+// False at the end of the file.
+bool NextWindow(std::uint16_t keep) {
+    std::memmove(window.buffer, window.buffer + window.bufferValid - keep, keep);
+    std::uint16_t got =
+        ReadTarget(window.buffer + keep, static_cast<std::uint16_t>(kSearchBufferSize - keep));
+    if (got == 0) return false;
+    window.bufferEnd += got;
+    window.bufferValid = static_cast<std::uint16_t>(got + keep);
+    return true;
+}
+
+}  // namespace
+
+bool OpenTargetFile(std::string_view name, dos::File& file) {
+    dos::Assign(file, name);
+    dos::Reset(file);
+    return dos::IoResult() == 0;
+}
+
+void UseSearchBuffer(std::uint8_t* block) { window.buffer = block; }
+
+int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view pattern) {
+    std::size_t length = pattern.size();
+    if (length == 0 || n < length) return kNotFound;
+    auto first = static_cast<std::uint8_t>(pattern[0]);
+    for (std::size_t at = 0; at + length <= n; ++at) {
+        if (buffer[at] == first && std::memcmp(buffer + at + 1, pattern.data() + 1, length - 1) == 0)
+            return static_cast<int>(at);
+    }
+    return kNotFound;
+}
+
+std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination,
+                              std::uint16_t count) {
+    const auto length = static_cast<std::uint16_t>(marker.size());
+    const auto keep = static_cast<std::uint16_t>(length + 1);
+    SeekForReading(0);
+    window.bufferValid = ReadTarget(window.buffer, kSearchBufferSize);
+    window.bufferEnd = window.bufferValid;
+    int found = SearchBuffer(window.buffer, window.bufferValid, marker);
+    while (found == kNotFound) {
+        if (window.bufferValid < keep || !NextWindow(keep)) return 0;
+        found = SearchBuffer(window.buffer, window.bufferValid, marker);
+    }
+    auto p = static_cast<std::uint32_t>(found);
+    std::uint32_t offset = (window.bufferEnd - window.bufferValid) + p + length;
+    if (p + length + count <= window.bufferValid) {
+        std::memcpy(destination, window.buffer + p + length, count);
+    } else {
+        SeekForReading(offset);
+        if (ReadTarget(destination, count) < count)
+            Fatal(String("I/O error reading from") + TargetName);
+    }
+    return offset;
+}
+
+std::uint32_t LoadInstallArea(InstallArea& destination) {
+    std::uint32_t offset = FindInstallArea(kAreaMarker, destination.data(), kAreaSize);
+    if (offset == 0) Fatal("Unable to locate keyboard installation area");
+    auto listSize = static_cast<std::uint16_t>(destination[kListSizeOffset] |
+                                               destination[kListSizeOffset + 1] << 8);
+    if (listSize != kExpectedListSize)
+        Fatal(String("Command list is wrong size. ") + TargetName + " may be corrupted.");
+    return offset;
+}
+
+bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uint16_t count) {
+    dos::Seek(TargetFile, offset);
+    if (dos::IoResult() != 0) Fatal(String("Seek error while writing to ") + TargetName);
+    std::uint16_t moved = 0;
+    dos::BlockWrite(TargetFile, source, count, moved);
+    return dos::IoResult() == 0 && moved == count;
+}
+
+void Fatal(std::string_view message) {
+    ShortString<80> shown(message);
+    ResetScreen();
+    con::WriteLn();
+    con::WriteLn(shown);
+    // TargetFile stays open: the end of the program releases it.
+    dos::Halt(1);
+}

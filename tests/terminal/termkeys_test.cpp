@@ -1,0 +1,169 @@
+// Key decoder: terminal byte strings as the BIOS key words a PC keyboard would give.
+#include "platform/terminal/termkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using termkeys::Decode;
+using termkeys::Kind;
+
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) out += "\\e";
+        else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+struct KeyCase {
+    std::string bytes;
+    std::uint16_t word;
+    std::size_t used;
+};
+
+// Complete sequences: each gives its key at once, before any timeout.
+const std::vector<KeyCase> kKeys = {
+    {"a", 0x1E61, 1},          {"A", 0x1E41, 1},          {"1", 0x0231, 1},
+    {"!", 0x0221, 1},          {" ", 0x3920, 1},          {"/", 0x352F, 1},
+    {"\r", 0x1C0D, 1},         {"\t", 0x0F09, 1},         {"\x7f", 0x0E08, 1},
+    {"\b", 0x0E08, 1},         {"\x03", 0x2E03, 1},       {"\x13", 0x1F13, 1},
+    {"\x11", 0x1011, 1},       {"\x1a", 0x2C1A, 1},       {"\x01", 0x1E01, 1},
+    {std::string(1, '\0'), 0x0300, 1},                    // Ctrl-@ / Ctrl-Space
+    {"\x1c", 0x2B1C, 1},       {"\x1f", 0x0C1F, 1},
+    // function keys: SS3, VT220 numbers, the Linux console's own, xterm modifiers
+    {"\x1bOP", 0x3B00, 3},     {"\x1bOS", 0x3E00, 3},     {"\x1b[11~", 0x3B00, 5},
+    {"\x1b[[A", 0x3B00, 4},    {"\x1b[[E", 0x3F00, 4},    {"\x1b[15~", 0x3F00, 5},
+    {"\x1b[21~", 0x4400, 5},   {"\x1b[1;2P", 0x5400, 6},  {"\x1b[1;2S", 0x5700, 6},
+    {"\x1b[15;2~", 0x5800, 7}, {"\x1b[21;2~", 0x5D00, 7}, {"\x1b[1;5P", 0x5E00, 6},
+    {"\x1b[21;5~", 0x6700, 7}, {"\x1b[1;3P", 0x6800, 6},  {"\x1b[21;3~", 0x7100, 7},
+    {"\x1b[1;9Q", 0x6900, 6},  // Meta counts as Alt
+    {"\x1b[1;7P", 0x6800, 6},  // Alt wins over Ctrl, as in the BIOS
+    {"\x1bO5P", 0x5E00, 4},    {"\x1b[11^", 0x5E00, 5},   {"\x1b[11$", 0x5400, 5},
+    // cursor and editing keys
+    {"\x1b[A", 0x4800, 3},     {"\x1bOB", 0x5000, 3},     {"\x1b[C", 0x4D00, 3},
+    {"\x1b[D", 0x4B00, 3},     {"\x1b[E", 0x4C00, 3},     {"\x1b[H", 0x4700, 3},
+    {"\x1b[1~", 0x4700, 4},    {"\x1b[7~", 0x4700, 4},    {"\x1bOF", 0x4F00, 3},
+    {"\x1b[4~", 0x4F00, 4},    {"\x1b[5~", 0x4900, 4},    {"\x1b[6~", 0x5100, 4},
+    {"\x1b[2~", 0x5200, 4},    {"\x1b[3~", 0x5300, 4},    {"\x1b[1;2A", 0x4800, 6},
+    {"\x1b[1;5A", 0x8D00, 6},  {"\x1b[1;5B", 0x9100, 6},  {"\x1b[1;5C", 0x7400, 6},
+    {"\x1b[1;5D", 0x7300, 6},  {"\x1b[1;5H", 0x7700, 6},  {"\x1b[1;5F", 0x7500, 6},
+    {"\x1b[5;5~", 0x8400, 6},  {"\x1b[6;5~", 0x7600, 6},  {"\x1b[2;5~", 0x9200, 6},
+    {"\x1b[3;5~", 0x9300, 6},  {"\x1b[1;3A", 0x9800, 6},  {"\x1b[1;3D", 0x9B00, 6},
+    {"\x1b[1;3H", 0x9700, 6},  {"\x1b[6;3~", 0xA100, 6},  {"\x1b[3;3~", 0xA300, 6},
+    {"\x1b[a", 0x4800, 3},     {"\x1bOd", 0x7300, 3},     {"\x1b[2^", 0x9200, 4},
+    {"\x1b\x1b[A", 0x9800, 4}, {"\x1b\x1bOD", 0x9B00, 4},  // Alt as a doubled Esc
+    {"\x1b[Z", 0x0F00, 3},
+    // Alt with a key
+    {"\x1b" "a", 0x1E00, 2},   {"\x1bQ", 0x1000, 2},      {"\x1bz", 0x2C00, 2},
+    {"\x1bm", 0x3200, 2},      {"\x1b" "1", 0x7800, 2},   {"\x1b" "0", 0x8100, 2},
+    {"\x1b!", 0x7800, 2},      {"\x1b-", 0x8200, 2},      {"\x1b=", 0x8300, 2},
+    {"\x1b;", 0x2700, 2},      {"\x1b\r", 0x1C00, 2},     {"\x1b\x7f", 0x0E00, 2},
+    {"\x1b\t", 0xA500, 2},
+    // typed text beyond ASCII: its code page 437 code, no scan code
+    {"\xC3\xA9", 0x0082, 2},   {"\xE2\x96\x91", 0x00B0, 3}, {"\xC2\xA0", 0x00FF, 2},
+    {"\xE2\x82\xAC", 0x003F, 3},  // the euro sign has no code
+};
+
+TEST(TermKeys, CompleteSequencesGiveTheirKeyAtOnce) {
+    for (const KeyCase& k : kKeys) {
+        termkeys::Decoded d = Decode(k.bytes, false);
+        EXPECT_EQ(d.kind, Kind::Key) << Printable(k.bytes);
+        EXPECT_EQ(d.word, k.word) << Printable(k.bytes) << " gave " << std::hex << d.word;
+        EXPECT_EQ(d.used, k.used) << Printable(k.bytes);
+    }
+}
+
+struct OtherCase {
+    std::string bytes;
+    bool final;
+    Kind kind;
+    std::uint16_t word;
+    std::size_t used;
+};
+
+const std::vector<OtherCase> kOthers = {
+    // F12 is the Scroll Lock key, with or without modifiers; F11 the classic read drops
+    {"\x1b[24~", false, Kind::ScrollLock, 0, 5},
+    {"\x1b[24;5~", false, Kind::ScrollLock, 0, 7},
+    {"\x1b[23~", false, Kind::Ignored, 0, 5},
+    // sequences that are no key
+    {"\x1b[I", false, Kind::Ignored, 0, 3},
+    {"\x1b[?1;2c", false, Kind::Ignored, 0, 7},
+    {"\x1b[99~", false, Kind::Ignored, 0, 5},
+    {"\x1bOM", false, Kind::Ignored, 0, 3},
+    // a lone Esc waits for the rest of a sequence, then is the Esc key
+    {"\x1b", false, Kind::NeedMore, 0, 0},
+    {"\x1b", true, Kind::Key, 0x011B, 1},
+    {"\x1b\x1b", false, Kind::NeedMore, 0, 0},
+    {"\x1b\x1b", true, Kind::Key, 0x011B, 1},
+    {"\x1b\x1b" "a", false, Kind::Key, 0x011B, 1},
+    {"\x1b[", false, Kind::NeedMore, 0, 0},
+    {"\x1b[", true, Kind::Key, 0x1A00, 2},  // Alt-[ typed alone
+    {"\x1bO", true, Kind::Key, 0x1800, 2},  // Alt-O typed alone
+    {"\x1b[1;", false, Kind::NeedMore, 0, 0},
+    {"\x1b[1;", true, Kind::Key, 0x011B, 1},
+    {"\x1b[1\x03", false, Kind::Key, 0x011B, 1},  // cut by another key: not a sequence
+    {"\x1b\x01", false, Kind::Key, 0x011B, 1},
+    {"\x1b\xC3\xA9", false, Kind::Key, 0x011B, 1},
+    // a UTF-8 character split across reads
+    {"\xC3", false, Kind::NeedMore, 0, 0},
+    {"\xE2\x96", false, Kind::NeedMore, 0, 0},
+    {"\xE2\x96", true, Kind::Ignored, 0, 2},
+    {"\xC3" "A", false, Kind::Ignored, 0, 1},
+    {"\xA9", false, Kind::Ignored, 0, 1},
+    {"\xFF", false, Kind::Ignored, 0, 1},
+};
+
+TEST(TermKeys, PartialAndForeignSequences) {
+    for (const OtherCase& k : kOthers) {
+        termkeys::Decoded d = Decode(k.bytes, k.final);
+        std::string what = Printable(k.bytes) + (k.final ? " (final)" : "");
+        EXPECT_EQ(d.kind, k.kind) << what;
+        EXPECT_EQ(d.word, k.word) << what << " gave " << std::hex << d.word;
+        EXPECT_EQ(d.used, k.used) << what;
+    }
+}
+
+// A read holding several keys decodes them one after another, and a sequence longer than
+// any key is no sequence at all: its bytes become keys of their own.
+TEST(TermKeys, StreamOfKeys) {
+    std::string bytes = "x\x1b[A\x1b[1;5P\r\x1b" "b\xC3\xA9\x1b";
+    std::vector<std::uint16_t> words;
+    while (!bytes.empty()) {
+        termkeys::Decoded d = Decode(bytes, false);
+        if (d.kind == Kind::NeedMore) break;
+        ASSERT_GT(d.used, 0u);
+        words.push_back(d.word);
+        bytes.erase(0, d.used);
+    }
+    EXPECT_EQ(words, (std::vector<std::uint16_t>{0x2D78, 0x4800, 0x5E00, 0x1C0D, 0x3000, 0x0082}));
+    EXPECT_EQ(bytes, "\x1b");
+
+    std::string overlong = "\x1b[" + std::string(40, '1') + "~";
+    termkeys::Decoded d = Decode(overlong, false);
+    EXPECT_EQ(d.kind, Kind::Key);
+    EXPECT_EQ(d.word, 0x011B);
+    EXPECT_EQ(d.used, 1u);
+}
+
+TEST(TermKeys, CharKeysCarryTheirScanCodes) {
+    struct {
+        std::uint8_t code;
+        std::uint16_t word;
+    } const cases[] = {
+        {'q', 0x1071}, {'P', 0x1950}, {'~', 0x297E}, {'|', 0x2B7C}, {'?', 0x353F},
+        {27, 0x011B},  {127, 0x0E7F}, {10, 0x240A},  {130, 0x0082},
+    };
+    for (const auto& c : cases) EXPECT_EQ(termkeys::CharKey(c.code), c.word) << int(c.code);
+}
+
+}  // namespace

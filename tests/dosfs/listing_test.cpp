@@ -1,0 +1,359 @@
+// Find first / find next over host trees: 8.3 names, attributes, the search attribute,
+// dates, links, nested searches and the cache of listings.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/dosview.h"
+#include "tests/dosfs/fixture.h"
+
+namespace dosfs_test {
+namespace {
+
+namespace fs = std::filesystem;
+using progtest::Utc;
+
+constexpr std::uint8_t kAll = dos::kAnyFile;
+constexpr std::uint8_t kDirs = dos::kDirectory;
+
+class Listing : public DosFsTest {};
+
+TEST_F(Listing, RootListsHostOrderWithValidNamesAndAliases) {
+    tmp.File("README.TXT");
+    tmp.File("readme.txt");
+    tmp.File("longfilename.text");
+    tmp.File("b.dat");
+    tmp.File("My Notes.doc");
+    MapC();
+    int end = 0;
+    auto found = FindAll("C:\\*.*", kAll, &end);
+    // Host byte order: "My Notes.doc" < "README.TXT" < "b.dat" < "longfilename.text" < "readme.txt";
+    // a root holds no "." or "..".
+    std::vector<std::string> expected = {"MYNOTE~1.DOC", "README.TXT", "B.DAT", "LONGFI~1.TEX", "README~1.TXT"};
+    EXPECT_EQ(expected, NamesOf(found));
+    EXPECT_EQ(dos::kNoMoreFiles, end);
+    for (const Found& f : found) EXPECT_EQ(dos::kArchive, f.attr) << f.name;
+}
+
+TEST_F(Listing, SubdirectoryStartsWithDotAndDotDot) {
+    tmp.Dir("SUB", Utc(2001, 2, 3, 4, 5, 6));
+    tmp.File("SUB/A.TXT", "abc", Utc(2003, 1, 4, 9, 5, 8));
+    tmp.Dir("SUB/INNER");
+    progtest::SetMtime(tmp.Path() / "SUB", Utc(2001, 2, 3, 4, 5, 6));
+    progtest::SetMtime(tmp.Path(), Utc(1999, 12, 31, 23, 59, 59));
+    MapC();
+    auto found = FindAll("C:\\SUB\\*.*", kAll);
+    ASSERT_EQ(4u, found.size());
+    EXPECT_EQ(".", found[0].name);
+    EXPECT_EQ("..", found[1].name);
+    EXPECT_EQ("A.TXT", found[2].name);
+    EXPECT_EQ("INNER", found[3].name);
+    EXPECT_EQ(dos::kDirectory, found[0].attr);
+    EXPECT_EQ(dos::kDirectory, found[1].attr);
+    EXPECT_EQ(dos::kDirectory, found[3].attr);
+    // "." carries the directory's own date, ".." its parent's.
+    dos::DateTime dot = dos::UnpackTime(found[0].time);
+    EXPECT_EQ(2001, dot.Year);
+    EXPECT_EQ(4, dot.Hour);
+    dos::DateTime up = dos::UnpackTime(found[1].time);
+    EXPECT_EQ(1999, up.Year);
+    EXPECT_EQ(58, up.Sec);
+    dos::DateTime file = dos::UnpackTime(found[2].time);
+    EXPECT_EQ((std::vector<int>{2003, 1, 4, 9, 5, 8}),
+              (std::vector<int>{file.Year, file.Month, file.Day, file.Hour, file.Min, file.Sec}));
+    EXPECT_EQ(3u, found[2].size);
+    EXPECT_EQ(0u, found[0].size);
+}
+
+TEST_F(Listing, AttributesOfHiddenReadOnlyAndSystemEntries) {
+    tmp.File(".profile");
+    tmp.Dir(".git");
+    tmp.File("RO.TXT");
+    fs::permissions(tmp.Path() / "RO.TXT", fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(0, mkfifo((tmp.Path() / "PIPE").c_str(), 0644));
+    MapC();
+    auto found = FindAll("C:\\*.*", kAll);
+    // Host byte order puts the dot names first.
+    std::vector<std::string> expected = {"GIT~1", "PROFIL~1", "PIPE", "RO.TXT"};
+    EXPECT_EQ(expected, NamesOf(found));
+    std::vector<int> attrs;
+    for (const Found& f : found) attrs.push_back(f.attr);
+    EXPECT_EQ((std::vector<int>{dos::kDirectory | dos::kHidden, dos::kArchive | dos::kHidden, dos::kSysFile,
+                                dos::kArchive | dos::kReadOnly}),
+              attrs);
+}
+
+TEST_F(Listing, SearchAttributeDecidesHiddenSystemAndDirectories) {
+    tmp.Dir("PLAIN");
+    tmp.Dir(".hidden");
+    tmp.File("FILE.TXT");
+    tmp.File(".secret");
+    ASSERT_EQ(0, mkfifo((tmp.Path() / "FIFO").c_str(), 0644));
+    MapC();
+    struct Case {
+        std::uint8_t attr;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, {"FILE.TXT"}},                       // plain files only
+        {dos::kReadOnly | dos::kArchive, {"FILE.TXT"}},  // these two bits never exclude
+        {kDirs, {"FILE.TXT", "PLAIN"}},          // files come back with the directories
+        {dos::kHidden, {"SECRET~1", "FILE.TXT"}},
+        {dos::kSysFile, {"FIFO", "FILE.TXT"}},
+        {kDirs | dos::kHidden, {"HIDDEN~1", "SECRET~1", "FILE.TXT", "PLAIN"}},
+        {kAll, {"HIDDEN~1", "SECRET~1", "FIFO", "FILE.TXT", "PLAIN"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.names, NamesOf(FindAll("C:\\*.*", c.attr))) << int(c.attr);
+}
+
+TEST_F(Listing, MasksAsTheWalkUsesThem) {
+    tmp.Dir("SUB/DEEP");
+    tmp.Dir("SUB/OLD.DIR");
+    tmp.File("SUB/A.TXT");
+    tmp.File("SUB/A.BAK");
+    tmp.File("SUB/README");
+    MapC();
+    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}), NamesOf(FindAll("C:\\SUB\\*.", kDirs)));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}), NamesOf(FindAll("C:\\SUB\\*", kDirs)));
+    EXPECT_EQ((std::vector<std::string>{"A.BAK"}), NamesOf(FindAll("C:\\SUB\\*.BAK", kAll)));
+    EXPECT_EQ((std::vector<std::string>{"A.TXT"}), NamesOf(FindAll("c:\\sub\\a?.txt", kAll)));
+    EXPECT_EQ((std::vector<std::string>{"OLD.DIR"}), NamesOf(FindAll("C:\\SUB\\*.DIR", kAll)));
+}
+
+TEST_F(Listing, ErrorVariableOfFailedSearches) {
+    tmp.File("SUB/A.TXT");
+    tmp.File("FILE.TXT");
+    MapC();
+    struct Case {
+        const char* pattern;
+        int error;
+    };
+    const Case cases[] = {
+        {"C:\\*.XYZ", dos::kNoMoreFiles},        // nothing matches the mask
+        {"C:\\NOFILE.TXT", dos::kFileNotFound},  // a name without wildcards is not there
+        {"C:\\SUB\\", dos::kFileNotFound},       // an empty mask matches nothing
+        {"C:\\NODIR\\*.*", dos::kPathNotFound},
+        {"C:\\FILE.TXT\\*.*", dos::kPathNotFound},  // a file is no directory
+        {"C:\\S*\\*.*", dos::kPathNotFound},     // no wildcards in directories
+        {"D:\\*.*", dos::kInvalidDrive},         // within the last drive, not mapped
+        {"Q:\\*.*", dos::kInvalidDrive},         // beyond the last drive
+        {"1:\\*.*", dos::kInvalidDrive},
+    };
+    for (const Case& c : cases) {
+        int end = 0;
+        EXPECT_TRUE(FindAll(c.pattern, kAll, &end).empty()) << c.pattern;
+        EXPECT_EQ(c.error, end) << c.pattern;
+    }
+    EXPECT_EQ(0, criticalLog.calls);
+}
+
+TEST_F(Listing, UnreadableDirectoryIsAccessDeniedWithoutCriticalError) {
+    if (geteuid() == 0) GTEST_SKIP() << "the host lets root read every directory";
+    tmp.File("LOCKED/A.TXT");
+    fs::permissions(tmp.Path() / "LOCKED", fs::perms::none);
+    MapC();
+    int end = 0;
+    FindAll("C:\\LOCKED\\*.*", kAll, &end);
+    EXPECT_EQ(dos::kAccessDenied, end);
+    EXPECT_EQ(0, criticalLog.calls);
+}
+
+TEST_F(Listing, PatternIsCutAtSeventyNineCharacters) {
+    // "C:\" and 8 levels of 9 characters: 75 characters before the mask.
+    std::string rel, dos = "C:\\";
+    for (int i = 0; i < 8; ++i) {
+        rel += "DIRNAME" + std::to_string(i) + "/";
+        dos += "DIRNAME" + std::to_string(i) + "\\";
+    }
+    tmp.File(rel + "ABCD.TXT");
+    tmp.File(rel + "A.TXT");
+    MapC();
+    ASSERT_EQ(75u, dos.size());
+    // Cut to "...\ABCD": the mask that is left matches only ABCD with no extension.
+    EXPECT_TRUE(FindAll(dos + "ABCD.TXT", kAll).empty());
+    EXPECT_EQ((std::vector<std::string>{"A.TXT", "ABCD.TXT"}), NamesOf(FindAll(dos + "A*.*", kAll)));
+    // Cut to "A*.T": without the cut the extension would be TXT and both would match.
+    EXPECT_TRUE(FindAll(dos + "A*.TXTXXXXXXX", kAll).empty());
+}
+
+TEST_F(Listing, DatesOutsideTheDosRangeAreClamped) {
+    tmp.File("OLD.TXT", "", Utc(1975, 6, 1, 12, 0, 0));
+    tmp.File("NEW.TXT", "", Utc(2150, 6, 1, 12, 0, 0));
+    tmp.File("EDGE.TXT", "", Utc(1980, 1, 1, 0, 0, 1));
+    tmp.File("LAST.TXT", "", Utc(2107, 12, 31, 23, 59, 59));
+    MapC();
+    std::vector<std::uint32_t> times;
+    for (const char* n : {"OLD.TXT", "NEW.TXT", "EDGE.TXT", "LAST.TXT"}) {
+        auto f = FindAll(std::string("C:\\") + n, kAll);
+        ASSERT_EQ(1u, f.size()) << n;
+        times.push_back(f[0].time);
+    }
+    std::uint32_t first = dos::PackTime(dos::DateTime{1980, 1, 1, 0, 0, 0});
+    std::uint32_t last = dos::PackTime(dos::DateTime{2107, 12, 31, 23, 59, 58});
+    EXPECT_EQ((std::vector<std::uint32_t>{first, last, first, last}), times);
+}
+
+TEST_F(Listing, DatesAreLocalTime) {
+    tmp.File("A.TXT", "", Utc(2005, 7, 1, 12, 30, 0));
+    setenv("TZ", "XST-3", 1);  // three hours east of UTC
+    tzset();
+    MapC();
+    auto f = FindAll("C:\\A.TXT", kAll);
+    ASSERT_EQ(1u, f.size());
+    EXPECT_EQ(15, dos::UnpackTime(f[0].time).Hour);
+}
+
+TEST_F(Listing, PackAndUnpackAreInverse) {
+    const dos::DateTime cases[] = {{1980, 1, 1, 0, 0, 0}, {2003, 1, 4, 9, 5, 8}, {2107, 12, 31, 23, 59, 58},
+                                   {1999, 12, 31, 23, 59, 58}};
+    for (const dos::DateTime& dt : cases) {
+        dos::DateTime back = dos::UnpackTime(dos::PackTime(dt));
+        EXPECT_EQ((std::vector<int>{dt.Year, dt.Month, dt.Day, dt.Hour, dt.Min, dt.Sec}),
+                  (std::vector<int>{back.Year, back.Month, back.Day, back.Hour, back.Min, back.Sec}));
+    }
+    // Time in the low word, date in the high word, seconds in 2-second steps.
+    EXPECT_EQ(0x2E24u, dos::PackTime(dos::DateTime{2003, 1, 4, 0, 0, 0}) >> 16);
+    EXPECT_EQ(0x48A4u, dos::PackTime(dos::DateTime{1980, 1, 1, 9, 5, 8}) & 0xFFFF);
+}
+
+TEST_F(Listing, LinksInsideTheDriveAreTheirFilesOthersAreSystem) {
+    progtest::TempDir outside;
+    outside.File("SECRET.TXT", "outside");
+    tmp.File("REAL.TXT", "12345");
+    tmp.Dir("DIR");
+    fs::create_symlink(tmp.Path() / "REAL.TXT", tmp.Path() / "TOFILE");
+    fs::create_symlink("DIR", tmp.Path() / "TODIR");
+    fs::create_symlink(outside.Path() / "SECRET.TXT", tmp.Path() / "AWAY");
+    fs::create_symlink("MISSING", tmp.Path() / "BROKEN");
+    MapC();
+    auto found = FindAll("C:\\*.*", kAll);
+    std::vector<std::string> names = NamesOf(found);
+    EXPECT_EQ((std::vector<std::string>{"AWAY", "BROKEN", "DIR", "REAL.TXT", "TODIR", "TOFILE"}), names);
+    std::vector<int> attrs;
+    for (const Found& f : found) attrs.push_back(f.attr);
+    EXPECT_EQ((std::vector<int>{dos::kSysFile, dos::kSysFile, dos::kDirectory, dos::kArchive, dos::kSysFile,
+                                dos::kArchive}),
+              attrs);
+    EXPECT_EQ(5u, found[5].size);
+    // A walk asks for directories with attribute 16: no link comes back.
+    EXPECT_EQ((std::vector<std::string>{"DIR", "REAL.TXT", "TOFILE"}), NamesOf(FindAll("C:\\*.*", kDirs)));
+    int end = 0;
+    FindAll("C:\\TODIR\\*.*", kAll, &end);
+    EXPECT_EQ(dos::kPathNotFound, end);
+}
+
+TEST_F(Listing, RootsOfPseudoFileSystemsAreSystem) {
+    struct stat proc, root;
+    if (stat("/proc/self", &proc) != 0 || stat("/", &root) != 0 || proc.st_dev == root.st_dev)
+        GTEST_SKIP() << "no proc file system mounted on /proc";
+    Map({{'C', "/"}});
+    auto found = FindAll("C:\\PROC", kAll);
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(dos::kDirectory | dos::kSysFile, found[0].attr);
+    EXPECT_TRUE(FindAll("C:\\PROC", kDirs).empty());
+}
+
+TEST_F(Listing, NestedSearchesStayIndependent) {
+    tmp.File("A/1.TXT");
+    tmp.File("A/2.TXT");
+    tmp.File("B/3.TXT");
+    tmp.File("X.TXT");
+    MapC();
+    std::vector<std::string> seen;
+    dos::SearchRec outer;
+    for (dos::FindFirst("C:\\*.*", kDirs, outer); dos::DosError() == 0; dos::FindNext(outer)) {
+        seen.push_back(outer.Name.Str());
+        if (!(outer.Attr & dos::kDirectory)) continue;
+        dos::SearchRec inner;
+        for (dos::FindFirst("C:\\" + outer.Name.Str() + "\\*.TXT", kAll, inner); dos::DosError() == 0;
+             dos::FindNext(inner))
+            seen.push_back(outer.Name.Str() + "\\" + inner.Name.Str());
+        // The same directory searched again, interleaved with the inner search.
+        dos::SearchRec again;
+        dos::FindFirst("C:\\*.*", kDirs, again);
+        EXPECT_EQ(0, dos::DosError());
+        EXPECT_EQ("A", again.Name.Str());
+    }
+    EXPECT_EQ((std::vector<std::string>{"A", "A\\1.TXT", "A\\2.TXT", "B", "B\\3.TXT", "X.TXT"}), seen);
+    // A finished search keeps answering "no more files".
+    dos::FindNext(outer);
+    EXPECT_EQ(dos::kNoMoreFiles, dos::DosError());
+}
+
+// The walk of a locator: every entry of a directory, then each plain subdirectory.
+void Walk(const std::string& dir, std::vector<std::string>& visited, std::size_t& maxCached) {
+    visited.push_back(dir);
+    dos::SearchRec files;
+    for (dos::FindFirst(dir + "\\*.*", kAll, files); dos::DosError() == 0; dos::FindNext(files)) {
+    }
+    dos::SearchRec sub;
+    for (dos::FindFirst(dir + "\\*.", kDirs, sub); dos::DosError() == 0; dos::FindNext(sub)) {
+        maxCached = std::max(maxCached, platform::CachedListings());
+        if (sub.Attr == dos::kDirectory && sub.Name.View() != "." && sub.Name.View() != "..")
+            Walk(dir + "\\" + sub.Name.Str(), visited, maxCached);
+    }
+}
+
+TEST_F(Listing, DeepWalkBeyondTheCacheVisitsEveryDirectoryOnce) {
+    // Forty levels, two directories each (one the way down, one a leaf), and old times so
+    // that the listings are trusted from the cache.
+    std::string rel;
+    std::set<std::string> expected = {"C:"};
+    std::string dos = "C:";
+    std::vector<fs::path> dirs;
+    for (int i = 0; i < 40; ++i) {
+        dirs.push_back(tmp.Dir(rel + "LEAF" + std::to_string(i)));
+        expected.insert(dos + "\\LEAF" + std::to_string(i));
+        rel += "D/";
+        dos += "\\D";
+        dirs.push_back(tmp.Dir(rel));
+        expected.insert(dos);
+    }
+    for (const auto& d : dirs) progtest::SetMtime(d, Utc(2000, 1, 1));
+    progtest::SetMtime(tmp.Path(), Utc(2000, 1, 1));
+    MapC();
+    std::vector<std::string> visited;
+    std::size_t maxCached = 0;
+    Walk("C:", visited, maxCached);
+    std::set<std::string> unique(visited.begin(), visited.end());
+    EXPECT_EQ(visited.size(), unique.size());
+    // Paths beyond 79 characters are cut, so only the levels that fit are reached.
+    for (const std::string& v : visited) EXPECT_TRUE(expected.count(v)) << v;
+    EXPECT_GE(visited.size(), 30u);
+    EXPECT_LE(maxCached, 24u);
+}
+
+TEST_F(Listing, FilesCreatedLaterAreSeen) {
+    tmp.File("A.TXT");
+    MapC();
+    EXPECT_EQ(1u, FindAll("C:\\*.*", kAll).size());
+    tmp.File("B.TXT");
+    EXPECT_EQ(2u, FindAll("C:\\*.*", kAll).size());
+}
+
+TEST_F(Listing, ThousandsOfSharedPrefixNamesResolveToTheirFiles) {
+    for (int i = 0; i < 3000; ++i)
+        tmp.File("many/report_for_customer_" + std::to_string(10000 + i) + ".csv", std::to_string(i));
+    MapC();
+    auto found = FindAll("C:\\MANY\\*.CSV", kAll);
+    ASSERT_EQ(3000u, found.size());
+    std::set<std::string> unique;
+    for (const Found& f : found) unique.insert(f.name);
+    EXPECT_EQ(3000u, unique.size());
+    // The 1234th host name in order has alias number 1234 and its own content.
+    EXPECT_EQ("REP~1234.CSV", found[1233].name);
+    dos::File file;
+    dos::Assign(file, "C:\\MANY\\REP~1234.CSV");
+    dos::Reset(file);
+    ASSERT_EQ(0, dos::IoResult());
+    char buf[8] = {};
+    std::uint16_t moved = 0;
+    dos::BlockRead(file, buf, sizeof buf, moved);
+    EXPECT_EQ("1233", std::string(buf, moved));
+    dos::Close(file);
+}
+
+}  // namespace
+}  // namespace dosfs_test

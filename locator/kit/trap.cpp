@@ -1,0 +1,81 @@
+// The critical-error trap and the drive facts: a silent handler for DOS critical errors for
+// the whole run, the drive probe made under it, the drive count and the current drive.
+#include "locator/kit/trap.h"
+
+#include "locator/kit/message.h"
+#include "platform/dos.h"
+#include "platform/shortstr.h"
+
+namespace {
+
+constexpr std::uint16_t kFailFromVersion = 0x0300;
+constexpr std::uint8_t kWriteProtectMark = 13;  // code 0 would read as "nothing trapped"
+constexpr std::int16_t kMessageSeconds = 2;
+
+struct TrapState {
+    bool TrapFired = false;
+    std::uint8_t TrapCode = 0;
+    bool FailSupported = true;
+    dos::CriticalErrorHandler savedVector = nullptr;
+    dos::ExitProcedure savedExit = nullptr;
+};
+// The handler writes only these two fields while a DOS call is under way; the main flow
+// reads them through CheckedIoResult and clears them by arming.
+TrapState trap;
+
+}  // namespace
+
+std::uint8_t CriticalErrorTrap(std::uint16_t di) {
+    trap.TrapFired = true;
+    trap.TrapCode = static_cast<std::uint8_t>(di & 0xFF);
+    return trap.FailSupported ? dos::kAnswerFail : dos::kAnswerIgnore;
+}
+
+void ArmCriticalErrorTrap() {
+    dos::SetCriticalErrorVector(CriticalErrorTrap);
+    trap.TrapFired = false;
+    trap.TrapCode = 0;
+}
+
+void InstallCriticalErrorTrap() {
+    trap.savedVector = dos::GetCriticalErrorVector();
+    trap.FailSupported = dos::DosVersion() >= kFailFromVersion;
+    ArmCriticalErrorTrap();
+    trap.savedExit = dos::GetExitProc();
+    dos::SetExitProc(RestoreCriticalErrorTrap);
+}
+
+std::uint16_t CheckedIoResult() {
+    std::uint16_t r = dos::IoResult();
+    if (trap.TrapFired) {
+        std::uint8_t high = trap.TrapCode == 0 ? kWriteProtectMark : trap.TrapCode;
+        r = static_cast<std::uint16_t>((high << 8) | (r & 0xFF));
+        trap.TrapFired = false;
+        trap.TrapCode = 0;
+    }
+    return r;
+}
+
+void RestoreCriticalErrorTrap() {
+    dos::SetExitProc(trap.savedExit);
+    dos::SetCriticalErrorVector(trap.savedVector);
+    trap.TrapFired = false;
+}
+
+bool DriveAccessible(char letter) {
+    String saved = dos::GetCurrentDir(0);
+    ArmCriticalErrorTrap();
+    String drive = String::Of(letter) + ":";
+    dos::ChangeDir(drive);
+    bool accessible = (CheckedIoResult() >> 8) == 0;
+    if (!accessible)
+        MessageBox(String("Unable to successfully access Drive ") + drive.Copy(1, 1) + ".",
+                   kMessageSeconds);
+    dos::ChangeDir(saved);
+    if (std::uint16_t r = dos::IoResult(); r != 0) dos::RunError(r);
+    return accessible;
+}
+
+std::uint8_t DriveCount() { return dos::SelectDrive(dos::GetCurrentDrive()); }
+
+char CurrentDriveLetter() { return static_cast<char>('A' + dos::GetCurrentDrive()); }

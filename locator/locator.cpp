@@ -1,0 +1,77 @@
+// Quillane's run state, the options of the command line, the colour roles, and the
+// farewell.
+#include "locator/locator.h"
+
+#include "locator/kit/message.h"
+#include "locator/kit/screen.h"
+#include "locator/kit/text.h"
+#include "locator/kit/trap.h"
+#include "locator/lists.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+RunState Run;
+ColourRoles Colours{};
+
+namespace {
+
+constexpr std::string_view kScannedLabel = " Drives Scanned: ";
+constexpr std::string_view kFarewell = "Thanks for using Quillane by Pellomar";
+constexpr int kLastScreenBuffer = 2;
+
+// Scheme 1 colour, scheme 2 monochrome; fields in the order of ColourRoles.
+constexpr ColourRoles kSchemes[2] = {
+    {3, 31, 113, 31, 30, 113, 116},
+    {7, 112, 15, 15, 7, 112, 112},
+};
+
+// Modes whose display shows no colour.
+bool MonochromeMode(std::uint8_t mode) { return mode == 2 || mode == 7; }
+
+// "/D=" and "/M=" count anywhere in the parameter when it is longer than the option; the
+// first three characters are dropped, whatever they are.
+bool TakeOption(String& work, std::string_view option, String& target) {
+    if (!work.Contains(option) || work.Length() <= option.size()) return false;
+    work.Delete(1, option.size());
+    target = work;
+    return true;
+}
+
+// One upper-cased parameter; the tests see the text as the previous one left it.
+void ReadParameter(const String& parameter) {
+    Run.WorkPath = UpCaseString(parameter);
+    if (TakeOption(Run.WorkPath, "/D=", Run.DriveString)) Run.DrivesGiven = true;
+    if (Run.WorkPath.Contains("/BW")) ColorScheme = 2;
+    if (TakeOption(Run.WorkPath, "/M=", Run.MaskString)) Run.MasksGiven = true;
+}
+
+}  // namespace
+
+ColourRoles RolesOfScheme(std::uint8_t scheme) { return kSchemes[scheme == 2 ? 1 : 0]; }
+
+String TitleLine() { return String("Quillane, Version ") + Run.Version + " - Pellomar"; }
+
+void InitLocator() {
+    ClearSearchLists();
+    Run.SearchCompleted = Run.MasksGiven = Run.DrivesGiven = Run.EditAborted = false;
+    Run.ScannedLine = kScannedLabel;
+    Run.DriveString = String::Of(CurrentDriveLetter());
+    Run.MaskString = "*.*";
+    Run.FilesFound = 0;
+    Run.ResultRow = 5;
+    InitScreenBuffers(kLastScreenBuffer);
+    ColorScheme = MonochromeMode(pc::BiosGetVideoMode()) ? 2 : 1;
+    for (int i = 1; i <= dos::ParamCount(); ++i) ReadParameter(dos::ParamStr(i));
+    Colours = RolesOfScheme(ColorScheme);
+    con::HiddenCursor();
+}
+
+void ExitLocator() {
+    SetColors(0, 15);
+    con::NormalCursor();
+    con::ClearScreen();
+    con::WriteLn(kFarewell);
+    con::WriteLn();
+    dos::Halt(0);
+}

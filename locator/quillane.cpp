@@ -1,0 +1,56 @@
+// Quillane, the file locator: the start-up of its modules in their fixed order, then the
+// locate from the options to the farewell.
+#include "locator/kit/screen.h"
+#include "locator/kit/trap.h"
+#include "locator/lists.h"
+#include "locator/locator.h"
+#include "locator/results.h"
+#include "locator/search.h"
+#include "locator/setup.h"
+#include "platform/startup.h"
+#include "video/video.h"
+
+namespace {
+
+constexpr std::string_view kVersion = "2.00";
+constexpr std::size_t kScannedLabelLength = 17;
+constexpr int kScannedColumn = 4, kScannedRow = 23;
+
+void StartModules() {
+    video::SnowCheck = 1;  // every copy waits for a retrace, on any adapter
+    StartScreenBuffers();
+    OpenPrinter();
+    Run.Version = kVersion;
+    InstallCriticalErrorTrap();
+}
+
+// The first drive follows the label directly, the later ones after a comma.
+void NoteDriveScanned(char letter) {
+    if (Run.ScannedLine.Length() > kScannedLabelLength) Run.ScannedLine += ',';
+    Run.ScannedLine += letter;
+    WriteAt(Run.ScannedLine + " ", kScannedColumn, kScannedRow, Colours.HeadingAttr);
+}
+
+void SearchDrives() {
+    for (const DriveEntry* d = FirstDrive(); d; d = d->Next) {
+        if (!DriveAccessible(d->Letter)) continue;
+        NoteDriveScanned(d->Letter);
+        Run.WorkPath = String::Of(d->Letter) + ":\\";
+        SearchDirectory(Run.WorkPath);
+        SearchSubdirectories(Run.WorkPath);
+    }
+}
+
+}  // namespace
+
+void ProgramMain() {
+    StartModules();
+    InitLocator();
+    if (!(Run.DrivesGiven && Run.MasksGiven)) SetupScreen();
+    BuildSearchLists();
+    DrawResultsScreen();
+    SearchDrives();
+    Run.SearchCompleted = true;
+    PagePause();
+    ExitLocator();
+}

@@ -1,0 +1,128 @@
+// The directory search: every directory of a drive the walk can enter, depth first, with
+// one result line for every entry that matches a mask of the mask list.
+#include "locator/search.h"
+
+#include <cstdio>
+
+#include "locator/kit/message.h"
+#include "locator/kit/screen.h"
+#include "locator/kit/text.h"
+#include "locator/lists.h"
+#include "locator/locator.h"
+#include "locator/results.h"
+#include "platform/console.h"
+
+namespace {
+
+// The find service takes no more of a pattern than this.  A directory whose pattern is
+// longer cannot be named to it (DOS's own paths stay shorter) and is not searched: a cut
+// pattern would list another directory's entries under this one's name, and a walk
+// whose pattern keeps being cut to the same text would never end.
+constexpr std::size_t kFindPatternLimit = 79;
+
+constexpr int kNameColumn = 3, kPathColumn = 17, kDateColumn = 56, kTimeColumn = 68;
+constexpr int kCountColumn = 74, kCountRow = 23;
+constexpr int kLastColumnInWindow = 79;  // column 80 is the window's frame
+constexpr int kFirstResultRow = 5, kRowAfterPage = 23;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::int16_t kMessageSeconds = 2;
+
+// Two decimal digits, a "0" in front below 10.
+void AppendTwoDigits(ShortString<15>& s, unsigned value) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02u", value % 100);
+    s += digits;
+}
+
+// A key typed during the search is taken between directories: Esc ends the run, any
+// other key is dropped.
+void AbortTest() {
+    if (!con::KeyWaiting()) return;
+    std::uint8_t key = con::WaitKey();
+    if (key == 0) key = con::WaitKey();
+    if (key != kEsc) return;
+    MessageBox("Quillaned Aborted by User.", kMessageSeconds);
+    ExitLocator();
+}
+
+// The path is written whole, up to the window's right frame: the date and time overwrite
+// what they cover of a long one.
+String PathOnRow(const String& path) { return path.Copy(1, kLastColumnInWindow - kPathColumn + 1); }
+
+void WriteResultLine(const String& path, const dos::SearchRec& rec) {
+    ++Run.FilesFound;
+    WriteAt(CountText(Run.FilesFound), kCountColumn, kCountRow, Colours.HeadingAttr);
+    dos::DateTime dt = dos::UnpackTime(rec.Time);
+    const int row = Run.ResultRow;
+    WriteAt(rec.Name, kNameColumn, row, Colours.ResultsAttr);
+    WriteAt(PathOnRow(path), kPathColumn, row, Colours.ResultsAttr);
+    WriteAt(DateText(dt), kDateColumn, row, Colours.ResultsAttr);
+    WriteAt(TimeText(dt), kTimeColumn, row, Colours.ResultsAttr);
+    if (++Run.ResultRow == kRowAfterPage) {
+        Run.ResultRow = kFirstResultRow;
+        PagePause();
+    }
+}
+
+}  // namespace
+
+ShortString<15> DateText(const dos::DateTime& dt) {
+    ShortString<15> s;
+    AppendTwoDigits(s, dt.Month);
+    s += '/';
+    AppendTwoDigits(s, dt.Day);
+    s += '/';
+    AppendTwoDigits(s, dt.Year);  // the last two of its four digits
+    return s;
+}
+
+ShortString<15> TimeText(const dos::DateTime& dt) {
+    ShortString<15> s;
+    AppendTwoDigits(s, dt.Hour);
+    s += ':';
+    AppendTwoDigits(s, dt.Min);
+    s += '.';
+    AppendTwoDigits(s, dt.Sec);
+    return s;
+}
+
+String CountText(std::uint32_t count) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%4lu", static_cast<unsigned long>(count));
+    return String(digits);
+}
+
+void SearchDirectory(String path) {
+    AbortTest();
+    const String base = AddBackslash(path);
+    for (const MaskEntry* m = FirstMask(); m; m = m->Next) {
+        const String pattern = base + m->Mask;
+        if (pattern.Length() > kFindPatternLimit) continue;
+        // Every entry DOS returns is listed: hidden, system, directories, "." and "..".
+        dos::SearchRec rec;
+        dos::FindFirst(pattern, dos::kAnyFile, rec);
+        while (dos::DosError() == 0) {
+            WriteResultLine(path, rec);
+            dos::FindNext(rec);
+        }
+    }
+}
+
+// "*." finds only names without an extension, so a directory with one is never entered;
+// nor is one with any attribute bit besides the directory bit (hidden, system, a link),
+// so the walk cannot loop.
+void SearchSubdirectories(String path) {
+    const String base = AddBackslash(path);
+    const String pattern = base + "*.";
+    if (pattern.Length() > kFindPatternLimit) return;
+    dos::SearchRec rec;
+    dos::FindFirst(pattern, dos::kDirectory, rec);
+    while (dos::DosError() == 0) {
+        if (rec.Attr == dos::kDirectory && !(rec.Name == ".") && !(rec.Name == "..")) {
+            const String sub = base + rec.Name;
+            SearchDirectory(sub);
+            SearchSubdirectories(sub);
+        }
+        dos::FindNext(rec);
+    }
+}

@@ -1,0 +1,226 @@
+// The setup screen: two one-line fields for the drives and the masks, edited in turn with
+// a small overwrite-only line editor that has its own help window.
+#include "locator/setup.h"
+
+#include "locator/kit/message.h"
+#include "locator/kit/screen.h"
+#include "locator/kit/text.h"
+#include "locator/locator.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kWorkBuffer = 1;
+constexpr std::string_view kDrivePrompt =
+    "Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
+constexpr std::string_view kMaskPrompt =
+    "Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
+constexpr int kPromptRow = 23;
+
+struct Field {
+    int column, row, maximum;
+};
+constexpr Field kDriveField = {29, 11, 20};
+constexpr Field kMaskField = {15, 15, 50};
+
+constexpr std::size_t kEditorWidth = 60;  // characters taken over from the starting text
+
+// Extended keys by their second code.
+constexpr std::uint8_t kF1 = 59, kHome = 71, kEnd = 79, kLeft = 75, kRight = 77, kDel = 83;
+constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
+
+// Characters the fields take: 32-38, 40-95, 97-125 (no apostrophe, backquote or tilde).
+bool Typeable(std::uint8_t c) { return c >= 32 && c <= 125 && c != 39 && c != 96; }
+
+// The working state of one EditLine call.  The cursor column is always
+// column + index - 1; the index runs from 1 to maximum + 1.
+struct Editor {
+    Field field;
+    std::uint8_t attr;
+    String text;
+    std::size_t index = 1;
+    bool done = false;
+};
+
+int CursorColumn(const Editor& e) { return e.field.column + static_cast<int>(e.index) - 1; }
+
+std::size_t Length(const Editor& e) { return e.text.Length(); }
+std::size_t Maximum(const Editor& e) { return static_cast<std::size_t>(e.field.maximum); }
+
+void ClearField(const Editor& e) {
+    ClearArea(e.field.column, e.field.row, e.field.column + e.field.maximum, e.field.row, e.attr);
+}
+
+void Redraw(const Editor& e) {
+    ClearField(e);
+    WriteAt(e.text, e.field.column, e.field.row, e.attr);
+    con::CursorTo(CursorColumn(e), e.field.row);
+}
+
+void MoveTo(Editor& e, std::size_t index) {
+    e.index = index;
+    con::CursorToAbs(CursorColumn(e), e.field.row);
+}
+
+// End puts the cursor behind the text; on a full field that is the cell behind the last
+// character, still inside the cleared cells.  A text longer than the field (only from
+// the command line) is treated as full.
+void MoveToEnd(Editor& e) {
+    std::size_t length = Length(e);
+    if (length == 0) return MoveTo(e, 1);
+    MoveTo(e, (length < Maximum(e) ? length : Maximum(e)) + 1);
+}
+
+// The cursor stays on the text and inside the field.
+bool CanMoveRight(const Editor& e) {
+    return Length(e) != 0 && e.index <= Length(e) && e.index <= Maximum(e);
+}
+
+void Type(Editor& e, std::uint8_t c) {
+    if (e.index > Maximum(e) || Length(e) >= Maximum(e)) return Beep();
+    if (e.index <= Length(e))
+        e.text[e.index - 1] = static_cast<char>(c);
+    else
+        e.text += static_cast<char>(c);
+    ++e.index;
+    Redraw(e);
+}
+
+void Delete(Editor& e) {
+    if (Length(e) == 0 || e.index == Maximum(e) + 1) return Beep();
+    e.text.Delete(e.index, 1);  // behind the last character there is nothing to delete
+    Redraw(e);
+}
+
+void Backspace(Editor& e) {
+    if (e.index == 1) return Beep();
+    e.text.Delete(e.index - 1, 1);
+    --e.index;
+    Redraw(e);
+}
+
+void ExtendedKey(Editor& e, std::uint8_t code) {
+    switch (code) {
+        case kF1: return ShowHelp();
+        case kHome: return MoveTo(e, 1);
+        case kEnd: return MoveToEnd(e);
+        case kLeft: return e.index == 1 ? Beep() : MoveTo(e, e.index - 1);
+        case kRight: return CanMoveRight(e) ? MoveTo(e, e.index + 1) : Beep();
+        case kDel: return Delete(e);
+        default: return Beep();
+    }
+}
+
+void WritePrompt(std::string_view prompt) {
+    ClearArea(1, kPromptRow, 80, kPromptRow, kTitleAttr);
+    WriteCentered(1, 80, kPromptRow, kTitleAttr, prompt);
+}
+
+void EditField(const Field& f, String& text) {
+    EditLine(f.column, f.row, f.maximum, Colours.FieldAttr, text, Run.EditAborted);
+}
+
+// The setup screen as it first shows, built in the work buffer.
+void BuildSetupScreen() {
+    const int b = kWorkBuffer;
+    FillBufferArea(b, 1, 1, 80, 25, kTitleAttr, ' ');
+    FillBufferArea(b, 1, 3, 80, 21, Colours.DesktopAttr, kShadeChar);
+    WriteCenteredToBuffer(b, 1, 80, 1, kTitleAttr, TitleLine());
+    FillBufferArea(b, 1, kBarRow, 80, kBarRow, kBarAttr, ' ');
+    WriteToBuffer(b, "F1", 3, kBarRow, Colours.HotKeyAttr);
+    WriteToBuffer(b, "- Help", 6, kBarRow, kBarAttr);
+    WriteToBuffer(b, "Esc", 59, kBarRow, Colours.HotKeyAttr);
+    WriteToBuffer(b, "- Exit Quillane", 63, kBarRow, kBarAttr);
+    ShadowBufferBox(b, 10, 6, 70, 17, Colours.BoxAttr, 2, 1);
+    WriteToBuffer(b, "Drives to be Searched", 29, 9, Colours.BoxAttr);
+    WriteToBuffer(b, "File Masks to be Located", 28, 13, Colours.BoxAttr);
+    FillBufferArea(b, 28, 11, 50, 11, Colours.FieldAttr, ' ');
+    FillBufferArea(b, 14, 15, 65, 15, Colours.FieldAttr, ' ');
+}
+
+// The drive field with its bottom bar and prompt; Esc there ends the program.
+void EditDrives() {
+    ClearArea(50, kBarRow, 80, kBarRow, kBarAttr);
+    WriteAt("Esc", 59, kBarRow, Colours.HotKeyAttr);
+    WriteAt("- Exit Quillane", 63, kBarRow, kBarAttr);
+    WritePrompt(kDrivePrompt);
+    EditField(kDriveField, Run.DriveString);
+    if (Run.EditAborted) ExitLocator();
+}
+
+}  // namespace
+
+void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text, bool& aborted) {
+    Editor e{{column, row, maximum}, attr, {}};
+    e.text = String::Repeat(' ', kEditorWidth);
+    for (std::size_t i = 0; i < text.Length() && i < kEditorWidth; ++i) e.text[i] = text[i];
+    e.text = TrimTrailing(e.text);
+    ClearField(e);
+    WriteAt(text, column, row, attr);  // the starting text as it came, trailing blanks too
+    con::BlockCursor();
+    MoveToEnd(e);
+    while (!e.done) {
+        std::uint8_t key = UpCaseChar(con::WaitKey());
+        if (key == 0) {
+            ExtendedKey(e, con::WaitKey());  // the second code is not upper-cased
+        } else if (key == kEsc) {
+            aborted = true;
+            e.done = true;
+        } else if (key == kEnter) {
+            e.text = TrimTrailing(e.text);
+            if (!e.text.Empty()) text = e.text;
+            e.done = true;
+        } else if (key == kBackspace) {
+            Backspace(e);
+        } else if (Typeable(key)) {
+            Type(e, key);
+        } else {
+            Beep();
+        }
+    }
+    con::HiddenCursor();
+}
+
+void ShowHelp() {
+    // The help window's own lines, with the columns they start at.
+    struct HelpLine {
+        int column, row;
+        std::string_view text;
+    };
+    static constexpr HelpLine kLines[] = {
+        {26, 9, "\x11\xC4 - Move Cursor Left One Space"},
+        {26, 10, "\xC4\x10 - Move Cursor Right One Space"},
+        {22, 11, "<Home> - Move Cursor to Beginning"},
+        {23, 12, "<End> - Move Cursor to End"},
+        {23, 13, "<Del> - Delete Character Under Cursor"},
+        {19, 14, "BackSpace - Delete Character Left of Cursor"},
+        {21, 15, "<Enter> - Finish Editing"},
+    };
+    SaveScreen(kWorkBuffer);
+    ShadowBox(15, 5, 65, 19, Colours.HelpAttr, 4, 0);
+    WriteCentered(15, 65, 7, Colours.HelpAttr, "\xAE\xAE Help Screen \xAF\xAF");
+    for (const HelpLine& l : kLines) WriteAt(l.text, l.column, l.row, Colours.HelpAttr);
+    WriteAt(" Press Any Key ", 33, 17, kTitleAttr);
+    if (con::WaitKey() == 0) con::WaitKey();
+    RestoreScreen(kWorkBuffer);
+}
+
+void SetupScreen() {
+    SetColors(0, 15);
+    BuildSetupScreen();
+    RestoreScreen(kWorkBuffer);
+    if (!Run.DrivesGiven) {
+        WriteCentered(1, 80, kPromptRow, kTitleAttr, kDrivePrompt);
+        EditField(kDriveField, Run.DriveString);
+        if (Run.EditAborted) ExitLocator();
+    }
+    for (;;) {
+        WriteAt("Esc", 51, kBarRow, Colours.HotKeyAttr);
+        WriteAt("- Re-enter Drive String", 55, kBarRow, kBarAttr);
+        WritePrompt(kMaskPrompt);
+        EditField(kMaskField, Run.MaskString);
+        if (!Run.EditAborted) return;
+        Run.EditAborted = false;
+        EditDrives();
+    }
+}

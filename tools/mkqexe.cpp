@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "  --at N             offset of the marker (default 4096)\n"
     "  --trailer N        bytes after the area (default 2048)\n"
     "  --list-size N      the ListSize word (default 300)\n"
-    "  --second-marker N  one more marker at offset N, followed by an area with empty lists\n"
+    "  --second-marker N  one more marker at offset N, followed by a well-formed area with\n"
+    "                     empty key lists\n"
     "  --cut N            end the file N bytes after the marker (an area cut short)\n"
     "  --no-marker        leave the marker out; its bytes stay filler\n"
     "  --tail-fill HH     byte after each list's last entry (default 00)\n"
@@ -151,8 +152,9 @@ int main(int argc, char** argv) {
     if (!o.noMarker) Place(file, o.at, marker);
     Place(file, areaAt, BuildArea(layout, o));
     if (o.secondMarker >= 0) {
-        Options second = o;
+        Options second = o;  // a plain area: the faults asked for belong to the first one
         second.listSize = 300;
+        second.tailFill = 0;
         auto at = static_cast<std::size_t>(o.secondMarker);
         Place(file, at, marker);
         Place(file, at + kMarker.size(), BuildArea(keylayout::Layout{}, second));

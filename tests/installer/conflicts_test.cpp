@@ -1,0 +1,133 @@
+// The conflict check: prefix clashes marked on both keys, only changed commands tested, a
+// secondary equal to its primary dropped, and the progress line on row 1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/commands.h"
+#include "installer/conflicts.h"
+#include "installer/console/display.h"
+#include "platform/pc.h"
+#include "video/video.h"
+
+namespace {
+
+const std::string kCtrlK = "\x0B";
+const std::string kCtrlKb = "\x0B" "b";
+const std::string kF1 = std::string("\0\x3B", 2);
+const std::string kF1x = std::string("\0\x3Bx", 3);
+const std::string kF2 = std::string("\0\x3C", 2);
+
+class ConflictTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::Reset(3, pc::Adapter::Vga);
+        DetectDisplay();
+        BlankLine = ShortString<80>::Repeat(' ', 80);
+        InitCommandTable();
+    }
+    static void Set(KeyRecord& key, const std::string& sequence, bool changed = false) {
+        key.Sequence = sequence;
+        key.Changed = changed ? 1 : 0;
+    }
+    // Every marked key, as "P5" or "S17".
+    static std::string Marks() {
+        std::string marks;
+        for (int slot = 0; slot < kListedSlots; ++slot) {
+            if (CommandTable[slot].Primary.Conflict) marks += " P" + std::to_string(slot);
+            if (CommandTable[slot].Secondary.Conflict) marks += " S" + std::to_string(slot);
+        }
+        return marks;
+    }
+};
+
+TEST_F(ConflictTest, PrefixAndEqualSequencesAreMarkedOnBothKeys) {
+    struct Case {
+        const char* what;
+        std::string changedKey;  // primary of slot 1, changed
+        int otherSlot;
+        bool otherPrimary;
+        std::string otherKey;
+        bool clash;
+        const char* marks;
+    } cases[] = {
+        {"a prefix of another's secondary", kCtrlK, 2, false, kCtrlKb, true, " P1 S2"},
+        {"begun by another's primary", kCtrlKb, 5, true, kCtrlK, true, " P1 P5"},
+        {"equal sequences", kCtrlKb, 9, true, kCtrlKb, true, " P1 P9"},
+        {"a slot without a command", kCtrlK, 17, true, kCtrlKb, true, " P1 P17"},
+        {"an extended key and a longer one", kF1, 30, false, kF1x, true, " P1 S30"},
+        {"another extended key", kF1, 30, false, kF2, false, ""},
+        {"different first bytes", kCtrlK, 4, true, "b" + kCtrlK, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitCommandTable();
+        Set(CommandTable[1].Primary, c.changedKey, true);
+        CommandSlot& other = CommandTable[c.otherSlot];
+        Set(c.otherPrimary ? other.Primary : other.Secondary, c.otherKey);
+        EXPECT_EQ(!c.clash, CheckConflicts());
+        EXPECT_EQ(c.marks, Marks());
+    }
+}
+
+TEST_F(ConflictTest, OwnPrimaryAndSecondaryAreNeverAPair) {
+    Set(CommandTable[3].Primary, kCtrlK, true);
+    Set(CommandTable[3].Secondary, kCtrlKb, true);
+    EXPECT_TRUE(CheckConflicts());
+    EXPECT_EQ("", Marks());
+}
+
+TEST_F(ConflictTest, SecondaryEqualToItsPrimaryIsDropped) {
+    Set(CommandTable[3].Primary, kCtrlK, true);
+    Set(CommandTable[3].Secondary, kCtrlK, true);
+    CommandTable[3].Secondary.Conflict = 1;
+    Set(CommandTable[4].Secondary, "", true);  // both empty: also "equal"
+    EXPECT_TRUE(CheckConflicts());
+    EXPECT_TRUE(CommandTable[3].Secondary.Sequence.Empty());
+    EXPECT_EQ(0, CommandTable[3].Secondary.Changed);
+    EXPECT_EQ(0, CommandTable[3].Secondary.Conflict);
+    EXPECT_EQ(kCtrlK, CommandTable[3].Primary.Sequence.Str());
+    EXPECT_EQ(1, CommandTable[3].Primary.Changed);
+    EXPECT_EQ(0, CommandTable[4].Secondary.Changed);
+}
+
+TEST_F(ConflictTest, LaterSlotMarkedBeforeItsSecondaryIsDropped) {
+    // Slot 10's secondary still equals its primary when slot 2 is tested against it; the
+    // drop at slot 10's own turn takes that mark with it.
+    Set(CommandTable[2].Primary, kCtrlK, true);
+    Set(CommandTable[10].Primary, kCtrlKb);
+    Set(CommandTable[10].Secondary, kCtrlKb);
+    EXPECT_FALSE(CheckConflicts());
+    EXPECT_EQ(" P2 P10", Marks());
+    EXPECT_TRUE(CommandTable[10].Secondary.Sequence.Empty());
+}
+
+TEST_F(ConflictTest, ClashesAmongUnchangedKeysAreLeftAlone) {
+    Set(CommandTable[5].Primary, kCtrlK);
+    Set(CommandTable[6].Primary, kCtrlKb);
+    Set(CommandTable[7].Secondary, kCtrlK);
+    CommandTable[6].Primary.Conflict = 1;  // marks of an earlier check are cleared first
+    EXPECT_TRUE(CheckConflicts());
+    EXPECT_EQ("", Marks());
+}
+
+TEST_F(ConflictTest, EveryClashOfAChangedKeyIsMarkedAtOnce) {
+    Set(CommandTable[1].Primary, kCtrlK, true);
+    Set(CommandTable[2].Primary, kCtrlKb);
+    Set(CommandTable[40].Secondary, kCtrlK + "1");
+    Set(CommandTable[62].Secondary, kCtrlK);
+    EXPECT_FALSE(CheckConflicts());
+    EXPECT_EQ(" P1 P2 S40 S62", Marks());
+}
+
+TEST_F(ConflictTest, RowOneIsBlankAfterTheCheck) {
+    video::PutText("W to install keyboard, Q to quit: W", 1, 1, 0x0F);
+    CheckConflicts();
+    const std::uint8_t* m = pc::VideoMemory(video::VideoSegment);
+    for (int col = 1; col <= 80; ++col) {
+        EXPECT_EQ(' ', m[(col - 1) * 2]) << "column " << col;
+        EXPECT_EQ(PlainAttr, m[(col - 1) * 2 + 1]) << "column " << col;
+    }
+}
+
+}  // namespace

@@ -16,4 +16,11 @@ std::uint8_t RaiseCriticalError(std::uint8_t code);
 void NoteActivity();
 std::uint64_t ActivityCount();
 
+// Where a pending end is noticed: a fatal signal (SIGTERM, SIGHUP, SIGINT) only sets a
+// flag, and the next service or input point ends the program through the exit chain.
+void ServicePoint();
+// The console's own state at power-on: colours 7, the start colours taken from the cell
+// under the cursor, the kit's frame set, no half-read extended key.
+void ResetConsole();
+
 }  // namespace platform

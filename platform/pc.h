@@ -40,6 +40,8 @@ void VideoWritten();
 // The memory that is shown: B000h in mode 7, B800h otherwise.
 std::uint8_t* ShownMemory();
 std::uint16_t ShownSegment();
+// The mode as the layer knows it, without a BIOS call (for the back ends).
+std::uint8_t VideoMode();
 
 // --- BIOS video (INT 10h) ---
 std::uint8_t BiosGetVideoMode();                 // AH=0Fh: AL

@@ -1,0 +1,265 @@
+// The layer's start-up and every end: settings, PC, drives, command tail and back end at
+// the start; the exit-procedure chain, the run-time error report and fatal signals at the
+// end.  Also the run-time's heap, command-line words and the DOS clock.
+#include "platform/startup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/internal.h"
+#include "platform/pc.h"
+#include "platform/printer.h"
+#include "platform/settings.h"
+
+namespace {
+
+constexpr int kSettingsFault = 2;
+// What a DOS program of its day found free below 640 KB for its heap.
+constexpr std::size_t kHeapBytes = 600u * 1024u;
+constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
+// After a fatal signal the program has this long to reach a service and end in order.
+constexpr unsigned kSignalGraceSeconds = 2;
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+// Heap blocks stay linked from here until the process ends, as DOS keeps them.
+struct alignas(std::max_align_t) HeapBlock {
+    HeapBlock* next;
+    std::size_t size;
+};
+
+struct RunState {
+    dos::ExitProcedure exitProc = nullptr;
+    int exitCode = 0;
+    bool runError = false;
+    bool finished = false;
+    std::vector<std::string> params;  // code page 437 words of the command tail
+    std::string programName;
+    std::int64_t clockOffsetUs = 0;   // the DOS clock less the back end's
+    std::size_t heapUsed = 0;
+    HeapBlock* heap = nullptr;
+};
+RunState run;
+
+// Touched by the signal handlers.
+volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t ending = 0;
+struct sigaction previousCrash[NSIG];
+
+void Fault(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(kSettingsFault);
+}
+
+// The terminal goes back at once and the signal takes its default course.
+void EmergencyEnd(int sig) {
+    platform::CurrentBackend().emergency_restore();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// The program ends in order at its next service; one stuck in a loop that calls none is
+// ended from the alarm, and a second signal ends it at once.
+void OnEndSignal(int sig) {
+    if (pendingSignal != 0) EmergencyEnd(pendingSignal);
+    pendingSignal = sig;
+    alarm(kSignalGraceSeconds);
+}
+
+void OnAlarm(int) { EmergencyEnd(pendingSignal != 0 ? pendingSignal : SIGALRM); }
+
+// A crash gives the terminal back and passes the signal on to whoever handled it before
+// (a sanitizer's report, or the default core dump).
+void OnCrash(int sig) {
+    platform::CurrentBackend().emergency_restore();
+    sigaction(sig, &previousCrash[sig], nullptr);
+    raise(sig);
+}
+
+void InstallSignals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnEndSignal;
+    for (int sig : kEndSignals) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = OnAlarm;
+    sigaction(SIGALRM, &sa, nullptr);
+    sa.sa_handler = OnCrash;
+    for (int sig : kCrashSignals) sigaction(sig, &sa, &previousCrash[sig]);
+}
+
+void SetCommandTail(int argc, char** argv) {
+    run.programName = argc > 0 ? cp437::FromUtf8(argv[0]) : std::string();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    tail = cp437::FromUtf8(tail);
+    run.params.clear();
+    std::string word;
+    for (char c : tail) {
+        if (static_cast<unsigned char>(c) <= 32) {
+            if (!word.empty()) run.params.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) run.params.push_back(word);
+}
+
+void RunExitChain() {
+    while (run.exitProc != nullptr) {
+        dos::ExitProcedure p = run.exitProc;
+        run.exitProc = nullptr;
+        p();
+    }
+}
+
+[[noreturn]] void EndProcess() {
+    platform::ClosePrinter();
+    if (!run.finished) {
+        run.finished = true;
+        platform::CurrentBackend().finish(run.exitCode);
+    }
+    if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);
+    std::fflush(nullptr);
+    if (pendingSignal != 0) {
+        int sig = pendingSignal;
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+    std::exit(run.exitCode);
+}
+
+std::uint64_t DosClockUs() {
+    std::int64_t t = static_cast<std::int64_t>(platform::CurrentBackend().now_us()) + run.clockOffsetUs;
+    std::int64_t day = static_cast<std::int64_t>(kDayUs);
+    return static_cast<std::uint64_t>(((t % day) + day) % day);
+}
+
+int TerminalColours();
+
+}  // namespace
+
+namespace platform {
+
+void Start(int argc, char** argv) {
+    bool terminals = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    Settings settings;
+    std::string error;
+    auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    if (!ReadSettings(env, terminals, terminals ? TerminalColours() : 0, settings, error))
+        Fault(error);
+    UseSettings(settings);
+    pc::Reset(settings.videoMode, settings.adapter);
+    ResetConsole();
+    if (!InitDrives(error)) Fault(error);
+    SetCommandTail(argc, argv);
+    InstallSignals();
+    const Backend& backend =
+        settings.console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
+    UseBackend(backend);
+    if (!backend.start(settings, error)) Fault(error);
+}
+
+void ServicePoint() {
+    if (pendingSignal != 0 && ending == 0) dos::Halt(128 + pendingSignal);
+}
+
+}  // namespace platform
+
+namespace dos {
+
+int ParamCount() { return static_cast<int>(run.params.size()); }
+
+String ParamStr(int n) {
+    if (n == 0) return String(run.programName);
+    if (n < 0 || n > ParamCount()) return String();
+    return String(run.params[static_cast<std::size_t>(n - 1)]);
+}
+
+void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
+             std::uint16_t& hundredths) {
+    platform::ServicePoint();
+    std::uint64_t centis = DosClockUs() / 10000u;
+    hundredths = static_cast<std::uint16_t>(centis % 100);
+    second = static_cast<std::uint16_t>(centis / 100 % 60);
+    minute = static_cast<std::uint16_t>(centis / 6000 % 60);
+    hour = static_cast<std::uint16_t>(centis / 360000);
+}
+
+// DOS refuses a time that does not exist and leaves the clock as it was.
+void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+             std::uint16_t hundredths) {
+    platform::ServicePoint();
+    if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) return;
+    std::int64_t target =
+        ((((hour * 60 + minute) * 60 + second) * 100) + hundredths) * std::int64_t{10000};
+    run.clockOffsetUs = target - static_cast<std::int64_t>(platform::CurrentBackend().now_us());
+}
+
+void* GetMem(std::size_t size) {
+    platform::ServicePoint();
+    platform::NoteActivity();
+    if (size > kHeapBytes - run.heapUsed) RunError(kHeapOverflow);
+    void* raw = std::calloc(1, sizeof(HeapBlock) + size);
+    if (raw == nullptr) RunError(kHeapOverflow);
+    auto* block = static_cast<HeapBlock*>(raw);
+    block->next = run.heap;
+    block->size = size;
+    run.heap = block;
+    run.heapUsed += size;
+    return static_cast<unsigned char*>(raw) + sizeof(HeapBlock);
+}
+
+ExitProcedure GetExitProc() { return run.exitProc; }
+void SetExitProc(ExitProcedure p) { run.exitProc = p; }
+int ExitCode() { return run.exitCode; }
+
+// A Halt from inside an exit procedure takes the new code and runs the rest of the chain.
+void Halt(int code) {
+    ending = 1;
+    run.exitCode = code;
+    RunExitChain();
+    EndProcess();
+}
+
+void RunError(int code) {
+    run.runError = true;
+    Halt(code);
+}
+
+}  // namespace dos
+
+// terminfo's header defines a macro for every capability name, so it comes last.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+// The colours of the terminal named by TERM, 0 when terminfo does not know it.
+int TerminalColours() {
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return 0;
+    int colours = tigetnum("colors");
+    del_curterm(cur_term);
+    return colours > 0 ? colours : 0;
+}
+
+}  // namespace

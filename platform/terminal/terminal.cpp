@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kIdlePollMs = 8;                  // an idle KeyWaiting gives this much back
+// A wait for a key wakes this often even with nothing typed, so that a signal that came
+// just before it blocked is still noticed by the layer's service points.
+constexpr int kKeyWaitSliceMs = 100;
 constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
 constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
 constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at most
@@ -32,7 +35,7 @@ struct TerminalState {
     std::uint64_t lastFrameUs = 0;
     unsigned toneHz = 0;
     bool scrollToggled = false;  // F12 presses, on top of a virtual console's own LED
-    std::uint64_t activityAtPoll = ~0ull;
+    std::uint64_t activityAtPoint = ~0ull;  // ActivityCount at the last input point
 };
 TerminalState term;
 
@@ -119,20 +122,21 @@ int InputWaitMs(int otherwise) {
     return otherwise < 0 ? ms : std::min(ms, otherwise);
 }
 
-// A poll with nothing typed and no DOS work since the last poll gives the processor back;
-// a program that works between its polls (a search watching for Esc) is not slowed.
-void IdlePoll() {
+// Nothing but clock reads and input points since the last input point: the program is
+// waiting for the user.  One that works between its polls (a search watching for Esc) is
+// busy: it is neither slowed by idle waits nor by a frame at every poll.
+bool IdleSinceLastPoint() {
     std::uint64_t activity = platform::ActivityCount();
-    bool idle = activity == term.activityAtPoll;
-    term.activityAtPoll = activity;
-    if (!pc::KeyBufferEmpty() || !idle) return;
-    ReadInput(InputWaitMs(kIdlePollMs));
-    Feed();
+    bool idle = activity == term.activityAtPoint;
+    term.activityAtPoint = activity;
+    return idle;
 }
+
+bool FrameDue() { return MonotonicUs() - term.lastFrameUs >= kBusyFrameUs; }
 
 void WaitForKey() {
     while (pc::KeyBufferEmpty()) {
-        ReadInput(InputWaitMs(-1));
+        ReadInput(InputWaitMs(kKeyWaitSliceMs));
         Feed();
         Present();  // a resize woke the wait: redraw
     }
@@ -140,13 +144,24 @@ void WaitForKey() {
 
 void InputPoint(platform::InputKind kind) {
     if (!term.started) return;
-    Present();
+    bool idle = IdleSinceLastPoint() || kind == platform::InputKind::WaitKey;
+    if (idle || FrameDue()) Present();
     ReadInput(0);
     Feed();
     switch (kind) {
-        case platform::InputKind::ShiftFlags: FollowConsoleLed(); break;
-        case platform::InputKind::KeyWaiting: IdlePoll(); break;
-        case platform::InputKind::WaitKey: WaitForKey(); break;
+        case platform::InputKind::ShiftFlags:
+            FollowConsoleLed();
+            break;
+        case platform::InputKind::KeyWaiting:
+            // An idle poll with nothing typed gives the processor back for a moment.
+            if (idle && pc::KeyBufferEmpty()) {
+                ReadInput(InputWaitMs(kIdlePollMs));
+                Feed();
+            }
+            break;
+        case platform::InputKind::WaitKey:
+            WaitForKey();
+            break;
     }
 }
 

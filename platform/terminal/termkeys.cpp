@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/keynames.h"
 
 namespace termkeys {
 namespace {
@@ -74,41 +75,15 @@ constexpr TildeKey kTildeKeys[] = {
     {19, Ext::F8},   {20, Ext::F9},  {21, Ext::F10}, {23, Ext::F11}, {24, Ext::F12},
 };
 
-// The US keyboard's character keys: row `plain[i]` / `shifted[i]` has scan code first + i.
-struct KeyRow {
-    std::uint8_t first;
-    std::string_view plain;
-    std::string_view shifted;
-};
-constexpr KeyRow kKeyRows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},  // the digit row: Alt gives 120 + i instead
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {57, " ", " "},
-};
-constexpr std::uint8_t kAltDigitRow = 120;
+// Alt with a key of the digit row gives scan codes 120 on rather than the row's own.
+constexpr std::uint8_t kDigitRowFirst = 2, kDigitRowLast = 13, kAltDigitRow = 120;
+constexpr std::uint16_t kCtrlAt = 0x0300;  // Ctrl-@ (NUL): the extended key Ctrl-2
 
-// Key words of control codes whose key is not the letter's own.
+// Alt with a control byte: the keys a terminal sends Esc before.
 struct ControlKey {
     std::uint8_t code;
     std::uint16_t word;
 };
-constexpr ControlKey kControlKeys[] = {
-    {0, 0x0300},   // Ctrl-@: the extended key Ctrl-2
-    {8, 0x0E08},   // Backspace
-    {9, 0x0F09},   // Tab
-    {10, 0x240A},  // Ctrl-J
-    {13, 0x1C0D},  // Enter
-    {27, 0x011B},  // Esc
-    {28, 0x2B1C},  // Ctrl-Backslash
-    {29, 0x1B1D},  // Ctrl-]
-    {30, 0x071E},  // Ctrl-6
-    {31, 0x0C1F},  // Ctrl-minus
-    {127, 0x0E7F}, // Ctrl-Backspace
-};
-
-// Alt with a control byte: the keys a terminal sends Esc before.
 constexpr ControlKey kAltControlKeys[] = {
     {8, 0x0E00},    // Alt-Backspace (a terminal whose Backspace sends ^H)
     {9, 0xA500},    // Alt-Tab
@@ -122,19 +97,6 @@ constexpr std::uint16_t kBackspaceWord = 0x0E08;
 Decoded KeyOf(std::uint16_t word, std::size_t used) { return {Kind::Key, word, used}; }
 Decoded IgnoredOf(std::size_t used) { return {Kind::Ignored, 0, used}; }
 Decoded NeedMore() { return {}; }
-
-// Finds the key row of a character: scan code and whether it is the digit row.
-bool FindKeyRow(char c, std::uint8_t& scan, bool& digitRow) {
-    for (const KeyRow& row : kKeyRows) {
-        std::size_t i = row.plain.find(c);
-        if (i == std::string_view::npos) i = row.shifted.find(c);
-        if (i == std::string_view::npos) continue;
-        scan = static_cast<std::uint8_t>(row.first + i);
-        digitRow = row.first == kKeyRows[0].first;
-        return true;
-    }
-    return false;
-}
 
 std::uint16_t Word(std::uint8_t scan, std::uint8_t code) {
     return static_cast<std::uint16_t>(scan << 8 | code);
@@ -155,12 +117,13 @@ Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
 std::uint16_t AltKey(std::uint8_t c) {
     for (const ControlKey& k : kAltControlKeys)
         if (k.code == c) return k.word;
-    std::uint8_t scan = 0;
-    bool digitRow = false;
-    if (c == ' ') return Word(57, ' ');  // the BIOS keeps the blank with Alt
-    if (c < 0x80 && FindKeyRow(static_cast<char>(c), scan, digitRow))
-        return Word(digitRow ? static_cast<std::uint8_t>(kAltDigitRow + scan - 2) : scan, 0);
-    return 0;
+    if (c == ' ') return keynames::CharKey(c);  // the BIOS keeps the blank with Alt
+    if (c <= ' ' || c >= 0x7F) return 0;
+    std::uint8_t scan = static_cast<std::uint8_t>(keynames::CharKey(c) >> 8);
+    if (scan == 0) return 0;
+    if (scan >= kDigitRowFirst && scan <= kDigitRowLast)
+        scan = static_cast<std::uint8_t>(kAltDigitRow + scan - kDigitRowFirst);
+    return Word(scan, 0);
 }
 
 bool LetterKey(char final, Ext& key) {
@@ -328,29 +291,14 @@ Decoded DecodeUtf8(std::string_view b, bool final) {
 
 }  // namespace
 
-std::uint16_t CharKey(std::uint8_t code) {
-    for (const ControlKey& k : kControlKeys)
-        if (k.code == code) return k.word;
-    if (code >= 1 && code <= 26) {
-        std::uint8_t scan = 0;
-        bool digitRow = false;
-        FindKeyRow(static_cast<char>('a' + code - 1), scan, digitRow);
-        return Word(scan, code);
-    }
-    std::uint8_t scan = 0;
-    bool digitRow = false;
-    if (code < 0x80 && FindKeyRow(static_cast<char>(code), scan, digitRow))
-        return Word(scan, code);
-    return code;
-}
-
 Decoded Decode(std::string_view bytes, bool final) {
     if (bytes.empty()) return NeedMore();
     std::uint8_t c = static_cast<std::uint8_t>(bytes[0]);
     if (c == 0x1B) return DecodeEscape(bytes, final);
     if (c >= 0x80) return DecodeUtf8(bytes, final);
     if (c == 0x7F) return KeyOf(kBackspaceWord, 1);  // the terminal's Backspace key
-    return KeyOf(CharKey(c), 1);
+    if (c == 0) return KeyOf(kCtrlAt, 1);
+    return KeyOf(keynames::CharKey(c), 1);
 }
 
 }  // namespace termkeys

@@ -29,7 +29,4 @@ struct Decoded {
 // the Esc key, Esc and one byte is Alt with that key, anything longer is plain keys.
 Decoded Decode(std::string_view bytes, bool final);
 
-// The key word of one code page 437 character typed plainly (US layout scan codes).
-std::uint16_t CharKey(std::uint8_t code);
-
 }  // namespace termkeys

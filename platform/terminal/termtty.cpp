@@ -60,6 +60,7 @@ std::string CapWith(const std::string& cap, int param) {
 void LoadCaps() {
     int err = 0;
     std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l", cursorReset = "\x1b[0 q";
+    std::string noMargin, margin;
     if (setupterm(nullptr, kOut, &err) == OK) {
         int colours = tigetnum("colors");
         tty.caps.colours = colours > 0 ? colours : 0;
@@ -79,12 +80,18 @@ void LoadCaps() {
             cursorReset = cnorm;
         }
         if (!bel.empty()) tty.ring = bel;
+        // A terminal that scrolls as soon as its last cell is written gets no auto-margin
+        // while the PC's screen fills it.
+        if (tigetflag("am") == 1 && tigetflag("xenl") != 1) {
+            noMargin = Cap("rmam");
+            margin = Cap("smam");
+        }
         del_curterm(cur_term);
     }
-    tty.enter = smcup;
+    tty.enter = smcup + noMargin;
     // Without an alternate screen the PC's picture would stay behind: wipe it.
     std::string wipe = rmcup.empty() ? "\x1b[H\x1b[2J" : "";
-    tty.leave = "\x1b[0m" + wipe + tty.caps.cursorShow + cursorReset + rmcup;
+    tty.leave = "\x1b[0m" + wipe + margin + tty.caps.cursorShow + cursorReset + rmcup;
 }
 
 void KeepEmergencyCopy() {

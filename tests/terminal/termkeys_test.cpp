@@ -38,7 +38,6 @@ const std::vector<KeyCase> kKeys = {
     {"\b", 0x0E08, 1},         {"\x03", 0x2E03, 1},       {"\x13", 0x1F13, 1},
     {"\x11", 0x1011, 1},       {"\x1a", 0x2C1A, 1},       {"\x01", 0x1E01, 1},
     {std::string(1, '\0'), 0x0300, 1},                    // Ctrl-@ / Ctrl-Space
-    {"\x1c", 0x2B1C, 1},       {"\x1f", 0x0C1F, 1},
     // function keys: SS3, VT220 numbers, the Linux console's own, xterm modifiers
     {"\x1bOP", 0x3B00, 3},     {"\x1bOS", 0x3E00, 3},     {"\x1b[11~", 0x3B00, 5},
     {"\x1b[[A", 0x3B00, 4},    {"\x1b[[E", 0x3F00, 4},    {"\x1b[15~", 0x3F00, 5},
@@ -153,17 +152,6 @@ TEST(TermKeys, StreamOfKeys) {
     EXPECT_EQ(d.kind, Kind::Key);
     EXPECT_EQ(d.word, 0x011B);
     EXPECT_EQ(d.used, 1u);
-}
-
-TEST(TermKeys, CharKeysCarryTheirScanCodes) {
-    struct {
-        std::uint8_t code;
-        std::uint16_t word;
-    } const cases[] = {
-        {'q', 0x1071}, {'P', 0x1950}, {'~', 0x297E}, {'|', 0x2B7C}, {'?', 0x353F},
-        {27, 0x011B},  {127, 0x0E7F}, {10, 0x240A},  {130, 0x0082},
-    };
-    for (const auto& c : cases) EXPECT_EQ(termkeys::CharKey(c.code), c.word) << int(c.code);
 }
 
 }  // namespace

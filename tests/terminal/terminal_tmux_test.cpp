@@ -1,0 +1,399 @@
+// The terminal back end on a real terminal: termprobe runs in a detached tmux session of
+// 80 x 25; keys typed with send-keys must arrive as BIOS key words, the frame must show
+// with the right glyphs and colours, and every kind of end must give the terminal back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string RunOutput(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// A cell of a captured pane: its glyph and the SGR state tmux reports for it.
+struct Cell {
+    std::string glyph = " ";
+    int fg = -1, bg = -1;
+    bool bold = false, underline = false, blink = false, reverse = false;
+};
+
+void ApplySgr(Cell& pen, const std::vector<int>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        int p = params[i];
+        if (p == 0) pen = Cell{};
+        else if (p == 1) pen.bold = true;
+        else if (p == 22) pen.bold = false;
+        else if (p == 4) pen.underline = true;
+        else if (p == 24) pen.underline = false;
+        else if (p == 5) pen.blink = true;
+        else if (p == 25) pen.blink = false;
+        else if (p == 7) pen.reverse = true;
+        else if (p == 27) pen.reverse = false;
+        else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = p;
+        else if (p == 39) pen.fg = -1;
+        else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) pen.bg = p;
+        else if (p == 49) pen.bg = -1;
+        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+            int n = params[i + 2];
+            int code = n < 8 ? 30 + n : n < 16 ? 90 + n - 8 : 1000 + n;
+            (p == 38 ? pen.fg : pen.bg) = p == 38 ? code : code + 10;
+            i += 2;
+        }
+    }
+}
+
+// Rows of cells from `capture-pane -p -e`.
+std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
+    std::vector<std::vector<Cell>> rows(1);
+    Cell pen;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+            if (j < text.size() && text[j] == 'm') {
+                std::vector<int> params;
+                std::stringstream ss(text.substr(i + 2, j - i - 2));
+                std::string field;
+                while (std::getline(ss, field, ';')) params.push_back(field.empty() ? 0 : std::atoi(field.c_str()));
+                if (params.empty()) params.push_back(0);
+                ApplySgr(pen, params);
+            }
+            i = j + 1;
+        } else if (c == 0x1B) {
+            i += 2;  // a character-set switch and the like
+        } else {
+            std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            Cell cell = pen;
+            cell.glyph = text.substr(i, len);
+            rows.back().push_back(cell);
+            i += len;
+        }
+    }
+    return rows;
+}
+
+std::string RowText(const std::string& plain, int row) {
+    std::stringstream ss(plain);
+    std::string line;
+    for (int r = 1; std::getline(ss, line); ++r)
+        if (r == row) return line;
+    return {};
+}
+
+// One detached tmux server of its own (private socket), killed at the end.
+class Session {
+public:
+    Session() {
+        static int serial = 0;
+        socket_ = "termtest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+        dir_ = fs::temp_directory_path() / socket_;
+        fs::create_directories(dir_);
+    }
+    ~Session() {
+        Tmux("kill-server");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::string Tmux(const std::string& args) const {
+        return RunOutput("env LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args +
+                         " 2>/dev/null");
+    }
+
+    // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
+    // its exit code and its standard error, then stays so the pane can be read.
+    void StartProbe(const std::string& mode, const std::string& env = "") {
+        std::string d = dir_.string();
+        std::string script = "stty -g >" + d + "/before; " + env + " " + TERMPROBE_PATH + " " +
+                             mode + " 2>" + d + "/err; echo $? >" + d + "/rc; stty -g >" + d +
+                             "/after; touch " + d + "/done; exec sleep 600";
+        std::string command = "env TERM=tmux-256color LC_ALL=C.UTF-8 LANG=C.UTF-8 "
+                              "DOS_CONSOLE=terminal DOS_DRIVES=C=" + d + " sh -c " + Quote(script);
+        Tmux("new-session -d -x 80 -y 25 " + Quote(command));
+        ASSERT_TRUE(WaitFor([&] { return Plain().find("termprobe pid") != std::string::npos; }))
+            << "termprobe did not start:\n" << Plain();
+        std::string first = RowText(Plain(), 1);
+        pid_ = std::atoi(first.substr(first.find("pid ") + 4).c_str());
+        ASSERT_GT(pid_, 0);
+    }
+
+    std::string Plain() const { return Tmux("capture-pane -p -t 0"); }
+    std::string WithEscapes() const { return Tmux("capture-pane -p -e -t 0"); }
+    void Keys(const std::string& keys) const { Tmux("send-keys -t 0 " + keys); }
+    std::string Cursor() const { return Tmux("display -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
+
+    template <typename F>
+    static bool WaitFor(F done, int ms = 10000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    bool WaitEnded() const { return WaitFor([&] { return fs::exists(dir_ / "done"); }); }
+    std::string File(const std::string& name) const { return Slurp(dir_ / name); }
+    int Pid() const { return pid_; }
+
+private:
+    std::string socket_;
+    fs::path dir_;
+    int pid_ = 0;
+};
+
+// "keys N word XXXX" on row 10: the count and the last key word.
+bool KeyLine(const std::string& plain, int& count, unsigned& word) {
+    std::string row = RowText(plain, 10);
+    return std::sscanf(row.c_str(), "keys %d word %x", &count, &word) == 2;
+}
+
+struct KeyCase {
+    const char* keys;  // send-keys arguments
+    unsigned word;
+};
+
+const KeyCase kKeyCases[] = {
+    {"a", 0x1E61},       {"Z", 0x2C5A},       {"7", 0x0837},       {"Enter", 0x1C0D},
+    {"Escape", 0x011B},  {"BSpace", 0x0E08},  {"Tab", 0x0F09},     {"C-a", 0x1E01},
+    {"C-c", 0x2E03},     {"C-s", 0x1F13},     {"C-q", 0x1011},     {"C-z", 0x2C1A},
+    {"F1", 0x3B00},      {"F4", 0x3E00},      {"F5", 0x3F00},      {"F10", 0x4400},
+    {"S-F1", 0x5400},    {"S-F6", 0x5900},    {"S-F10", 0x5D00},   {"C-F1", 0x5E00},
+    {"C-F7", 0x6400},    {"C-F10", 0x6700},   {"M-F1", 0x6800},    {"M-F8", 0x6F00},
+    {"M-F10", 0x7100},   {"Up", 0x4800},      {"Down", 0x5000},    {"Left", 0x4B00},
+    {"Right", 0x4D00},   {"Home", 0x4700},    {"End", 0x4F00},     {"PPage", 0x4900},
+    {"NPage", 0x5100},   {"IC", 0x5200},      {"DC", 0x5300},      {"C-Left", 0x7300},
+    {"C-Right", 0x7400}, {"C-Up", 0x8D00},    {"C-Down", 0x9100},  {"C-Home", 0x7700},
+    {"C-End", 0x7500},   {"C-PPage", 0x8400}, {"C-NPage", 0x7600}, {"M-Up", 0x9800},
+    {"M-Home", 0x9700},  {"M-DC", 0xA300},    {"M-a", 0x1E00},     {"M-z", 0x2C00},
+    {"M-1", 0x7800},     {"M-0", 0x8100},     {"BTab", 0x0F00},    {"Escape", 0x011B},
+};
+
+TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    int expected = 0;
+    for (const KeyCase& k : kKeyCases) {
+        s.Keys(k.keys);
+        ++expected;
+        int count = -1;
+        unsigned word = 0;
+        bool arrived = Session::WaitFor([&] {
+            return KeyLine(s.Plain(), count, word) && count >= expected;
+        });
+        ASSERT_TRUE(arrived) << k.keys << " did not arrive:\n" << s.Plain();
+        EXPECT_EQ(count, expected) << k.keys << " arrived as more than one key";
+        EXPECT_EQ(word, k.word) << k.keys << " gave " << std::hex << word;
+        expected = count;
+    }
+    // F12 is the Scroll Lock key: the state flips and no key arrives.
+    s.Keys("F12");
+    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 1"; }));
+    s.Keys("F12");
+    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 0"; }));
+    int count = -1;
+    unsigned word = 0;
+    ASSERT_TRUE(KeyLine(s.Plain(), count, word));
+    EXPECT_EQ(count, expected);
+}
+
+// The frame of box characters, shade and attributes, in colour and in mode 7.
+TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    struct Expect {
+        int row, col;
+        const char* glyph;
+        int fg, bg;
+        bool bold, underline, blink, reverse;
+    };
+    const Expect colour[] = {
+        {3, 1, "╔", 97, 44, false, false, false, false},   // 31: bright white on blue
+        {3, 2, "═", 97, 44, false, false, false, false},
+        {3, 12, "╗", 97, 44, false, false, false, false},
+        {4, 1, "║", 97, 44, false, false, false, false},
+        {4, 2, "▒", 93, 41, false, false, false, false},   // 78: yellow on red
+        {5, 2, "R", 30, 47, false, false, false, false},   // 112: black on grey
+        {6, 2, "B", 93, 40, false, false, true, false},    // blinking yellow
+        {7, 2, "u", 34, 40, false, false, false, false},
+        {8, 12, "╝", 97, 44, false, false, false, false},
+        {10, 1, "k", 37, 40, false, false, false, false},
+    };
+    const Expect mono[] = {
+        {3, 1, "╔", -1, -1, true, false, false, false},    // bright
+        {4, 2, "▒", -1, -1, true, false, false, false},    // 78 is bright too
+        {5, 2, "R", -1, -1, false, false, false, true},    // reverse
+        {6, 2, "B", -1, -1, true, false, true, false},
+        {7, 2, "u", -1, -1, false, true, false, false},    // underline
+        {10, 1, "k", -1, -1, false, false, false, false},
+    };
+    for (bool isMono : {false, true}) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", isMono ? "DOS_VIDEO=mono" : "DOS_VIDEO=color"));
+        auto rows = ParseCapture(s.WithEscapes());
+        for (const Expect& e : isMono ? std::vector<Expect>(std::begin(mono), std::end(mono))
+                                      : std::vector<Expect>(std::begin(colour), std::end(colour))) {
+            std::string where = std::string(isMono ? "mono " : "colour ") + "row " +
+                                std::to_string(e.row) + " col " + std::to_string(e.col);
+            ASSERT_GE(rows.size(), static_cast<std::size_t>(e.row)) << where;
+            ASSERT_GE(rows[e.row - 1].size(), static_cast<std::size_t>(e.col)) << where;
+            const Cell& c = rows[e.row - 1][e.col - 1];
+            EXPECT_EQ(c.glyph, e.glyph) << where;
+            // A reversed default pair is reported either way round: only the flag counts.
+            EXPECT_EQ(c.fg, e.fg) << where;
+            EXPECT_EQ(c.bg, e.bg) << where;
+            EXPECT_EQ(c.bold, e.bold) << where;
+            EXPECT_EQ(c.underline, e.underline) << where;
+            EXPECT_EQ(c.blink, e.blink) << where;
+            EXPECT_EQ(c.reverse, e.reverse) << where;
+        }
+        EXPECT_EQ(s.Cursor(), "29,9,1\n") << "block cursor at column 30, row 10";
+    }
+}
+
+// An orderly end: the terminal's settings come back and the farewell stays on the screen.
+TEST(TerminalTmux, HaltGivesTheTerminalBackWithTheFarewell) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    s.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.Plain();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("after"), s.File("before"));
+    std::string plain = s.Plain();
+    EXPECT_EQ(RowText(plain, 1), "Goodbye from termprobe");
+    EXPECT_EQ(plain.find("termprobe pid"), std::string::npos) << "the alternate screen stayed";
+    EXPECT_EQ(s.Cursor(), "0,2,1\n") << "the cursor where DOS left it, and visible";
+}
+
+// Every other kind of end gives the terminal back exactly as it was found.
+TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    struct End {
+        const char* mode;
+        int signal;  // sent from outside; 0: Ctrl-X makes termprobe end itself
+    } const ends[] = {
+        {"runerror", 0}, {"segv", 0}, {"abort", 0},
+        {"halt", SIGTERM}, {"halt", SIGHUP}, {"halt", SIGINT},
+    };
+    for (const End& e : ends) {
+        std::string what = std::string(e.mode) + " " + (e.signal ? strsignal(e.signal) : "");
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe(e.mode));
+        if (e.signal) kill(s.Pid(), e.signal);
+        else s.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << what << "\n" << s.Plain();
+        EXPECT_EQ(s.File("after"), s.File("before")) << what;
+        EXPECT_NE(s.File("rc"), "0\n") << what;
+        EXPECT_EQ(s.Plain().find("scroll 0"), std::string::npos) << what << ": alternate screen";
+        std::string cursor = s.Cursor();
+        EXPECT_EQ(cursor.substr(cursor.size() - 2), "1\n") << what << ": cursor hidden";
+        if (std::string(e.mode) == "runerror") {
+            EXPECT_EQ(s.File("rc"), "204\n");
+            EXPECT_NE(s.File("err").find("Runtime error 204"), std::string::npos);
+            EXPECT_EQ(RowText(s.Plain(), 2), "termprobe fails");
+        }
+    }
+}
+
+// A smaller terminal shows a notice on its last line; enlarged again, the whole screen.
+TEST(TerminalTmux, ResizeRedraws) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    s.Tmux("resize-window -t 0 -x 60 -y 20");
+    EXPECT_TRUE(Session::WaitFor([&] {
+        return RowText(s.Plain(), 20).rfind("Enlarge the terminal to 80 x 25 (now 60 x 20)", 0) == 0;
+    })) << s.Plain();
+    EXPECT_EQ(RowText(s.Plain(), 3), "╔══════════╗");
+    s.Tmux("resize-window -t 0 -x 80 -y 25");
+    EXPECT_TRUE(Session::WaitFor([&] {
+        std::string p = s.Plain();
+        return p.find("Enlarge") == std::string::npos && RowText(p, 3) == "╔══════════╗";
+    })) << s.Plain();
+    s.Keys("q");
+    EXPECT_TRUE(Session::WaitFor([&] {
+        int count = 0;
+        unsigned word = 0;
+        return KeyLine(s.Plain(), count, word) && count == 1 && word == 0x1071;
+    })) << s.Plain();
+}
+
+// A delay loop shows the frame drawn so far: the growing boxes are seen step by step.
+TEST(TerminalTmux, DelayLoopShowsEachStep) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("grow"));
+    std::vector<bool> seen(6);
+    Session::WaitFor([&] {
+        std::string row = RowText(s.Plain(), 1);
+        std::size_t at = row.find("step ");
+        if (at != std::string::npos) seen[std::atoi(row.c_str() + at + 5) % 6] = true;
+        return seen[5];
+    });
+    int steps = 0;
+    for (int k = 1; k <= 5; ++k) steps += seen[k] ? 1 : 0;
+    EXPECT_GE(steps, 3) << "the boxes appeared all at once";
+}
+
+// While the program is busy and never looks for a key, the screen still follows it.
+TEST(TerminalTmux, BusyProgramIsShown) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("busy"));
+    std::vector<std::string> values;
+    Session::WaitFor([&] {
+        std::string row = RowText(s.Plain(), 14);
+        if (row.rfind("busy ", 0) == 0 && (values.empty() || values.back() != row)) values.push_back(row);
+        return row == "idle again";
+    });
+    EXPECT_GE(values.size(), 2u) << "the busy counter was not seen moving";
+}
+
+}  // namespace

@@ -16,6 +16,14 @@ bool Begins(const ShortString<6>& x, const ShortString<6>& y) {
     return !x.Empty() && y.Length() >= x.Length() && y.View().substr(0, x.Length()) == x.View();
 }
 
+// A key the user changed in this run: its last edit changed it, or it holds a sequence that
+// differs from the one read from the target.  The flag alone forgets an earlier change
+// once the key is opened again and left as it was, and a clash made then would be written
+// unchecked.
+bool ChangedInThisRun(const KeyRecord& key, const KeyRecord& asRead) {
+    return key.Changed == 1 || (!key.Sequence.Empty() && !(key.Sequence == asRead.Sequence));
+}
+
 void ShowCounter(int counter) {
     char text[8];
     std::snprintf(text, sizeof text, "%4d", counter);
@@ -75,7 +83,10 @@ bool CheckConflicts() {
             s.Secondary.Conflict = 0;
             s.Secondary.Changed = 0;
         }
-        if (s.Primary.Changed != 1 && s.Secondary.Changed != 1) continue;
+        const CommandSlot& asRead = DefaultSnapshot[i];
+        if (!ChangedInThisRun(s.Primary, asRead.Primary) &&
+            !ChangedInThisRun(s.Secondary, asRead.Secondary))
+            continue;
         for (int j = 0; j < kListedSlots; ++j) {
             if (j != i && PairConflict(i, j)) result = false;
         }

@@ -1,5 +1,6 @@
 // The conflict check before writing: no key sequence may be the beginning of another, or
-// the editor could not tell them apart.  Only commands changed in this run are tested.
+// the editor could not tell them apart.  Only commands changed in this run are tested:
+// clashes among the bindings as read from the target are left alone.
 #pragma once
 
 // Marks every clashing sequence of slots 0 to 62 in the command table and drops each

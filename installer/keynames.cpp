@@ -48,9 +48,9 @@ constexpr NamedKey kNamedKeys[] = {
     {177, "Ctrl="}, {178, "Ctrl'"}, {179, "Ctrl`"}, {180, "Ctrl,"},
     {181, "Ctrl/"},
     {184, "Ctrl0"}, {185, "Ctrl1"},
-    {186, "Ctrl;"},  // where Ctrl2 would be expected: kept as the editor names it
+    {186, "Ctrl;"},  // sic: its neighbours would suggest Ctrl2
     {187, "Ctrl3"}, {188, "Ctrl4"}, {189, "Ctrl5"},
-    {190, "Ctrl."},  // where Ctrl6 would be expected: kept as the editor names it
+    {190, "Ctrl."},  // sic: its neighbours would suggest Ctrl6
     {191, "Ctrl7"}, {192, "Ctrl8"}, {193, "Ctrl9"},
 };
 

@@ -25,7 +25,10 @@ protected:
         DetectDisplay();
         BlankLine = ShortString<80>::Repeat(' ', 80);
         InitCommandTable();
+        TakeSnapshot();
     }
+    // Keys set before this count as read from the target.
+    static void TargetRead() { TakeSnapshot(); }
     static void Set(KeyRecord& key, const std::string& sequence, bool changed = false) {
         key.Sequence = sequence;
         key.Changed = changed ? 1 : 0;
@@ -62,9 +65,10 @@ TEST_F(ConflictTest, PrefixAndEqualSequencesAreMarkedOnBothKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InitCommandTable();
-        Set(CommandTable[1].Primary, c.changedKey, true);
         CommandSlot& other = CommandTable[c.otherSlot];
         Set(c.otherPrimary ? other.Primary : other.Secondary, c.otherKey);
+        TargetRead();
+        Set(CommandTable[1].Primary, c.changedKey, true);
         EXPECT_EQ(!c.clash, CheckConflicts());
         EXPECT_EQ(c.marks, Marks());
     }
@@ -94,9 +98,10 @@ TEST_F(ConflictTest, SecondaryEqualToItsPrimaryIsDropped) {
 TEST_F(ConflictTest, LaterSlotMarkedBeforeItsSecondaryIsDropped) {
     // Slot 10's secondary still equals its primary when slot 2 is tested against it; the
     // drop at slot 10's own turn takes that mark with it.
-    Set(CommandTable[2].Primary, kCtrlK, true);
     Set(CommandTable[10].Primary, kCtrlKb);
     Set(CommandTable[10].Secondary, kCtrlKb);
+    TargetRead();
+    Set(CommandTable[2].Primary, kCtrlK, true);
     EXPECT_FALSE(CheckConflicts());
     EXPECT_EQ(" P2 P10", Marks());
     EXPECT_TRUE(CommandTable[10].Secondary.Sequence.Empty());
@@ -106,16 +111,38 @@ TEST_F(ConflictTest, ClashesAmongUnchangedKeysAreLeftAlone) {
     Set(CommandTable[5].Primary, kCtrlK);
     Set(CommandTable[6].Primary, kCtrlKb);
     Set(CommandTable[7].Secondary, kCtrlK);
+    // A secondary equal to its primary is dropped; the empty key left is no change.
+    Set(CommandTable[8].Primary, kCtrlK + "q");
+    Set(CommandTable[8].Secondary, kCtrlK + "q");
+    TargetRead();
     CommandTable[6].Primary.Conflict = 1;  // marks of an earlier check are cleared first
     EXPECT_TRUE(CheckConflicts());
     EXPECT_EQ("", Marks());
+    EXPECT_TRUE(CommandTable[8].Secondary.Sequence.Empty());
+    // Another check finds nothing new either.
+    EXPECT_TRUE(CheckConflicts());
+}
+
+TEST_F(ConflictTest, KeyChangedInThisRunIsTestedAfterALaterEditLeftItAlone) {
+    Set(CommandTable[1].Primary, kF1);
+    Set(CommandTable[2].Secondary, kCtrlKb);
+    Set(CommandTable[5].Primary, "\x11" "a");
+    Set(CommandTable[6].Primary, "\x11" "ab");  // a clash as read from the target
+    TargetRead();
+    // Slot 1 was changed by one edit and opened again without change: its flag is 0.
+    Set(CommandTable[1].Primary, kCtrlK, false);
+    // Slot 5 was changed and changed back: as read from the target, so not tested.
+    Set(CommandTable[5].Primary, "\x11" "a", false);
+    EXPECT_FALSE(CheckConflicts());
+    EXPECT_EQ(" P1 S2", Marks());
 }
 
 TEST_F(ConflictTest, EveryClashOfAChangedKeyIsMarkedAtOnce) {
-    Set(CommandTable[1].Primary, kCtrlK, true);
     Set(CommandTable[2].Primary, kCtrlKb);
     Set(CommandTable[40].Secondary, kCtrlK + "1");
     Set(CommandTable[62].Secondary, kCtrlK);
+    TargetRead();
+    Set(CommandTable[1].Primary, kCtrlK, true);
     EXPECT_FALSE(CheckConflicts());
     EXPECT_EQ(" P1 P2 S40 S62", Marks());
 }

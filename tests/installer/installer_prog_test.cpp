@@ -79,6 +79,12 @@ std::string Whole(const Snapshot& s) {
     return all;
 }
 
+// The number of snapshots a case gave; in a table of cases a miss goes on to the next case.
+bool Count(const std::vector<Snapshot>& shots, std::size_t n) {
+    EXPECT_EQ(n, shots.size());
+    return shots.size() == n;
+}
+
 class InstallerTest : public ::testing::Test {
 protected:
     // Bytes of a target made by mkqexe from a layout and options.
@@ -150,14 +156,16 @@ TEST_F(InstallerTest, EveryFailureEndsWithItsMessageAndExitCode1) {
         if (c.readOnly) fs::permissions(drive_.Path() / "Q.EXE", fs::perms(0444));
         RunResult r = Run("");
         auto shots = Shots(r, 1);
-        ASSERT_EQ(1u, shots.size());
+        if (!Count(shots, 1)) continue;
         const Snapshot& s = shots.back();
         EXPECT_EQ(std::string(80, ' '), s.Text(1));
         EXPECT_EQ(Pad(c.message, 80), s.Text(2));
         EXPECT_EQ(std::string(80, ' '), s.Text(3));
         EXPECT_EQ("1,3", Cursor(s));
         EXPECT_EQ(0x07, s.Attr(2, 1));
-        if (!c.noFile) EXPECT_EQ(before, TargetBytes());
+        if (!c.noFile) {
+            EXPECT_EQ(before, TargetBytes());
+        }
         if (c.readOnly) fs::permissions(drive_.Path() / "Q.EXE", fs::perms(0644));
     }
 }
@@ -207,7 +215,7 @@ TEST_F(InstallerTest, AreaFoundWhereverTheMarkerLies) {
         std::string expected = Make(kLayout, c.options);
         ASSERT_NE(before, expected);
         auto shots = Shots(Run("<dump> <Esc> \"W\""), 0);
-        ASSERT_EQ(2u, shots.size());
+        if (!Count(shots, 2)) continue;
         // The keys come from the area: the primary list lies at its offset 334.
         EXPECT_EQ(Pad("<Lft>", 22), shots[0].Text(4, 31, 22));
         EXPECT_EQ(Pad("<CtrlS>", 23), shots[0].Text(4, 57, 23));
@@ -343,11 +351,13 @@ TEST_F(InstallerTest, MovingAndPaging) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         auto shots = Shots(Run(c.keys + " <dump> <Esc> \"q\""), 0);
-        ASSERT_EQ(2u, shots.size());
+        if (!Count(shots, 2)) continue;
         const Snapshot& s = shots[0];
         EXPECT_EQ(c.cursor, Cursor(s));
         EXPECT_EQ(Pad(c.row4, 27), s.Text(4, 1, 27));
-        if (*c.row25) EXPECT_EQ(Pad(c.row25, 27), s.Text(25, 1, 27));
+        if (*c.row25) {
+            EXPECT_EQ(Pad(c.row25, 27), s.Text(25, 1, 27));
+        }
     }
 }
 
@@ -382,7 +392,7 @@ TEST_F(InstallerTest, RestoreAndInsBringBackTheDefaults) {
                                    restore + " <dump> <Esc> \"q\"",
                                "mono"),
                            0);
-        ASSERT_EQ(3u, shots.size());
+        if (!Count(shots, 3)) continue;
         EXPECT_EQ(std::string(22, ' '), shots[0].Text(4, 31, 22));
         EXPECT_EQ(0x0F, shots[0].Attr(4, 31));  // changed
         EXPECT_EQ(Pad("<F3>", 23), shots[0].Text(5, 57, 23));
@@ -412,7 +422,7 @@ TEST_F(InstallerTest, QuitLeavesTheTargetAsItWas) {
         SCOPED_TRACE(c.keys);
         std::string before = Target(kLayout);
         auto shots = Shots(Run(c.keys), 0);
-        ASSERT_EQ(1u, shots.size());
+        if (!Count(shots, 1)) continue;
         const Snapshot& s = shots[0];
         for (int row = 1; row <= 25; ++row) EXPECT_EQ(std::string(80, ' '), s.Text(row)) << row;
         EXPECT_EQ("1,1", Cursor(s));
@@ -462,7 +472,7 @@ TEST_F(InstallerTest, RecordingKeys) {
     Target(kLayout);
     struct Case {
         std::string keys;  // typed into the primary of "Character left" (<Lft>, 2 bytes)
-        std::string field;
+        std::string text;  // the sequence's whole text; the field shows 22 characters
         bool literal;
     } cases[] = {
         {"\"C\"", "", false},
@@ -480,7 +490,7 @@ TEST_F(InstallerTest, RecordingKeys) {
         {"\"09\" <Ctrl-Backspace>", "<Lft>09<CtrlBks>", false},
         {"\"c\"", "", false},
         {"\"c\" <F5> \"r\"", "<Lft>", false},
-        {"\"C\" <Shift-Tab> <Shift-Tab> <Shift-Tab>", "<ShiftTab><ShiftTab><S", false},
+        {"\"C\" <Shift-Tab> <Shift-Tab> <Shift-Tab>", "<ShiftTab><ShiftTab><ShiftTab>", false},
         {"<ScrollLock> <Enter> <Esc> <Backspace>", "<Lft><CtrlM><Esc><CtrlH>", true},
         {"<ScrollLock> \"Cr\"", "<Lft>Cr", true},
         {"<ScrollLock> \"abc\" <F1>", "<Lft>abc", true},
@@ -491,11 +501,12 @@ TEST_F(InstallerTest, RecordingKeys) {
         SCOPED_TRACE(c.keys);
         std::string end = c.literal ? "<ScrollLock> <Enter>" : "<Enter>";
         auto shots = Shots(Run("<Enter> " + c.keys + " <dump> " + end + " <Esc> \"q\""), 0);
-        ASSERT_EQ(2u, shots.size());
+        if (!Count(shots, 2)) continue;
         const Snapshot& s = shots[0];
-        EXPECT_EQ(Pad(c.field, 22), s.Text(4, 31, 22));
+        std::size_t shown = c.text.size() < 22 ? c.text.size() : 22;
+        EXPECT_EQ(Pad(c.text.substr(0, shown), 22), s.Text(4, 31, 22));
         EXPECT_EQ(c.literal ? "Literal" : "Command", s.Text(1, 70, 7));
-        std::size_t shown = c.field.size() < 22 ? c.field.size() : 22;
+        // Just after the text, or one column past the field when the text was cut.
         EXPECT_EQ(std::to_string(31 + shown) + ",4", Cursor(s));
     }
 }
@@ -616,6 +627,20 @@ TEST_F(InstallerTest, EditsAfterAClash) {
     EXPECT_EQ(0x4F, shots[0].Attr(4, 31));
     EXPECT_EQ(0x0F, shots[0].Attr(5, 57));
     EXPECT_EQ(Pad("1", 23), shots[0].Text(5, 57, 23));
+}
+
+TEST_F(InstallerTest, ClashStaysFoundAfterTheKeyIsOpenedAgain) {
+    std::string before = Target(kClashLayout);
+    // The second edit of Character left leaves Ctrl-K as it is: the key is still changed
+    // from the target, and its clash must not be written.
+    auto shots = Shots(Run("<Enter> \"C\" <Ctrl-K> <Enter> <Enter> <Enter> <dump> <Esc> \"W\" <dump> "
+                           "\" \" <Esc> \"q\"", "mono"),
+                       0);
+    ASSERT_EQ(3u, shots.size());
+    EXPECT_EQ(0x07, shots[0].Attr(4, 31));  // shown as the last edit left it: unchanged
+    EXPECT_EQ(Pad("Command conflicts found and marked. Press a key to correct...", 80),
+              shots[1].Text(1));
+    EXPECT_EQ(before, TargetBytes());
 }
 
 TEST_F(InstallerTest, InsAtTheMessageRestoresAsTheListStarts) {

@@ -28,7 +28,7 @@ TEST(SearchBuffer, FirstOccurrenceWithinTheFirstNBytes) {
         {"n of 0", "abc", 0, "a", kNotFound},
         {"empty pattern", "abc", 3, "", kNotFound},
         {"first of two", "xx" + m + "yy" + m, 66, m, 2},
-        {"after false starts", "DEREDO ZEVURU INSTALLATION AREDDEREDO" + m, 99, m, 37},
+        {"after false starts", "DEREDO ZEVURU INSTALLATION AREDDEREDO" + m, 68, m, 37},
         {"the first character repeated", "DDDDEREDO", 9, "DEREDO", 3},
         {"a one-character pattern", "abcb", 4, "b", 1},
         {"bytes above 127", "\x01\xFF\xFE\xFF", 4, "\xFF\xFE", 1},

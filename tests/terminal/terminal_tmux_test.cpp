@@ -147,7 +147,9 @@ public:
     }
 
     // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
-    // its exit code and its standard error, then stays so the pane can be read.
+    // its exit code and its standard error, then stays so the pane can be read.  Returns
+    // once the probe has drawn its whole screen and waits for keys (grow and busy modes:
+    // once it has started).
     void StartProbe(const std::string& mode, const std::string& env = "") {
         std::string d = dir_.string();
         std::string script = "stty -g >" + d + "/before; " + env + " " + TERMPROBE_PATH + " " +
@@ -158,6 +160,9 @@ public:
         Tmux("new-session -d -x 80 -y 25 " + Quote(command));
         ASSERT_TRUE(WaitFor([&] { return Plain().find("termprobe pid") != std::string::npos; }))
             << "termprobe did not start:\n" << Plain();
+        if (mode != "grow" && mode != "busy") {
+            ASSERT_TRUE(WaitFor([&] { return RowText(Plain(), 11) == "scroll 0"; })) << Plain();
+        }
         std::string first = RowText(Plain(), 1);
         pid_ = std::atoi(first.substr(first.find("pid ") + 4).c_str());
         ASSERT_GT(pid_, 0);
@@ -233,6 +238,19 @@ TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
         EXPECT_EQ(word, k.word) << k.keys << " gave " << std::hex << word;
         expected = count;
     }
+    // Typed ahead faster than the program reads: more keys than the BIOS buffer holds,
+    // none lost, in order.
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    s.Keys(text);
+    expected += static_cast<int>(text.size());
+    int ahead = -1;
+    unsigned lastWord = 0;
+    ASSERT_TRUE(Session::WaitFor([&] { return KeyLine(s.Plain(), ahead, lastWord) && ahead >= expected; }))
+        << s.Plain();
+    EXPECT_EQ(ahead, expected);
+    EXPECT_EQ(lastWord, 0x0A39u);
+    EXPECT_EQ(RowText(s.Plain(), 12).rfind("0A39 0938 0837 0736 0635 0534", 0), 0u) << s.Plain();
+
     // F12 is the Scroll Lock key: the state flips and no key arrives.
     s.Keys("F12");
     EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 1"; }));

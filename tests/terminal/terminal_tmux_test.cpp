@@ -142,7 +142,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     std::string Tmux(const std::string& args) const {
-        return RunOutput("env LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args +
+        return RunOutput("env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args +
                          " 2>/dev/null");
     }
 
@@ -315,19 +315,23 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
     }
 }
 
-// An orderly end: the terminal's settings come back and the farewell stays on the screen.
+// An orderly end: the terminal's settings come back and the farewell stays on the screen,
+// also on terminals that have no alternate screen (the Linux console) or name their
+// capabilities differently.
 TEST(TerminalTmux, HaltGivesTheTerminalBackWithTheFarewell) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    Session s;
-    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
-    s.Keys("C-x");
-    ASSERT_TRUE(s.WaitEnded()) << s.Plain();
-    EXPECT_EQ(s.File("rc"), "0\n");
-    EXPECT_EQ(s.File("after"), s.File("before"));
-    std::string plain = s.Plain();
-    EXPECT_EQ(RowText(plain, 1), "Goodbye from termprobe");
-    EXPECT_EQ(plain.find("termprobe pid"), std::string::npos) << "the alternate screen stayed";
-    EXPECT_EQ(s.Cursor(), "0,2,1\n") << "the cursor where DOS left it, and visible";
+    for (const char* term : {"tmux-256color", "linux", "xterm-256color", "vt100"}) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", std::string("TERM=") + term));
+        s.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << term << "\n" << s.Plain();
+        EXPECT_EQ(s.File("rc"), "0\n") << term;
+        EXPECT_EQ(s.File("after"), s.File("before")) << term;
+        std::string plain = s.Plain();
+        EXPECT_EQ(RowText(plain, 1), "Goodbye from termprobe") << term;
+        EXPECT_EQ(plain.find("termprobe pid"), std::string::npos) << term << ": the PC's screen stayed";
+        EXPECT_EQ(s.Cursor(), "0,2,1\n") << term << ": the cursor where DOS left it, and visible";
+    }
 }
 
 // Every other kind of end gives the terminal back exactly as it was found.

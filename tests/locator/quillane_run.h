@@ -1,0 +1,139 @@
+// Program tests of Quillane: runs of the real binary on fixture trees mapped as drives,
+// the screens it leaves in its snapshots, and golden screens kept beside the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/progrun.h"
+
+namespace qtest {
+
+using progtest::RunResult;
+using progtest::Snapshot;
+using progtest::TempDir;
+
+// The time most fixture files carry: 4 January 2003, 9:05:08.
+inline std::time_t Stamp() { return progtest::Utc(2003, 1, 4, 9, 5, 8); }
+
+struct Locate {
+    std::vector<std::string> args = {};
+    std::string keys = {};
+    std::map<std::string, std::string> env = {};  // added to (or replacing) the defaults
+};
+
+// Quillane with drive C on `c` (and nothing else mapped), colour mode 3, unless the
+// run's own settings say otherwise.
+inline RunResult Quillane(const TempDir& c, const Locate& l) {
+    progtest::RunOptions o;
+    o.program = QUILLANE_BIN;
+    o.args = l.args;
+    o.keys = l.keys;
+    o.env = {{"DOS_DRIVES", "C=" + c.Path().string()}, {"DOS_VIDEO", "3"}};
+    for (const auto& [k, v] : l.env) o.env[k] = v;
+    return progtest::Run(o);
+}
+
+inline std::vector<Snapshot> Shots(const RunResult& r) { return progtest::ParseSnapshots(r.screen); }
+
+// The snapshot labelled "dump N"; fails the test when the run wrote none.
+inline Snapshot Dump(const RunResult& r, int n) {
+    for (const Snapshot& s : Shots(r))
+        if (s.label == "dump " + std::to_string(n)) return s;
+    ADD_FAILURE() << "no dump " << n << "; stderr: " << r.err;
+    Snapshot empty;
+    empty.rows.assign(25, std::string(80, ' '));
+    empty.attrs.assign(25, std::string(160, '0'));
+    return empty;
+}
+
+inline int DumpCount(const RunResult& r) {
+    int n = 0;
+    for (const Snapshot& s : Shots(r)) n += s.label.rfind("dump ", 0) == 0;
+    return n;
+}
+
+// "COL,ROW" of the cursor, and its shape.
+inline std::string Cursor(const Snapshot& s) {
+    std::size_t at = s.header.find("cursor ");
+    if (at == std::string::npos) return {};
+    std::size_t end = s.header.find(' ', at + 7);
+    return s.header.substr(at + 7, end - at - 7);
+}
+inline std::string CursorShape(const Snapshot& s) {
+    std::size_t at = s.header.find("cursor ");
+    if (at == std::string::npos) return {};
+    std::size_t shape = s.header.find(' ', at + 7);
+    return shape == std::string::npos ? std::string() : s.header.substr(shape + 1);
+}
+
+// The screen's glyphs and attributes, with its mode and cursor, as one text.
+inline std::string Whole(const Snapshot& s) {
+    std::string all = s.header + "\n";
+    for (const auto& r : s.rows) all += r + "\n";
+    all += "=== attributes\n";
+    for (const auto& a : s.attrs) all += a + "\n";
+    return all;
+}
+
+inline std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// A row's text from a column on, trailing blanks cut.
+inline std::string Line(const Snapshot& s, int row, int col = 1, int count = 80) {
+    return Trimmed(s.Text(row, col, count));
+}
+
+// Compares a screen with tests/locator/golden/NAME; QUILLANE_UPDATE_GOLDEN=1 writes it.
+inline void ExpectGolden(const Snapshot& s, const std::string& name) {
+    const std::string path = std::string(GOLDEN_DIR) + "/" + name;
+    if (const char* update = std::getenv("QUILLANE_UPDATE_GOLDEN"); update && *update == '1') {
+        std::ofstream(path, std::ios::binary) << Whole(s);
+        return;
+    }
+    std::string golden = progtest::ReadFile(path);
+    ASSERT_FALSE(golden.empty()) << "no golden screen " << path;
+    EXPECT_EQ(Whole(s), golden) << "screen differs from " << path;
+}
+
+inline std::string Repeat(const std::string& glyph, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += glyph;
+    return s;
+}
+
+inline std::string Pad(const std::string& s, std::size_t width) {
+    return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
+}
+
+// Columns 3 to 77 of a result row: name, directory, date and time in their columns.
+inline std::string ResultText(const std::string& name, const std::string& dir,
+                              const std::string& date, const std::string& time) {
+    std::string row = Pad(name, 14) + Pad(dir.substr(0, 39), 39) + date + "    " + time;
+    return Pad(row, 75);
+}
+
+// The result rows 5 to 22 as "NAME|DIR|DATE|TIME", up to the first empty row.
+inline std::vector<std::string> Results(const Snapshot& s) {
+    std::vector<std::string> v;
+    for (int row = 5; row <= 22; ++row) {
+        std::string name = Line(s, row, 3, 14);
+        if (name.empty()) break;
+        v.push_back(name + "|" + Line(s, row, 17, 39) + "|" + Line(s, row, 56, 8) + "|" +
+                    Line(s, row, 68, 8));
+    }
+    return v;
+}
+
+// The keys that let a run without the setup screen go to its end: the completed pause is
+// dumped, then a key ends the run.
+inline const char* kToTheEnd = "<until \" Locate Completed \"> <dump> <Enter>";
+
+}  // namespace qtest

@@ -26,15 +26,19 @@ constexpr int kOut = STDOUT_FILENO;
 struct TtyState {
     bool open = false;
     struct termios saved {};
+    struct termios raw {};
     struct sigaction oldWinch {};
+    struct sigaction oldStop {};
     termdraw::Caps caps;
     std::string enter;  // sent at Open
     std::string leave;  // sent at Close: undoes `enter` and every mode the encoder set
     std::string ring = "\a";
     bool notConsole = false;  // the keyboard LED query failed once: not a virtual console
-    // The leave sequence for a signal handler, which must not touch std::string.
+    // The enter and leave sequences for signal handlers, which must not touch std::string.
     char emergency[256] = {};
     std::size_t emergencyLength = 0;
+    char reenter[64] = {};
+    std::size_t reenterLength = 0;
 };
 TtyState tty;
 
@@ -42,6 +46,44 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t active = 0;  // the terminal is ours: EmergencyClose has work
 
 void OnWinch(int) { resized = 1; }
+
+void WriteRaw(const char* p, std::size_t left) {
+    while (left > 0) {
+        ssize_t n = write(STDOUT_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Stopped from outside (Ctrl-Z is a key here, so only a signal stops us): the shell gets
+// its terminal back, and on continuing the PC's screen comes back whole.
+void OnStop(int) {
+    int saved = errno;
+    bool ours = active != 0;
+    if (ours) {
+        WriteRaw(tty.emergency, tty.emergencyLength);
+        tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (ours && active) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.raw);
+        WriteRaw(tty.reenter, tty.reenterLength);
+        resized = 1;  // the next frame redraws everything
+    }
+    errno = saved;
+}
 
 // A terminfo string, or empty when the terminal has none.
 std::string Cap(const char* name) {
@@ -94,10 +136,9 @@ void LoadCaps() {
     tty.leave = "\x1b[0m" + wipe + margin + tty.caps.cursorShow + cursorReset + rmcup;
 }
 
-void KeepEmergencyCopy() {
-    std::size_t n = std::min(tty.leave.size(), sizeof tty.emergency);
-    std::memcpy(tty.emergency, tty.leave.data(), n);
-    tty.emergencyLength = n;
+void KeepCopy(const std::string& from, char* to, std::size_t room, std::size_t& length) {
+    length = std::min(from.size(), room);
+    std::memcpy(to, from.data(), length);
 }
 
 // Keys as they are typed: no echo, no line editing, no signal or flow-control keys.
@@ -114,12 +155,14 @@ struct termios RawMode(const struct termios& from) {
     return raw;
 }
 
-void WatchResize() {
+void WatchSignals() {
     struct sigaction sa {};
     sa.sa_handler = OnWinch;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocked wait for keys wakes up to redraw
     sigaction(SIGWINCH, &sa, &tty.oldWinch);
+    sa.sa_handler = OnStop;
+    sigaction(SIGTSTP, &sa, &tty.oldStop);
 }
 
 }  // namespace
@@ -136,13 +179,14 @@ bool Open(std::string& error) {
         return false;
     }
     LoadCaps();
-    KeepEmergencyCopy();
-    struct termios raw = RawMode(tty.saved);
-    if (tcsetattr(kIn, TCSADRAIN, &raw) != 0) {
+    KeepCopy(tty.leave, tty.emergency, sizeof tty.emergency, tty.emergencyLength);
+    KeepCopy(tty.enter, tty.reenter, sizeof tty.reenter, tty.reenterLength);
+    tty.raw = RawMode(tty.saved);
+    if (tcsetattr(kIn, TCSADRAIN, &tty.raw) != 0) {
         error = std::string("DOS_CONSOLE: cannot set the terminal up: ") + std::strerror(errno);
         return false;
     }
-    WatchResize();
+    WatchSignals();
     tty.open = true;
     active = 1;
     Write(tty.enter);
@@ -157,21 +201,14 @@ void Close() {
         tcsetattr(kIn, TCSADRAIN, &tty.saved);
     }
     sigaction(SIGWINCH, &tty.oldWinch, nullptr);
+    sigaction(SIGTSTP, &tty.oldStop, nullptr);
     tty.open = false;
 }
 
 void EmergencyClose() {
     if (!active) return;
     active = 0;
-    const char* p = tty.emergency;
-    std::size_t left = tty.emergencyLength;
-    while (left > 0) {
-        ssize_t n = write(kOut, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    WriteRaw(tty.emergency, tty.emergencyLength);
     tcsetattr(kIn, TCSANOW, &tty.saved);
 }
 

@@ -150,11 +150,16 @@ public:
     // its exit code and its standard error, then stays so the pane can be read.  Returns
     // once the probe has drawn its whole screen and waits for keys (grow and busy modes:
     // once it has started).
-    void StartProbe(const std::string& mode, const std::string& env = "") {
+    // With `jobControl` the shell runs it as a job of its own: stopped, the shell notes the
+    // terminal's settings in "stopped" and continues it in the foreground.
+    void StartProbe(const std::string& mode, const std::string& env = "",
+                    bool jobControl = false) {
         std::string d = dir_.string();
-        std::string script = "stty -g >" + d + "/before; " + env + " " + TERMPROBE_PATH + " " +
-                             mode + " 2>" + d + "/err; echo $? >" + d + "/rc; stty -g >" + d +
-                             "/after; touch " + d + "/done; exec sleep 600";
+        std::string probe = env + " " + TERMPROBE_PATH + " " + mode + " 2>" + d + "/err; rc=$?; ";
+        std::string resume = "if [ $rc = 148 ]; then stty -g >" + d + "/stopped; fg; rc=$?; fi; ";
+        std::string script = (jobControl ? "set -m; " : "") + std::string("stty -g >") + d +
+                             "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
+                             "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
         std::string command = "env TERM=tmux-256color LC_ALL=C.UTF-8 LANG=C.UTF-8 "
                               "DOS_CONSOLE=terminal DOS_DRIVES=C=" + d + " sh -c " + Quote(script);
         Tmux("new-session -d -x 80 -y 25 " + Quote(command));
@@ -362,6 +367,29 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
             EXPECT_EQ(RowText(s.Plain(), 2), "termprobe fails");
         }
     }
+}
+
+// Stopped from outside, the program gives the terminal back to the shell; continued, it
+// takes it again and redraws its whole screen.
+TEST(TerminalTmux, StopAndContinue) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", "", true));
+    kill(s.Pid(), SIGTSTP);
+    ASSERT_TRUE(Session::WaitFor([&] { return !s.File("stopped").empty(); })) << s.Plain();
+    EXPECT_EQ(s.File("stopped"), s.File("before"));
+    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 0"; })) << s.Plain();
+    EXPECT_EQ(RowText(s.Plain(), 3), "╔══════════╗");
+    s.Keys("C-c");
+    int count = 0;
+    unsigned word = 0;
+    EXPECT_TRUE(Session::WaitFor([&] { return KeyLine(s.Plain(), count, word) && count == 1; }))
+        << "keys are raw again:\n" << s.Plain();
+    EXPECT_EQ(word, 0x2E03u);
+    s.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.Plain();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("after"), s.File("before"));
 }
 
 // A smaller terminal shows a notice on its last line; enlarged again, the whole screen.

@@ -1,0 +1,166 @@
+// Program tests of the results page: the page as drawn, the pauses and their keys, the
+// pages printed on LPT1 three to a sheet, a printer that fails, and the farewell.
+#include "tests/locator/quillane_run.h"
+
+namespace {
+
+using namespace qtest;
+
+const std::string kHeading = "File Name     Drive and Subdirectory                   Date       Time";
+
+std::string FileName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    return name;
+}
+
+// `n` files F01.TXT ... in the root, all with the fixture time.
+struct Files {
+    TempDir c;
+    explicit Files(int n) {
+        for (int i = 1; i <= n; ++i) c.File(FileName(i), "f", Stamp());
+    }
+};
+
+TEST(ResultsPageTest, ThePageAsDrawn) {
+    TempDir c;
+    c.File("README.TXT", "r", Stamp());
+    c.File("DOS/COMMAND.COM", "c", progtest::Utc(1991, 11, 11, 5, 0, 0));
+    c.Dir("DOS", progtest::Utc(1991, 11, 11, 5, 0, 0));
+    progtest::SetMtime(c.Path(), progtest::Utc(2024, 2, 29, 23, 58, 0));
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.*"}, kToTheEnd});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectGolden(Dump(r, 1), "results.txt");
+}
+
+TEST(ResultsPageTest, NoResultsStillEndWithTheCompletedPause) {
+    Files f(3);
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.BAK"}, kToTheEnd});
+    Snapshot s = Dump(r, 1);
+    for (int row = 5; row <= 22; ++row) EXPECT_EQ(Line(s, row, 2, 78), "") << row;
+    EXPECT_EQ(s.Text(23, 59, 21), " Files Located:     ═");
+    EXPECT_EQ(s.Text(23, 31, 18), " Locate Completed ");
+    EXPECT_EQ(s.Attr(23, 31), 30 + 128);
+    EXPECT_EQ(Line(s, 25), "  P - Print Page" + std::string(32, ' ') + "Any Other Key - Exit Quillane");
+    EXPECT_EQ(s.Attr(25, 3), 116);
+    EXPECT_EQ(s.Attr(25, 49), 116);
+    EXPECT_EQ(s.Attr(25, 63), 112);
+    EXPECT_EQ(s.Attr(25, 80), 112);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.printer.empty());
+}
+
+TEST(PauseKeyTest, PrintContinueOrEnd) {
+    struct Case {
+        const char* key;
+        bool printed;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"\"P\"", true, false},    {"\"p\"", true, false},
+        {"<Down>", true, false},   // second code 80, the code of "P"
+        {"<ext 112>", true, false},  // second code 112 becomes 80
+        {"\"x\"", false, false},   {"<F1>", false, false},  {"<Enter>", false, false},
+        {"<Esc>", false, true},    {"<ext 27>", false, true},
+    };
+    Files f(19);
+    for (const Case& c : cases) {
+        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> " + std::string(c.key) + " <dump> <Enter>"});
+        EXPECT_EQ(r.exitCode, 0) << c.key;
+        EXPECT_EQ(!r.printer.empty(), c.printed) << c.key;
+        Snapshot next = Dump(r, 1);
+        if (c.aborted) {
+            EXPECT_EQ(next.Text(11, 27, 26), "Quillaned Aborted by User.") << c.key;
+            EXPECT_EQ(Line(next, 22, 3, 14), "F18.TXT") << c.key << ": the page stays under the box";
+        } else {
+            EXPECT_EQ(Line(next, 5, 3, 14), "F19.TXT") << c.key;
+            EXPECT_EQ(next.Text(23, 31, 18), " Locate Completed ") << c.key;
+        }
+        EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar") << c.key;
+    }
+}
+
+TEST(PauseKeyTest, EscAtTheCompletedPauseShowsTheMessageFirst) {
+    Files f(1);
+    RunResult esc = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> <Esc> <dump>"});
+    EXPECT_EQ(Dump(esc, 1).Text(11, 27, 26), "Quillaned Aborted by User.");
+    EXPECT_EQ(esc.exitCode, 0);
+    RunResult other = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> \"q\" <dump>"});
+    EXPECT_EQ(DumpCount(other), 0) << "any other key ends the run at once";
+    EXPECT_EQ(Line(progtest::Final(other), 1), "Thanks for using Quillane by Pellomar");
+    EXPECT_EQ(other.exitCode, 0);
+}
+
+// What the printer gets for one screen row: its 75 characters from column 3 on.
+std::string Printed(const std::string& row) { return row + "\r\n"; }
+
+std::string PrintedPage(int first, int last) {
+    std::string s = Printed(Pad(kHeading, 75));
+    for (int i = first; i < first + 18; ++i)
+        s += Printed(i <= last ? ResultText(FileName(i), "C:\\", "01/04/03", "09:05.08") : std::string(75, ' '));
+    return s;
+}
+
+const std::string kHeader = std::string(34, ' ') + "Quillane";
+const std::string kTopFrame(75, '\xCD');
+
+TEST(PrintTest, ThreePagesToASheet) {
+    Files f(72);
+    const std::string next = "<until \"- Continue\"> ";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                                 next + "\"P\" " + next + "\"p\" " + next + "<Down> " + next + "<ext 112> " +
+                                     kToTheEnd});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expect;
+    expect += Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) + Printed("") + Printed(kTopFrame);
+    expect += PrintedPage(1, 72);
+    expect += PrintedPage(19, 72);
+    expect += PrintedPage(37, 72);
+    expect += Printed("\f") + Printed(kHeader) + Printed("") + Printed(kTopFrame);
+    expect += PrintedPage(55, 72);
+    EXPECT_EQ(r.printer, expect);
+}
+
+TEST(PrintTest, PagesNotPrintedDoNotCount) {
+    Files f(54);
+    const std::string next = "<until \"- Continue\"> ";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, next + "\" \" " + next + "\"P\" " + next + "\" \" " +
+                                                           "<until \" Locate Completed \"> \"P\""});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expect = Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) + Printed("") +
+                         Printed(kTopFrame) + PrintedPage(19, 54) + PrintedPage(55, 54);
+    EXPECT_EQ(r.printer, expect) << "the second print is the second page of the sheet";
+    EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar")
+        << "P at the completed pause prints, then the run ends";
+}
+
+TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
+    Files f(2);
+    const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}}});
+    EXPECT_EQ(r.exitCode, 152) << "150 + drive not ready";
+    EXPECT_NE(r.err.find("Runtime error 152"), std::string::npos) << r.err;
+    EXPECT_EQ(progtest::Final(r).label, "exit 152");
+
+    // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.
+    RunResult old = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}, {"DOS_VERSION", "2.11"}}});
+    EXPECT_EQ(old.exitCode, 0) << old.err;
+    EXPECT_EQ(Line(progtest::Final(old), 1), "Thanks for using Quillane by Pellomar");
+}
+
+TEST(FarewellTest, TheLastScreen) {
+    Files f(1);
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, kToTheEnd});
+    EXPECT_EQ(r.exitCode, 0);
+    Snapshot s = progtest::Final(r);
+    EXPECT_EQ(s.label, "exit 0");
+    EXPECT_EQ(Line(s, 1), "Thanks for using Quillane by Pellomar");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(Line(s, row), "") << row;
+    EXPECT_EQ(Cursor(s), "1,3");
+    EXPECT_EQ(CursorShape(s), "underline");
+    EXPECT_EQ(s.Attr(1, 1), 0x0F);
+    EXPECT_EQ(s.Attr(25, 80), 0x0F);
+    EXPECT_EQ(s.header.substr(0, 6), "mode 3");
+}
+
+}  // namespace

@@ -121,11 +121,13 @@ std::uint8_t WaitKey() {
     return ch;
 }
 
-// A half-read extended key still waits in the BIOS's sense: no back end is asked.
+// A half-read extended key still waits in the BIOS's sense: no back end is asked.  With
+// a key in the buffer the back end is still asked, so that it sees a program that polls
+// and never reads.
 bool KeyWaiting() {
     platform::ServicePoint();
     if (cs.pendingScan >= 0) return true;
-    if (pc::KeyBufferEmpty()) platform::CurrentBackend().input_point(platform::InputKind::KeyWaiting);
+    platform::CurrentBackend().input_point(platform::InputKind::KeyWaiting);
     return !pc::KeyBufferEmpty();
 }
 

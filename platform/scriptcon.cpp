@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
-constexpr std::uint64_t kIdlePollUs = 1000;                // an idle KeyWaiting poll
+constexpr std::uint64_t kPollUs = 1000;                    // one KeyWaiting poll
 constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long idle fails
 constexpr int kScriptFailed = 125;
 
@@ -63,10 +63,15 @@ bool ScreenHas(const std::string& text) {
     return false;
 }
 
-// The script cannot go on: nothing left to type, or a screen it waits for never came.
-bool Stuck() { return !script.waiting && (script.untilPending || script.next >= script.actions.size()); }
+// The script cannot go on: a key typed is not read, nothing is left to type, or a screen
+// it waits for has not come.
+bool Stuck() {
+    if (!pc::KeyBufferEmpty()) return true;
+    return !script.waiting && (script.untilPending || script.next >= script.actions.size());
+}
 
 std::string StuckReason() {
+    if (!pc::KeyBufferEmpty()) return "the program does not read the key typed";
     if (script.untilPending)
         return "the screen never showed \"" + script.untilWritten + "\" (<until> of the key script)";
     return "the key script is used up";
@@ -132,30 +137,23 @@ void NoteInputPoint() {
     }
 }
 
-void CheckIdle() {
-    if (Stuck() && script.clockUs - script.idleSinceUs >= kIdleLimitUs)
-        Fail(StuckReason() + " and the program has waited idle for 60 seconds");
-}
-
+// Every KeyWaiting poll lets a millisecond of the clock pass, so that a program polling
+// for a key sees a pending <wait> end, and a program spinning idle reaches the limit.
 void InputPoint(platform::InputKind kind) {
     NoteInputPoint();
     Run();
-    if (!pc::KeyBufferEmpty()) return;
-    switch (kind) {
-        case platform::InputKind::WaitKey:
-            // Blocked: a pending wait ends at once, anything else cannot go on.
-            while (pc::KeyBufferEmpty()) {
-                if (!script.waiting) Fail(StuckReason() + " while the program waits for a key");
-                script.clockUs = script.waitUntilUs;
-                Run();
-            }
-            break;
-        case platform::InputKind::KeyWaiting:
-            script.clockUs += kIdlePollUs;
-            CheckIdle();
-            break;
-        case platform::InputKind::ShiftFlags: CheckIdle(); break;
+    if (kind == platform::InputKind::WaitKey) {
+        // Blocked: a pending wait ends at once, anything else cannot go on.
+        while (pc::KeyBufferEmpty()) {
+            if (!script.waiting) Fail(StuckReason() + " while the program waits for a key");
+            script.clockUs = script.waitUntilUs;
+            Run();
+        }
+        return;
     }
+    if (kind == platform::InputKind::KeyWaiting) script.clockUs += kPollUs;
+    if (Stuck() && script.clockUs - script.idleSinceUs >= kIdleLimitUs)
+        Fail(StuckReason() + " and the program has waited idle for 60 seconds");
 }
 
 void PassTime(std::uint64_t us) { script.clockUs += us; }

@@ -2,11 +2,14 @@
 // secondary equal to its primary dropped, and the progress line on row 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "installer/commands.h"
 #include "installer/conflicts.h"
 #include "installer/console/display.h"
+#include "platform/backend.h"
 #include "platform/pc.h"
 #include "video/video.h"
 
@@ -155,6 +158,48 @@ TEST_F(ConflictTest, RowOneIsBlankAfterTheCheck) {
         EXPECT_EQ(' ', m[(col - 1) * 2]) << "column " << col;
         EXPECT_EQ(PlainAttr, m[(col - 1) * 2 + 1]) << "column " << col;
     }
+}
+
+// A back end that notes row 1 every time video memory is written.
+std::vector<std::string> rowOneSeen;
+
+void NoteRowOne() {
+    const std::uint8_t* m = pc::VideoMemory(video::VideoSegment);
+    std::string row;
+    for (int col = 0; col < 80; ++col) row += static_cast<char>(m[col * 2]);
+    if (rowOneSeen.empty() || rowOneSeen.back() != row) rowOneSeen.push_back(row);
+}
+
+const platform::Backend kWatchingBackend = {
+    [](const platform::Settings&, std::string&) { return true; },
+    [](platform::InputKind) {},
+    [](std::uint64_t) {},
+    []() -> std::uint64_t { return 0; },
+    [](unsigned) {},
+    NoteRowOne,
+    [](int) {},
+    []() {},
+};
+
+TEST_F(ConflictTest, CounterRunsFrom1To63) {
+    const platform::Backend& before = platform::CurrentBackend();
+    platform::UseBackend(kWatchingBackend);
+    rowOneSeen.clear();
+    EXPECT_TRUE(CheckConflicts());  // no key changed: no pair tested, the counter runs all the same
+    platform::UseBackend(before);
+    std::vector<std::string> counters;
+    for (const std::string& row : rowOneSeen) {
+        if (row.rfind("Checking for conflicts....", 0) == 0 && row.substr(26, 1) == " " &&
+            row.substr(27, 4) != "    ")
+            counters.push_back(row.substr(27, 4));
+    }
+    ASSERT_EQ(63u, counters.size());
+    for (int n = 1; n <= 63; ++n) {
+        char want[8];
+        std::snprintf(want, sizeof want, "%4d", n);
+        EXPECT_EQ(want, counters[static_cast<std::size_t>(n - 1)]);
+    }
+    EXPECT_EQ(std::string(80, ' '), rowOneSeen.back());
 }
 
 }  // namespace

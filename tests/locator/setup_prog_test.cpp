@@ -1,0 +1,203 @@
+// Program tests of the setup screen: its layout, the line editor's keys, the help window,
+// the two fields in turn, and the ends it offers.
+#include "tests/locator/quillane_run.h"
+
+namespace {
+
+using namespace qtest;
+
+const std::string kFarewell = "Thanks for using Quillane by Pellomar";
+
+// Drives C and D on fixtures: A.TXT and B.DAT on C, D.TXT on D; E is not mapped.
+struct SetupTree {
+    TempDir c, d;
+    SetupTree() {
+        c.File("A.TXT", "a", Stamp());
+        c.File("B.DAT", "b", Stamp());
+        d.File("D.TXT", "d", Stamp());
+    }
+    RunResult Locate(const std::string& keys, const std::vector<std::string>& args = {}) {
+        return Quillane(c, {args, keys, {{"DOS_DRIVES", "C=" + c.Path().string() + ";D=" + d.Path().string()}}});
+    }
+};
+
+TEST(SetupScreenTest, TheScreenAsLaidOut) {
+    SetupTree s;
+    RunResult r = s.Locate("<dump> <Esc>");
+    ExpectGolden(Dump(r, 1), "setup.txt");
+    // Esc in the drive field ends the program.
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Line(progtest::Final(r), 1), kFarewell);
+}
+
+TEST(SetupScreenTest, TheHelpWindowAndTheScreenItLeavesBehind) {
+    SetupTree s;
+    RunResult r = s.Locate("<dump> <F1> <dump> \"z\" <dump> <Esc>");
+    ExpectGolden(Dump(r, 2), "help.txt");
+    EXPECT_EQ(Whole(Dump(r, 3)), Whole(Dump(r, 1))) << "the key closing the help is not typed";
+
+    // In the mask field, closed by an extended key: both of its codes are taken.
+    r = s.Locate("<Enter> <dump> <F1> <Down> <dump> <Esc> <Esc>");
+    EXPECT_EQ(Whole(Dump(r, 2)), Whole(Dump(r, 1)));
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+// The drive field after the keys: its 21 cells from column 29, and the cursor column.
+TEST(LineEditorTest, KeysOfTheDriveField) {
+    const std::string full = "\"DEFGHIJKLMNOPQRSTUV\" ";  // with the starting "C", 20 characters
+    struct Case {
+        std::string keys;
+        const char* text;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"", "C", 30},  // editing starts behind the text
+        {"\",d\"", "C,D", 32},
+        {"\"'\" \"`\" \"~\" <Ctrl-A> <key 127> <key 200> <Tab>", "C", 30},  // refused
+        {"\"{|} !#&(\"", "C{|} !#&(", 38},
+        {"\"\\x83\\xa0\"", "CAA", 32},  // accented letters with a plain capital are taken
+        {"\"\\x84\\x81\\xa4\"", "C", 30},  // those with one of their own are not
+        {"<Home>", "C", 29},
+        {"<Home> \"x\"", "X", 30},  // typing overwrites
+        {"<Home> \"ab\"", "AB", 31},
+        {"<Backspace>", "", 29},
+        {"<Backspace> <Backspace>", "", 29},  // at the first column: refused
+        {"<Left>", "C", 29},
+        {"<Left> <Left>", "C", 29},
+        {"<Left> <Del>", "", 29},
+        {"<Del>", "C", 30},  // behind the last character: nothing to delete
+        {"<Right>", "C", 30},
+        {"<Home> <Right>", "C", 30},
+        {"<Home> <End>", "C", 30},
+        {"<Backspace> <End> <Right>", "", 29},
+        {"<F2> <Up> <PgDn> <Alt-X>", "C", 30},
+        {"\"de\" <Left> <Left> <Backspace>", "DE", 29},
+        {"\"de\" <Home> <Right> <Del>", "CE", 30},
+        {full, "CDEFGHIJKLMNOPQRSTUV", 49},
+        {full + "\"W\"", "CDEFGHIJKLMNOPQRSTUV", 49},  // a full field takes nothing more
+        {full + "<Home> \"Z\"", "CDEFGHIJKLMNOPQRSTUV", 29},  // not even over a character
+        {full + "<Home> <End>", "CDEFGHIJKLMNOPQRSTUV", 49},
+        {full + "<Right>", "CDEFGHIJKLMNOPQRSTUV", 49},
+        {full + "<Del>", "CDEFGHIJKLMNOPQRSTUV", 49},
+        {full + "<Backspace>", "CDEFGHIJKLMNOPQRSTU", 48},
+        {full + "<Left> <Del>", "CDEFGHIJKLMNOPQRSTU", 48},
+        {full + "<Home> <Del>", "DEFGHIJKLMNOPQRSTUV", 29},
+        {full + "<Backspace> \"W\"", "CDEFGHIJKLMNOPQRSTUW", 49},
+    };
+    SetupTree s;
+    for (const Case& c : cases) {
+        RunResult r = s.Locate(c.keys + " <dump> <Esc>");
+        Snapshot shot = Dump(r, 1);
+        EXPECT_EQ(Line(shot, 11, 29, 21), c.text) << c.keys;
+        EXPECT_EQ(Cursor(shot), std::to_string(c.cursor) + ",11") << c.keys;
+        EXPECT_EQ(CursorShape(shot), "block") << c.keys;
+        EXPECT_EQ(shot.Attr(11, 29), 113) << c.keys;
+        EXPECT_EQ(shot.Attr(11, 49), 113) << c.keys;
+        EXPECT_EQ(r.exitCode, 0) << c.keys;
+    }
+}
+
+TEST(LineEditorTest, WhatEnterKeepsAndTheSearchUses) {
+    SetupTree s;
+    struct Case {
+        std::string keys;
+        const char* scanned;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"<Enter> <Enter>", " Drives Scanned: C ", {"A.TXT", "B.DAT"}},
+        {"<Backspace> \"c,d\" <Enter> <Enter>", " Drives Scanned: C,D ", {"A.TXT", "B.DAT", "D.TXT"}},
+        // Enter on an empty field keeps the text it started with.
+        {"<Backspace> <Enter> <Backspace> <Backspace> <Backspace> <Enter>", " Drives Scanned: C ",
+         {"A.TXT", "B.DAT"}},
+        // Blanks around the masks are trimmed off.
+        {"\"d\" <Enter> <Home> \" *.txt , b.* \" <Enter>", " Drives Scanned: C,D ", {"A.TXT", "B.DAT", "D.TXT"}},
+        {"<Enter> <Home> \"b\" <Enter>", " Drives Scanned: C ", {"B.DAT"}},
+    };
+    for (const Case& c : cases) {
+        RunResult r = s.Locate(c.keys + " " + kToTheEnd);
+        Snapshot shot = Dump(r, 1);
+        EXPECT_EQ(shot.Text(23, 4, static_cast<int>(std::string(c.scanned).size())), c.scanned) << c.keys;
+        std::vector<std::string> names;
+        for (const std::string& line : Results(shot)) names.push_back(line.substr(0, line.find('|')));
+        EXPECT_EQ(names, c.found) << c.keys;
+        EXPECT_EQ(r.exitCode, 0) << c.keys;
+    }
+}
+
+TEST(SetupLoopTest, DriveFieldAndMaskFieldInTurn) {
+    SetupTree s;
+    RunResult r = s.Locate("<dump> <Enter> <dump> <Esc> <dump> <Backspace> \"d\" <Enter> <dump> <Enter> " +
+                           std::string(kToTheEnd));
+    const std::string driveBar = "  F1 - Help" + std::string(47, ' ') + "Esc - Exit Quillane";
+    const std::string maskBar = "  F1 - Help" + std::string(39, ' ') + "Esc - Re-enter Drive String";
+    const std::string drivePrompt = "    Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
+    const std::string maskPrompt = "      Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
+
+    Snapshot drives = Dump(r, 1);
+    EXPECT_EQ(Line(drives, 25), driveBar);
+    EXPECT_EQ(Line(drives, 23), drivePrompt);
+    EXPECT_EQ(drives.Attr(25, 59), 116);
+    EXPECT_EQ(drives.Attr(25, 63), 112);
+
+    Snapshot masks = Dump(r, 2);
+    EXPECT_EQ(Line(masks, 25), maskBar);
+    EXPECT_EQ(masks.Attr(25, 51), 116);
+    EXPECT_EQ(masks.Attr(25, 55), 112);
+    EXPECT_EQ(Line(masks, 23), maskPrompt);
+    EXPECT_EQ(Cursor(masks), "18,15");
+    EXPECT_EQ(Line(masks, 15, 15, 51), "*.*");
+    EXPECT_EQ(Line(masks, 11, 29, 21), "C") << "the drive field keeps its text";
+
+    Snapshot back = Dump(r, 3);
+    EXPECT_EQ(Line(back, 25), driveBar);
+    EXPECT_EQ(back.Attr(25, 51), 112);
+    EXPECT_EQ(Line(back, 23), drivePrompt);
+    EXPECT_EQ(Cursor(back), "30,11");
+
+    EXPECT_EQ(Line(Dump(r, 4), 25), maskBar);
+    EXPECT_EQ(Dump(r, 5).Text(23, 4, 19), " Drives Scanned: D ");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(SetupLoopTest, EscInTheMaskFieldThenInTheDriveFieldEndsTheProgram) {
+    SetupTree s;
+    RunResult r = s.Locate("<Enter> <Esc> <Esc>");
+    EXPECT_EQ(r.exitCode, 0);
+    Snapshot end = progtest::Final(r);
+    EXPECT_EQ(Line(end, 1), kFarewell);
+    EXPECT_EQ(Line(end, 2), "");
+    EXPECT_EQ(Cursor(end), "1,3");
+}
+
+TEST(SetupLoopTest, DrivesFromTheCommandLineCanStillBeEdited) {
+    SetupTree s;
+    RunResult r = s.Locate("<dump> <Esc> <dump> \"c\" <Enter> <Enter> " + std::string(kToTheEnd), {"/D=D"});
+    Snapshot masks = Dump(r, 1);
+    EXPECT_EQ(Cursor(masks), "18,15");
+    EXPECT_EQ(Line(masks, 11, 28, 23), "") << "the drive field is not shown first";
+    Snapshot drives = Dump(r, 2);
+    EXPECT_EQ(Line(drives, 11, 29, 21), "D");
+    EXPECT_EQ(Cursor(drives), "30,11");
+    EXPECT_EQ(Dump(r, 3).Text(23, 4, 21), " Drives Scanned: D,C ");
+}
+
+TEST(SetupLoopTest, ADriveTextLongerThanTheFieldIsShownWholeAndTakesNoMore) {
+    SetupTree s;
+    const std::string drives = "CDCDCDCDCDCDCDCDCDCDCDCD";  // 24 characters, 20 fit the field
+    RunResult r = s.Locate("<Esc> <dump> \"E\" <End> \"E\" <dump> <Backspace> <dump> <Enter> <Enter> "
+                           "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd),
+                           {"/D=" + drives});
+    EXPECT_EQ(Dump(r, 1).Text(11, 29, 24), drives);
+    EXPECT_EQ(Cursor(Dump(r, 1)), "49,11");
+    EXPECT_EQ(Dump(r, 2).Text(11, 29, 24), drives);
+    EXPECT_EQ(Dump(r, 3).Text(11, 29, 23), "CDCDCDCDCDCDCDCDCDCCDCD");
+    EXPECT_EQ(Cursor(Dump(r, 3)), "48,11");
+    EXPECT_EQ(r.exitCode, 0);
+    // 23 drives searched: C and D in turn.
+    std::string scanned = " Drives Scanned: C";
+    for (int i = 1; i < 23; ++i) scanned += i % 2 ? ",D" : ",C";
+    EXPECT_EQ(Dump(r, 4).Text(23, 4, 27), scanned.substr(0, 27));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Find first / find next over host trees: 8.3 names, attributes, the search attribute,
 // dates, links, nested searches and the cache of listings.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,14 +151,28 @@ TEST_F(Listing, ErrorVariableOfFailedSearches) {
 }
 
 TEST_F(Listing, UnreadableDirectoryIsAccessDeniedWithoutCriticalError) {
-    if (geteuid() == 0) GTEST_SKIP() << "the host lets root read every directory";
     tmp.File("LOCKED/A.TXT");
+    fs::permissions(tmp.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(tmp.Path() / "LOCKED", fs::perms::none);
-    MapC();
-    int end = 0;
-    FindAll("C:\\LOCKED\\*.*", kAll, &end);
-    EXPECT_EQ(dos::kAccessDenied, end);
-    EXPECT_EQ(0, criticalLog.calls);
+    // Root reads every directory, so the search runs as an ordinary user in a child.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        platform::Settings settings;
+        settings.drives = {platform::DriveMapping{'C', tmp.Path().string()}};
+        platform::UseSettings(settings);
+        std::string error;
+        if (!platform::InitDrives(error)) _exit(4);
+        int end = 0;
+        FindAll("C:\\LOCKED\\*.*", kAll, &end);
+        bool dirStillListed = FindAll("C:\\LOCKED", kAll).size() == 1;
+        _exit(end == dos::kAccessDenied && criticalLog.calls == 0 && dirStillListed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST_F(Listing, PatternIsCutAtSeventyNineCharacters) {
@@ -297,31 +312,27 @@ void Walk(const std::string& dir, std::vector<std::string>& visited, std::size_t
 }
 
 TEST_F(Listing, DeepWalkBeyondTheCacheVisitsEveryDirectoryOnce) {
-    // Forty levels, two directories each (one the way down, one a leaf), and old times so
-    // that the listings are trusted from the cache.
-    std::string rel;
-    std::set<std::string> expected = {"C:"};
-    std::string dos = "C:";
-    std::vector<fs::path> dirs;
-    for (int i = 0; i < 40; ++i) {
-        dirs.push_back(tmp.Dir(rel + "LEAF" + std::to_string(i)));
-        expected.insert(dos + "\\LEAF" + std::to_string(i));
+    // Thirty levels (deeper than the cache holds listings), a leaf beside each, and old
+    // times so that the listings are trusted from the cache.  The deepest pattern,
+    // "C:" + 30 x "\D" + "\*.*", stays within 79 characters.
+    std::string rel, dos = "C:";
+    std::vector<std::string> expected = {"C:"};
+    std::vector<fs::path> dirs = {tmp.Path()};
+    for (int i = 0; i < 30; ++i) {
+        dirs.push_back(tmp.Dir(rel + "D"));
+        dirs.push_back(tmp.Dir(rel + "L" + std::to_string(i)));
         rel += "D/";
         dos += "\\D";
-        dirs.push_back(tmp.Dir(rel));
-        expected.insert(dos);
+        expected.push_back(dos);
     }
+    // Pre-order: the chain of D down to the bottom, then each level's leaf on the way back.
+    for (int i = 29; i >= 0; --i) expected.push_back(expected[static_cast<std::size_t>(i)] + "\\L" + std::to_string(i));
     for (const auto& d : dirs) progtest::SetMtime(d, Utc(2000, 1, 1));
-    progtest::SetMtime(tmp.Path(), Utc(2000, 1, 1));
     MapC();
     std::vector<std::string> visited;
     std::size_t maxCached = 0;
     Walk("C:", visited, maxCached);
-    std::set<std::string> unique(visited.begin(), visited.end());
-    EXPECT_EQ(visited.size(), unique.size());
-    // Paths beyond 79 characters are cut, so only the levels that fit are reached.
-    for (const std::string& v : visited) EXPECT_TRUE(expected.count(v)) << v;
-    EXPECT_GE(visited.size(), 30u);
+    EXPECT_EQ(expected, visited);
     EXPECT_LE(maxCached, 24u);
 }
 

@@ -23,8 +23,6 @@ struct Field {
 constexpr Field kDriveField = {29, 11, 20};
 constexpr Field kMaskField = {15, 15, 50};
 
-constexpr std::size_t kEditorWidth = 60;  // characters taken over from the starting text
-
 // Extended keys by their second code.
 constexpr std::uint8_t kF1 = 59, kHome = 71, kEnd = 79, kLeft = 75, kRight = 77, kDel = 83;
 constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
@@ -151,10 +149,9 @@ void EditDrives() {
 }  // namespace
 
 void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text, bool& aborted) {
-    Editor e{{column, row, maximum}, attr, {}};
-    e.text = String::Repeat(' ', kEditorWidth);
-    for (std::size_t i = 0; i < text.Length() && i < kEditorWidth; ++i) e.text[i] = text[i];
-    e.text = TrimTrailing(e.text);
+    // The whole starting text is edited, so that Enter keeps all of a long one (from the
+    // command line) as it is shown, and not only its first 60 characters.
+    Editor e{{column, row, maximum}, attr, TrimTrailing(text)};
     ClearField(e);
     WriteAt(text, column, row, attr);  // the starting text as it came, trailing blanks too
     con::BlockCursor();

@@ -200,4 +200,15 @@ TEST(SetupLoopTest, ADriveTextLongerThanTheFieldIsShownWholeAndTakesNoMore) {
     EXPECT_EQ(Dump(r, 4).Text(23, 4, 27), scanned.substr(0, 27));
 }
 
+TEST(SetupLoopTest, EnterKeepsAllOfAMaskTextLongerThanTheEditorsSixty) {
+    SetupTree s;
+    std::string masks;
+    for (int i = 0; i < 5; ++i) masks += "ZZZZZZZZ.ZZZ,";
+    masks += "B.DAT";  // characters 66 to 70
+    RunResult r = s.Locate("<Enter> <dump> <Enter> " + std::string(kToTheEnd), {"/M=" + masks});
+    EXPECT_EQ(Dump(r, 1).Text(15, 15, 66), masks.substr(0, 66)) << "shown whole";
+    EXPECT_EQ(Results(Dump(r, 2)), (std::vector<std::string>{"B.DAT|C:\\|01/04/03|09:05.08"}));
+    EXPECT_EQ(r.exitCode, 0);
+}
+
 }  // namespace

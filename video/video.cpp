@@ -69,8 +69,13 @@ void PutAttr(std::uint16_t count, std::uint16_t row, std::uint16_t column, std::
     if (n != 0) pc::VideoWritten();
 }
 
-void BufferToScreen(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
-    std::size_t n = Clip(destination, count);
+namespace {
+
+// One word at a time after a retrace wait, or one block move; `video` is the side in
+// video memory, which bounds the count.
+void CopyWords(const std::uint8_t* source, std::uint8_t* destination, const std::uint8_t* video,
+               std::uint16_t count) {
+    std::size_t n = Clip(video, count);
     if (SnowCheck & 1) {
         for (std::size_t i = 0; i < n; ++i) {
             WaitRetrace();
@@ -79,19 +84,17 @@ void BufferToScreen(const std::uint8_t* source, std::uint8_t* destination, std::
     } else {
         std::memmove(destination, source, n * 2);
     }
-    if (n != 0) pc::VideoWritten();
+}
+
+}  // namespace
+
+void BufferToScreen(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
+    CopyWords(source, destination, destination, count);
+    if (count != 0) pc::VideoWritten();
 }
 
 void ScreenToBuffer(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
-    std::size_t n = Clip(source, count);
-    if (SnowCheck & 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            WaitRetrace();
-            std::memcpy(destination + 2 * i, source + 2 * i, 2);
-        }
-    } else {
-        std::memmove(destination, source, n * 2);
-    }
+    CopyWords(source, destination, source, count);
 }
 
 void SetCursorShape(std::uint16_t shape) { pc::BiosSetCursorShape(shape); }

@@ -39,6 +39,7 @@ constexpr std::size_t kMaxCachedEntries = 250000;
 // A directory changed less than this before it was read may change again within the
 // same timestamp tick, so its listing is read anew rather than trusted.
 constexpr std::time_t kRacySeconds = 2;
+constexpr std::uint64_t kRecentMs = 1000;
 
 struct Slot {
     bool used = false;
@@ -56,6 +57,7 @@ struct Slot {
     ino_t ino = 0;
     struct timespec mtime = {};
     bool racy = false;
+    std::uint64_t checkedAt = 0;  // CoarseMs of the last look at the directory
 };
 
 struct ViewState {
@@ -233,7 +235,8 @@ int ReadDirectory(std::uint32_t index, const struct stat& st) {
     s.dev = st.st_dev;
     s.ino = st.st_ino;
     s.mtime = st.st_mtim;
-    s.racy = std::time(nullptr) - st.st_mtim.tv_sec < kRacySeconds;
+    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
+    s.racy = age < kRacySeconds && age > -kRacySeconds;
     s.built = true;
     view.builtListings += 1;
     view.cachedEntries += s.entries.size();
@@ -317,14 +320,24 @@ std::uint8_t Resolve(const Slot& s, DosEntry& e) {
 
 }  // namespace
 
-int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id) {
+int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
+                Freshness freshness) {
     id = kNoListing;
+    std::string key = root + '\0' + hostPath;
+    auto it = view.byPath.find(key);
+    std::uint64_t now = CoarseMs();
+    if (freshness == Freshness::Recent && it != view.byPath.end()) {
+        Slot& s = view.slots[it->second];
+        if (s.built && !s.racy && now - s.checkedAt < kRecentMs) {
+            s.lastUse = ++view.clock;
+            id = IdOf(it->second);
+            return 0;
+        }
+    }
     struct stat st;
     if (stat(hostPath.c_str(), &st) != 0)
         return (errno == EACCES || errno == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
     if (!S_ISDIR(st.st_mode)) return dos::kPathNotFound;
-    std::string key = root + '\0' + hostPath;
-    auto it = view.byPath.find(key);
     std::uint32_t index;
     if (it != view.byPath.end()) {
         index = it->second;
@@ -352,6 +365,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         }
         view.byPath.emplace(std::move(key), index);
     }
+    view.slots[index].checkedAt = now;
     id = IdOf(index);
     return 0;
 }
@@ -435,6 +449,12 @@ void ResetListings() {
     for (std::uint32_t i = 0; i < view.slots.size(); ++i)
         if (view.slots[i].used) FreeSlot(i);
     view.mountsRead = false;
+}
+
+std::uint64_t CoarseMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 std::size_t CachedListings() { return view.builtListings; }

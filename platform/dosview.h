@@ -38,10 +38,19 @@ struct EntryFacts {
 using ListingId = std::int32_t;
 constexpr ListingId kNoListing = -1;
 
+// How far a cached listing is trusted: `Checked` asks the host whether the directory
+// changed; `Recent` takes a listing checked within the last second as it is (for the
+// directories a path passes through on its way to the one searched).
+enum class Freshness { Checked, Recent };
+
 // The listing of the host directory `hostPath` on a drive whose root is `root` (both
 // canonical): from the cache when the directory is unchanged, else read anew.
 // 0, or the DOS error 3 (no such directory) or 5 (the host does not let us read it).
-int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id);
+int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
+                Freshness freshness = Freshness::Checked);
+
+// A coarse monotonic clock in milliseconds, for trusting recent checks.
+std::uint64_t CoarseMs();
 
 // Entries of a listing; a handle that is no longer known has none.
 std::uint32_t ListingSize(ListingId id);

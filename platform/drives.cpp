@@ -26,7 +26,12 @@ struct Drive {
     bool mapped = false;
     std::string root;            // canonical host directory; empty: no disk in the drive
     std::vector<DirStep> cwd;    // the current directory, below the root
+    std::uint64_t readyAt = 0;   // CoarseMs when the drive was last found ready
+    bool seenReady = false;
 };
+
+// A drive found ready is trusted for this long before the host is asked again.
+constexpr std::uint64_t kReadyTrustMs = 1000;
 
 struct DriveState {
     std::array<Drive, kDriveLetters> drives;
@@ -40,10 +45,14 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 // A drive is ready when its root is a directory the host lets us read.
 bool DriveReady(std::uint8_t d) {
-    const std::string& root = state.drives[d].root;
+    Drive& drive = state.drives[d];
+    std::uint64_t now = CoarseMs();
+    if (drive.seenReady && now - drive.readyAt < kReadyTrustMs) return true;
     struct stat st;
-    return !root.empty() && stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           access(root.c_str(), R_OK | X_OK) == 0;
+    drive.seenReady = !drive.root.empty() && stat(drive.root.c_str(), &st) == 0 &&
+                      S_ISDIR(st.st_mode) && access(drive.root.c_str(), R_OK | X_OK) == 0;
+    drive.readyAt = now;
+    return drive.seenReady;
 }
 
 // 0 when the drive may be used; else critical error 2 was raised and the handler answered.
@@ -89,7 +98,7 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
         }
         if (HasWildcard(part)) return dos::kPathNotFound;
         ListingId id;
-        int error = OpenListing(root, HostDirOf(d, steps), id);
+        int error = OpenListing(root, HostDirOf(d, steps), id, Freshness::Recent);
         if (error != 0) return error;
         char key[kKeyLength];
         NameKey(part, key);

@@ -1,6 +1,8 @@
 // 8.3 names for host names: valid names kept, every other name aliased with "~N".
 #include "platform/shortnames.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,15 +48,17 @@ void AliasParts(std::string_view host, std::string& name, std::string& ext) {
         if (c != ' ' && c != '.') part += (len == 1 && IsDosChar(c)) ? c : '_';
         i += len;
     }
-    if (name.empty()) name = "_";
+    if (name.empty()) name.push_back('_');
     if (name.size() > 6) name.resize(6);
     if (ext.size() > 3) ext.resize(3);
 }
 
 std::string AliasWithNumber(const std::string& name, const std::string& ext, unsigned n) {
-    std::string number = "~" + std::to_string(n);
-    std::string alias = name.substr(0, 8 - number.size()) + number;
-    if (!ext.empty()) alias += "." + ext;
+    char number[12];
+    int digits = std::snprintf(number, sizeof number, "~%u", n);
+    std::string alias(name, 0, std::min(name.size(), static_cast<std::size_t>(8 - digits)));
+    alias.append(number, static_cast<std::size_t>(digits));
+    if (!ext.empty()) alias.append(1, '.').append(ext);
     return alias;
 }
 

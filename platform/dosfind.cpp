@@ -74,6 +74,7 @@ void FindNext(SearchRec& rec) {
 }
 
 DateTime UnpackTime(std::uint32_t packed) {
+    platform::NoteActivity();
     DateTime dt;
     std::uint16_t time = static_cast<std::uint16_t>(packed & 0xFFFF);
     std::uint16_t date = static_cast<std::uint16_t>(packed >> 16);
@@ -87,6 +88,7 @@ DateTime UnpackTime(std::uint32_t packed) {
 }
 
 std::uint32_t PackTime(const DateTime& dt) {
+    platform::NoteActivity();
     std::uint32_t date = ((static_cast<std::uint32_t>(dt.Year - 1980) & 0x7F) << 9) |
                          ((dt.Month & 0x0Fu) << 5) | (dt.Day & 0x1Fu);
     std::uint32_t time = ((dt.Hour & 0x1Fu) << 11) | ((dt.Min & 0x3Fu) << 5) | ((dt.Sec / 2u) & 0x1Fu);

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +23,33 @@ namespace platform {
 
 namespace {
 
-// Mount types whose roots are no storage a locator should walk.
-constexpr std::array<std::string_view, 24> kPseudoFsTypes = {
-    "proc",       "sysfs",     "devtmpfs", "devpts",    "cgroup",     "cgroup2",
-    "securityfs", "debugfs",   "tracefs",  "pstore",    "bpf",        "mqueue",
-    "hugetlbfs",  "configfs",  "fusectl",  "binfmt_misc", "autofs",   "efivarfs",
-    "selinuxfs",  "rpc_pipefs", "nsfs",    "fuse.gvfsd-fuse", "fuse.portal", "binder",
+// Mount types whose roots are no storage a locator should walk (kernel views, control
+// files, automounters that would mount on every look).
+constexpr std::string_view kPseudoFsTypes[] = {
+    "autofs",
+    "binder",
+    "binfmt_misc",
+    "bpf",
+    "cgroup",
+    "cgroup2",
+    "configfs",
+    "debugfs",
+    "devpts",
+    "devtmpfs",
+    "efivarfs",
+    "fuse.gvfsd-fuse",
+    "fuse.portal",
+    "fusectl",
+    "hugetlbfs",
+    "mqueue",
+    "nsfs",
+    "proc",
+    "pstore",
+    "rpc_pipefs",
+    "securityfs",
+    "selinuxfs",
+    "sysfs",
+    "tracefs",
 };
 
 constexpr std::uint32_t kSlotBits = 12;
@@ -109,7 +130,7 @@ void ReadMounts() {
         auto dash = std::find(f.begin(), f.end(), "-");
         if (f.size() < 5 || dash == f.end() || dash + 1 == f.end()) continue;
         const std::string& type = *(dash + 1);
-        if (std::find(kPseudoFsTypes.begin(), kPseudoFsTypes.end(), type) == kPseudoFsTypes.end())
+        if (std::find(std::begin(kPseudoFsTypes), std::end(kPseudoFsTypes), type) == std::end(kPseudoFsTypes))
             continue;
         std::string point = DecodeMountField(f[4]);
         std::size_t slash = point.rfind('/');

@@ -11,14 +11,14 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kSpecials = "!#$%&'()-@^_`{}~";
+constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
 constexpr unsigned kMaxAliasNumber = 9999999;  // "~" and 7 digits fill the name part
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDosChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           kSpecials.find(c) != std::string_view::npos;
+           kPunctuation.find(c) != std::string_view::npos;
 }
 
 // Bytes of the UTF-8 sequence starting at `i`, so that one character becomes one "_".

@@ -97,12 +97,19 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
             continue;
         }
         if (HasWildcard(part)) return dos::kPathNotFound;
-        ListingId id;
-        int error = OpenListing(root, HostDirOf(d, steps), id, Freshness::Recent);
-        if (error != 0) return error;
+        // A listing checked a moment ago is trusted; a name missing from it is looked
+        // for again in a checked one, so that a directory just made is found.
+        std::string dir = HostDirOf(d, steps);
         char key[kKeyLength];
         NameKey(part, key);
-        std::int32_t index = FindEntryByKey(id, key);
+        ListingId id;
+        std::int32_t index = -1;
+        for (Freshness f : {Freshness::Recent, Freshness::Checked}) {
+            int error = OpenListing(root, dir, id, f);
+            if (error != 0) return error;
+            index = FindEntryByKey(id, key);
+            if (index >= 0) break;
+        }
         if (index < 0) return dos::kPathNotFound;
         std::uint32_t at = static_cast<std::uint32_t>(index);
         if (!(EntryAttributes(id, at) & dos::kDirectory)) return dos::kPathNotFound;

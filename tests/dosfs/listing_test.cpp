@@ -336,12 +336,22 @@ TEST_F(Listing, DeepWalkBeyondTheCacheVisitsEveryDirectoryOnce) {
     EXPECT_LE(maxCached, 24u);
 }
 
-TEST_F(Listing, FilesCreatedLaterAreSeen) {
+TEST_F(Listing, EntriesMadeLaterAreSeen) {
+    // Old times, so that the cached listings are trusted unless the directory changes.
     tmp.File("A.TXT");
+    tmp.Dir("OLD");
+    progtest::SetMtime(tmp.Path() / "OLD", Utc(2000, 1, 1));
+    progtest::SetMtime(tmp.Path(), Utc(2000, 1, 1));
     MapC();
-    EXPECT_EQ(1u, FindAll("C:\\*.*", kAll).size());
-    tmp.File("B.TXT");
     EXPECT_EQ(2u, FindAll("C:\\*.*", kAll).size());
+    EXPECT_EQ(2u, FindAll("C:\\OLD\\*.*", kAll).size());
+    tmp.File("B.TXT");
+    tmp.File("NEW/C.TXT");
+    // Through a path first: the root's listing was checked a moment ago.
+    EXPECT_EQ((std::vector<std::string>{"C.TXT"}), NamesOf(FindAll("C:\\NEW\\*.TXT", kAll)));
+    EXPECT_EQ(4u, FindAll("C:\\*.*", kAll).size());
+    dos::ChangeDir("C:\\NEW");
+    EXPECT_EQ(0, dos::IoResult());
 }
 
 TEST_F(Listing, ThousandsOfSharedPrefixNamesResolveToTheirFiles) {

@@ -1,5 +1,6 @@
 // DOS's small pieces of state: the I/O result, the find error variable, the critical-error
 // vector with the run-time's own handler, the DOS version and the Ctrl-Break state.
+#include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/internal.h"
 #include "platform/settings.h"
@@ -29,7 +30,11 @@ std::uint8_t RaiseCriticalError(std::uint8_t code) {
     return answer == dos::kAnswerIgnore ? dos::kAnswerIgnore : dos::kAnswerFail;
 }
 
-void NoteActivity() { ++state.activity; }
+// A busy program's screen is shown while it works, not only at its next video write.
+void NoteActivity() {
+    ++state.activity;
+    CurrentBackend().touched();
+}
 std::uint64_t ActivityCount() { return state.activity; }
 
 }  // namespace platform

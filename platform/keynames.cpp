@@ -29,6 +29,10 @@ constexpr ControlKey kControlKeys[] = {
     {10, 28},   // Ctrl-Enter
     {13, 28},   // Enter
     {27, 1},    // Esc
+    {28, 43},   // Ctrl-backslash
+    {29, 27},   // Ctrl-]
+    {30, 7},    // Ctrl-^ (Ctrl-6)
+    {31, 12},   // Ctrl-_ (Ctrl-minus)
     {32, 57},   // Space
     {127, 14},  // Ctrl-Backspace
 };

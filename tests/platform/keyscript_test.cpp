@@ -135,3 +135,22 @@ TEST(KeyNames, EveryNameIsUniqueAndFoundAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters typed as the PC's keyboard gives them: the scan code of the key pressed.
+TEST(KeyNames, CharactersCarryTheirKeysScanCodes) {
+    struct Case {
+        std::uint8_t code;
+        std::uint16_t word;
+    };
+    const Case cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221}, {13, 0x1C0D},
+        {27, 0x011B},  {8, 0x0E08},   {9, 0x0F09},   {1, 0x1E01},   {26, 0x2C1A},
+        {28, 0x2B1C},  {29, 0x1B1D},  {30, 0x071E},  {31, 0x0C1F},  {' ', 0x3920},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keynames::CharKey(c.code), c.word) << "code " << int(c.code);
+}
+
+}  // namespace

@@ -92,19 +92,24 @@ std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view
         else
             aliased.push_back(i);
     }
-    // The next number worth trying for each stem: it only grows, so a run of thousands of
-    // names sharing a stem costs one step per name instead of a search from 1 each time.
+    // The next number worth trying for each alias stem: the name characters that fit
+    // beside a number of that many digits, and the extension.  It only grows, and every
+    // number below it is taken, so thousands of names sharing a stem cost one step each
+    // instead of a search from 1 every time.
     std::unordered_map<std::string, unsigned> nextNumber;
     std::string name, ext;
     for (std::size_t i : aliased) {
         AliasParts(hosts[i], name, ext);
-        unsigned& n = nextNumber.try_emplace(name + "." + ext, 1).first->second;
-        while (n <= kMaxAliasNumber) {
-            std::string alias = AliasWithNumber(name, ext, n++);
-            if (taken.insert(alias).second) {
-                names[i] = alias;
-                break;
+        unsigned first = 1;
+        for (std::size_t digits = 1; first <= kMaxAliasNumber && names[i].Empty(); ++digits) {
+            unsigned last = first * 10 - 1;
+            std::string stem = name.substr(0, 7 - digits) + "." + ext + static_cast<char>('0' + digits);
+            unsigned& n = nextNumber.try_emplace(stem, first).first->second;
+            while (n <= last && names[i].Empty()) {
+                std::string alias = AliasWithNumber(name, ext, n++);
+                if (taken.insert(alias).second) names[i] = alias;
             }
+            first = last + 1;
         }
     }
     return names;

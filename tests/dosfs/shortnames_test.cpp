@@ -71,6 +71,22 @@ TEST(ShortNames, NumbersNeedingMoreRoomTakeFewerNameCharacters) {
     EXPECT_EQ("VERY~100.TXT", names[99]);
 }
 
+TEST(ShortNames, StemsSharingTheirShortenedPrefixShareNumbers) {
+    // ABCDEA and ABCDEB each use ~1 to ~9; from ~10 on both stems are cut to ABCDE and
+    // take the smallest numbers still free between them.
+    std::vector<std::string> hosts;
+    for (char x : {'a', 'b'})
+        for (int i = 10; i < 22; ++i) hosts.push_back(std::string("abcde") + x + "_long_" + std::to_string(i) + ".txt");
+    std::vector<std::string> names = Names(hosts);
+    EXPECT_EQ("ABCDEA~9.TXT", names[8]);
+    EXPECT_EQ("ABCDE~10.TXT", names[9]);
+    EXPECT_EQ("ABCDE~12.TXT", names[11]);
+    EXPECT_EQ("ABCDEB~1.TXT", names[12]);
+    EXPECT_EQ("ABCDE~13.TXT", names[21]);
+    EXPECT_EQ("ABCDE~15.TXT", names[23]);
+    EXPECT_EQ(hosts.size(), std::set<std::string>(names.begin(), names.end()).size());
+}
+
 TEST(ShortNames, AliasesSkipNamesAlreadyTaken) {
     // A valid host name that looks like an alias keeps it; the alias takes the next number.
     std::vector<std::string> expected = {"LONGNA~2", "LONGNA~1", "LONGNA~3"};

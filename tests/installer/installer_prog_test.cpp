@@ -2,23 +2,23 @@
 // target files made by mkqexe, with snapshots, the target's bytes and exit codes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/progrun.h"
+#include "tests/support/tmuxpane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using progtest::RunResult;
 using progtest::Snapshot;
+using tmuxpane::Quote;
 
 // A small layout of our own, with a key too long for its field, keys in both columns, a
 // slot without a command, and characters above 127.
@@ -64,8 +64,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 // "COL,ROW" of a snapshot's cursor.
 std::string Cursor(const Snapshot& s) {
@@ -701,89 +699,57 @@ TEST_F(InstallerTest, ListsMustFitIn299Bytes) {
 
 // --- the terminal back end, under tmux ---------------------------------------------
 
-// One tmux server of its own per test, so that tests running at once never meet.
-class Tmux {
-public:
-    Tmux() : socket_("qinst-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
-    ~Tmux() { Tell("kill-server"); }
-    static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-    // The program in an 82 x 27 window; its exit code shows in the window when it ends.
-    bool Start(const fs::path& cwd, const std::string& program, const std::string& env) {
-        std::string inner = "env " + env + " " + Quote(program) + "; echo EXIT=$?; sleep 60";
-        return Tell("new-session -d -x 82 -y 27 -c " + Quote(cwd.string()) + " " + Quote(inner));
-    }
-    bool Keys(const std::string& keys) { return Tell("send-keys -t 0 " + keys); }
-    std::string Screen() {
-        std::string text;
-        FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t 0 2>/dev/null").c_str(), "r");
-        if (!p) return text;
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-        return text;
-    }
-    // Waits until the window shows the text; the last screen goes to the failure message.
-    bool WaitFor(const std::string& text) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            if (Screen().find(text) != std::string::npos) return true;
-            usleep(30000);
-        }
-        ADD_FAILURE() << "never shown: " << text << "\n" << Screen();
-        return false;
-    }
-    // The first line that holds the text.
-    std::string LineWith(const std::string& text) {
-        std::string screen = Screen();
-        std::size_t at = screen.find(text);
-        if (at == std::string::npos) return {};
-        std::size_t begin = screen.rfind('\n', at);
-        begin = begin == std::string::npos ? 0 : begin + 1;
-        return screen.substr(begin, screen.find('\n', at) - begin);
-    }
+// The installer on drive C, under tmux in a window larger than the PC's screen; its exit
+// code shows in the window when it ends.
+bool StartInTerminal(const tmuxpane::Pane& pane, const fs::path& drive,
+                     std::map<std::string, std::string> env) {
+    env["DOS_DRIVES"] = "C=" + drive.string();
+    env["TERM"] = "xterm-256color";
+    std::string script = "cd " + Quote(drive.string()) + "; " + Quote(INSTALLER_BIN) + "; echo EXIT=$?; sleep 60";
+    return pane.Start(env, script, 82, 27);
+}
 
-private:
-    bool Tell(const std::string& command) {
-        return std::system(("tmux -L " + socket_ + " " + command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    static inline int count_ = 0;
-    std::string socket_;
-};
+// The first line of the screen that holds the text.
+std::string LineWith(const std::string& screen, const std::string& text) {
+    std::size_t at = screen.find(text);
+    if (at == std::string::npos) return {};
+    std::size_t begin = screen.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return screen.substr(begin, screen.find('\n', at) - begin);
+}
 
 TEST_F(InstallerTest, TerminalEditAndWrite) {
-    if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Target(kLayout);
     std::string expected =
         Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F2> | ^S"));
-    Tmux tmux;
-    ASSERT_TRUE(tmux.Start(drive_.Path(), INSTALLER_BIN,
-                           "DOS_DRIVES=C=" + drive_.Path().string() + " DOS_VIDEO=color TERM=xterm-256color"));
-    ASSERT_TRUE(tmux.WaitFor("Installing: Q.EXE"));
-    EXPECT_NE(std::string::npos, tmux.LineWith("Character left").find("P: <Lft>"));
+    tmuxpane::Pane tmux("qinst");
+    ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {{"DOS_VIDEO", "color"}}));
+    ASSERT_TRUE(tmux.Shows("Installing: Q.EXE"));
+    EXPECT_NE(std::string::npos, LineWith(tmux.Screen(), "Character left").find("P: <Lft>"));
     tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitFor("<Scroll Lock> literal"));
-    EXPECT_NE(std::string::npos, tmux.LineWith("Installing:").find("Command"));
+    ASSERT_TRUE(tmux.Shows("<Scroll Lock> literal"));
+    EXPECT_NE(std::string::npos, LineWith(tmux.Screen(), "Installing:").find("Command"));
     tmux.Keys("F12");  // the terminal's Scroll Lock
-    ASSERT_TRUE(tmux.WaitFor("Literal"));
+    ASSERT_TRUE(tmux.Shows("Literal"));
     tmux.Keys("F12");
-    ASSERT_TRUE(tmux.WaitFor("═Command═"));
+    ASSERT_TRUE(tmux.Shows("═Command═"));
     tmux.Keys("C F2");
-    ASSERT_TRUE(tmux.WaitFor("P: <F2>"));
+    ASSERT_TRUE(tmux.Shows("P: <F2>"));
     tmux.Keys("Enter");
-    ASSERT_TRUE(tmux.WaitFor("ESC-exit"));
+    ASSERT_TRUE(tmux.Shows("ESC-exit"));
     tmux.Keys("Escape");
-    ASSERT_TRUE(tmux.WaitFor("W to install keyboard, Q to quit:"));
+    ASSERT_TRUE(tmux.Shows("W to install keyboard, Q to quit:"));
     tmux.Keys("w");
-    ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+    ASSERT_TRUE(tmux.Shows("EXIT=0"));
     EXPECT_EQ(expected, TargetBytes());
 }
 
 TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
-    if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    Tmux tmux;
-    ASSERT_TRUE(tmux.Start(drive_.Path(), INSTALLER_BIN,
-                           "DOS_DRIVES=C=" + drive_.Path().string() + " TERM=xterm-256color"));
-    ASSERT_TRUE(tmux.WaitFor("EXIT=1"));
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    tmuxpane::Pane tmux("qinst");
+    ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {}));
+    ASSERT_TRUE(tmux.Shows("EXIT=1"));
     // The alternate screen is gone; the message stays in the terminal.
     std::string screen = tmux.Screen();
     EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1"))

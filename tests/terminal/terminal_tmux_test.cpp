@@ -3,148 +3,31 @@
 // with the right glyphs and colours, and every kind of end must give the terminal back.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/progrun.h"
+#include "tests/support/tmuxpane.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
+using tmuxpane::Cell;
+using tmuxpane::Row;
+using tmuxpane::WaitFor;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string RunOutput(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// A cell of a captured pane: its glyph and the SGR state tmux reports for it.
-struct Cell {
-    std::string glyph = " ";
-    int fg = -1, bg = -1;
-    bool bold = false, underline = false, blink = false, reverse = false;
-};
-
-void ApplySgr(Cell& pen, const std::vector<int>& params) {
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        int p = params[i];
-        if (p == 0) pen = Cell{};
-        else if (p == 1) pen.bold = true;
-        else if (p == 22) pen.bold = false;
-        else if (p == 4) pen.underline = true;
-        else if (p == 24) pen.underline = false;
-        else if (p == 5) pen.blink = true;
-        else if (p == 25) pen.blink = false;
-        else if (p == 7) pen.reverse = true;
-        else if (p == 27) pen.reverse = false;
-        else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = p;
-        else if (p == 39) pen.fg = -1;
-        else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) pen.bg = p;
-        else if (p == 49) pen.bg = -1;
-        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-            int n = params[i + 2];
-            int code = n < 8 ? 30 + n : n < 16 ? 90 + n - 8 : 1000 + n;
-            (p == 38 ? pen.fg : pen.bg) = p == 38 ? code : code + 10;
-            i += 2;
-        }
-    }
-}
-
-// Rows of cells from `capture-pane -p -e`.
-std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
-    std::vector<std::vector<Cell>> rows(1);
-    Cell pen;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            rows.emplace_back();
-            ++i;
-        } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
-            if (j < text.size() && text[j] == 'm') {
-                std::vector<int> params;
-                std::stringstream ss(text.substr(i + 2, j - i - 2));
-                std::string field;
-                while (std::getline(ss, field, ';')) params.push_back(field.empty() ? 0 : std::atoi(field.c_str()));
-                if (params.empty()) params.push_back(0);
-                ApplySgr(pen, params);
-            }
-            i = j + 1;
-        } else if (c == 0x1B) {
-            i += 2;  // a character-set switch and the like
-        } else {
-            std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            Cell cell = pen;
-            cell.glyph = text.substr(i, len);
-            rows.back().push_back(cell);
-            i += len;
-        }
-    }
-    return rows;
-}
-
-std::string RowText(const std::string& plain, int row) {
-    std::stringstream ss(plain);
-    std::string line;
-    for (int r = 1; std::getline(ss, line); ++r)
-        if (r == row) return line;
-    return {};
-}
-
-// One detached tmux server of its own (private socket), killed at the end.
-class Session {
-public:
-    Session() {
-        static int serial = 0;
-        socket_ = "termtest-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        dir_ = fs::temp_directory_path() / socket_;
-        fs::create_directories(dir_);
-    }
-    ~Session() {
-        Tmux("kill-server");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    std::string Tmux(const std::string& args) const {
-        return RunOutput("env -u TMUX LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args +
-                         " 2>/dev/null");
-    }
+// termprobe in a tmux pane of its own, with a drive C that also holds what the shell around
+// it records.
+struct Session {
+    progtest::TempDir dir;
+    tmuxpane::Pane pane{"termtest"};
+    int pid = 0;
 
     // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
     // its exit code and its standard error, then stays so the pane can be read.  Returns
@@ -154,53 +37,35 @@ public:
     // terminal's settings in "stopped" and continues it in the foreground.
     void StartProbe(const std::string& mode, const std::string& env = "",
                     bool jobControl = false) {
-        std::string d = dir_.string();
+        std::string d = dir.Path().string();
         std::string probe = env + " " + TERMPROBE_PATH + " " + mode + " 2>" + d + "/err; rc=$?; ";
         std::string resume = "if [ $rc = 148 ]; then stty -g >" + d + "/stopped; fg; rc=$?; fi; ";
         std::string script = (jobControl ? "set -m; " : "") + std::string("stty -g >") + d +
                              "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
                              "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
-        std::string command = "env TERM=tmux-256color LC_ALL=C.UTF-8 LANG=C.UTF-8 "
-                              "DOS_CONSOLE=terminal DOS_DRIVES=C=" + d + " sh -c " + Quote(script);
-        Tmux("new-session -d -x 80 -y 25 " + Quote(command));
-        ASSERT_TRUE(WaitFor([&] { return Plain().find("termprobe pid") != std::string::npos; }))
-            << "termprobe did not start:\n" << Plain();
+        ASSERT_TRUE(pane.Start({{"TERM", "tmux-256color"},
+                                {"LC_ALL", "C.UTF-8"},
+                                {"LANG", "C.UTF-8"},
+                                {"DOS_CONSOLE", "terminal"},
+                                {"DOS_DRIVES", "C=" + d}},
+                               script));
+        ASSERT_TRUE(pane.Shows("termprobe pid")) << "termprobe did not start";
         if (mode != "grow" && mode != "busy") {
-            ASSERT_TRUE(WaitFor([&] { return RowText(Plain(), 11) == "scroll 0"; })) << Plain();
+            ASSERT_TRUE(WaitFor([&] { return pane.Row(11) == "scroll 0"; })) << pane.Screen();
         }
-        std::string first = RowText(Plain(), 1);
-        pid_ = std::atoi(first.substr(first.find("pid ") + 4).c_str());
-        ASSERT_GT(pid_, 0);
+        std::string first = pane.Row(1);
+        pid = std::atoi(first.substr(first.find("pid ") + 4).c_str());
+        ASSERT_GT(pid, 0);
     }
 
-    std::string Plain() const { return Tmux("capture-pane -p -t 0"); }
-    std::string WithEscapes() const { return Tmux("capture-pane -p -e -t 0"); }
-    void Keys(const std::string& keys) const { Tmux("send-keys -t 0 " + keys); }
-    std::string Cursor() const { return Tmux("display -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
-
-    template <typename F>
-    static bool WaitFor(F done, int ms = 10000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    }
-
-    bool WaitEnded() const { return WaitFor([&] { return fs::exists(dir_ / "done"); }); }
-    std::string File(const std::string& name) const { return Slurp(dir_ / name); }
-    int Pid() const { return pid_; }
-
-private:
-    std::string socket_;
-    fs::path dir_;
-    int pid_ = 0;
+    std::string Cursor() const { return pane.Tmux("display -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
+    bool WaitEnded() const { return WaitFor([&] { return fs::exists(dir.Path() / "done"); }); }
+    std::string File(const std::string& name) const { return dir.Read(name); }
 };
 
 // "keys N word XXXX" on row 10: the count and the last key word.
 bool KeyLine(const std::string& plain, int& count, unsigned& word) {
-    std::string row = RowText(plain, 10);
+    std::string row = Row(plain, 10);
     return std::sscanf(row.c_str(), "keys %d word %x", &count, &word) == 2;
 }
 
@@ -226,19 +91,19 @@ const KeyCase kKeyCases[] = {
 };
 
 TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
     int expected = 0;
     for (const KeyCase& k : kKeyCases) {
-        s.Keys(k.keys);
+        s.pane.Keys(k.keys);
         ++expected;
         int count = -1;
         unsigned word = 0;
-        bool arrived = Session::WaitFor([&] {
-            return KeyLine(s.Plain(), count, word) && count >= expected;
+        bool arrived = WaitFor([&] {
+            return KeyLine(s.pane.Screen(), count, word) && count >= expected;
         });
-        ASSERT_TRUE(arrived) << k.keys << " did not arrive:\n" << s.Plain();
+        ASSERT_TRUE(arrived) << k.keys << " did not arrive:\n" << s.pane.Screen();
         EXPECT_EQ(count, expected) << k.keys << " arrived as more than one key";
         EXPECT_EQ(word, k.word) << k.keys << " gave " << std::hex << word;
         expected = count;
@@ -246,30 +111,30 @@ TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
     // Typed ahead faster than the program reads: more keys than the BIOS buffer holds,
     // none lost, in order.
     const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
-    s.Keys(text);
+    s.pane.Keys(text);
     expected += static_cast<int>(text.size());
     int ahead = -1;
     unsigned lastWord = 0;
-    ASSERT_TRUE(Session::WaitFor([&] { return KeyLine(s.Plain(), ahead, lastWord) && ahead >= expected; }))
-        << s.Plain();
+    ASSERT_TRUE(WaitFor([&] { return KeyLine(s.pane.Screen(), ahead, lastWord) && ahead >= expected; }))
+        << s.pane.Screen();
     EXPECT_EQ(ahead, expected);
     EXPECT_EQ(lastWord, 0x0A39u);
-    EXPECT_EQ(RowText(s.Plain(), 12).rfind("0A39 0938 0837 0736 0635 0534", 0), 0u) << s.Plain();
+    EXPECT_EQ(s.pane.Row(12).rfind("0A39 0938 0837 0736 0635 0534", 0), 0u) << s.pane.Screen();
 
     // F12 is the Scroll Lock key: the state flips and no key arrives.
-    s.Keys("F12");
-    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 1"; }));
-    s.Keys("F12");
-    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 0"; }));
+    s.pane.Keys("F12");
+    EXPECT_TRUE(WaitFor([&] { return s.pane.Row(11) == "scroll 1"; }));
+    s.pane.Keys("F12");
+    EXPECT_TRUE(WaitFor([&] { return s.pane.Row(11) == "scroll 0"; }));
     int count = -1;
     unsigned word = 0;
-    ASSERT_TRUE(KeyLine(s.Plain(), count, word));
+    ASSERT_TRUE(KeyLine(s.pane.Screen(), count, word));
     EXPECT_EQ(count, expected);
 }
 
 // The frame of box characters, shade and attributes, in colour and in mode 7.
 TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     struct Expect {
         int row, col;
         const char* glyph;
@@ -299,7 +164,7 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
     for (bool isMono : {false, true}) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", isMono ? "DOS_VIDEO=mono" : "DOS_VIDEO=color"));
-        auto rows = ParseCapture(s.WithEscapes());
+        auto rows = s.pane.Cells();
         for (const Expect& e : isMono ? std::vector<Expect>(std::begin(mono), std::end(mono))
                                       : std::vector<Expect>(std::begin(colour), std::end(colour))) {
             std::string where = std::string(isMono ? "mono " : "colour ") + "row " +
@@ -324,16 +189,16 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
 // also on terminals that have no alternate screen (the Linux console) or name their
 // capabilities differently.
 TEST(TerminalTmux, HaltGivesTheTerminalBackWithTheFarewell) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     for (const char* term : {"tmux-256color", "linux", "xterm-256color", "vt100"}) {
         Session s;
         ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", std::string("TERM=") + term));
-        s.Keys("C-x");
-        ASSERT_TRUE(s.WaitEnded()) << term << "\n" << s.Plain();
+        s.pane.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << term << "\n" << s.pane.Screen();
         EXPECT_EQ(s.File("rc"), "0\n") << term;
         EXPECT_EQ(s.File("after"), s.File("before")) << term;
-        std::string plain = s.Plain();
-        EXPECT_EQ(RowText(plain, 1), "Goodbye from termprobe") << term;
+        std::string plain = s.pane.Screen();
+        EXPECT_EQ(Row(plain, 1), "Goodbye from termprobe") << term;
         EXPECT_EQ(plain.find("termprobe pid"), std::string::npos) << term << ": the PC's screen stayed";
         EXPECT_EQ(s.Cursor(), "0,2,1\n") << term << ": the cursor where DOS left it, and visible";
     }
@@ -341,7 +206,7 @@ TEST(TerminalTmux, HaltGivesTheTerminalBackWithTheFarewell) {
 
 // Every other kind of end gives the terminal back exactly as it was found.
 TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     struct End {
         const char* mode;
         int signal;  // sent from outside; 0: Ctrl-X makes termprobe end itself
@@ -353,18 +218,18 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
         std::string what = std::string(e.mode) + " " + (e.signal ? strsignal(e.signal) : "");
         Session s;
         ASSERT_NO_FATAL_FAILURE(s.StartProbe(e.mode));
-        if (e.signal) kill(s.Pid(), e.signal);
-        else s.Keys("C-x");
-        ASSERT_TRUE(s.WaitEnded()) << what << "\n" << s.Plain();
+        if (e.signal) kill(s.pid, e.signal);
+        else s.pane.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << what << "\n" << s.pane.Screen();
         EXPECT_EQ(s.File("after"), s.File("before")) << what;
         EXPECT_NE(s.File("rc"), "0\n") << what;
-        EXPECT_EQ(s.Plain().find("scroll 0"), std::string::npos) << what << ": alternate screen";
+        EXPECT_EQ(s.pane.Screen().find("scroll 0"), std::string::npos) << what << ": alternate screen";
         std::string cursor = s.Cursor();
         EXPECT_EQ(cursor.substr(cursor.size() - 2), "1\n") << what << ": cursor hidden";
         if (std::string(e.mode) == "runerror") {
             EXPECT_EQ(s.File("rc"), "204\n");
             EXPECT_NE(s.File("err").find("Runtime error 204"), std::string::npos);
-            EXPECT_EQ(RowText(s.Plain(), 2), "termprobe fails");
+            EXPECT_EQ(s.pane.Row(2), "termprobe fails");
         }
     }
 }
@@ -372,57 +237,57 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
 // Stopped from outside, the program gives the terminal back to the shell; continued, it
 // takes it again and redraws its whole screen.
 TEST(TerminalTmux, StopAndContinue) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", "", true));
-    kill(s.Pid(), SIGTSTP);
-    ASSERT_TRUE(Session::WaitFor([&] { return !s.File("stopped").empty(); })) << s.Plain();
+    kill(s.pid, SIGTSTP);
+    ASSERT_TRUE(WaitFor([&] { return !s.File("stopped").empty(); })) << s.pane.Screen();
     EXPECT_EQ(s.File("stopped"), s.File("before"));
-    EXPECT_TRUE(Session::WaitFor([&] { return RowText(s.Plain(), 11) == "scroll 0"; })) << s.Plain();
-    EXPECT_EQ(RowText(s.Plain(), 3), "╔══════════╗");
-    s.Keys("C-c");
+    EXPECT_TRUE(WaitFor([&] { return s.pane.Row(11) == "scroll 0"; })) << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(3), "╔══════════╗");
+    s.pane.Keys("C-c");
     int count = 0;
     unsigned word = 0;
-    EXPECT_TRUE(Session::WaitFor([&] { return KeyLine(s.Plain(), count, word) && count == 1; }))
-        << "keys are raw again:\n" << s.Plain();
+    EXPECT_TRUE(WaitFor([&] { return KeyLine(s.pane.Screen(), count, word) && count == 1; }))
+        << "keys are raw again:\n" << s.pane.Screen();
     EXPECT_EQ(word, 0x2E03u);
-    s.Keys("C-x");
-    ASSERT_TRUE(s.WaitEnded()) << s.Plain();
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
     EXPECT_EQ(s.File("rc"), "0\n");
     EXPECT_EQ(s.File("after"), s.File("before"));
 }
 
 // A smaller terminal shows a notice on its last line; enlarged again, the whole screen.
 TEST(TerminalTmux, ResizeRedraws) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
-    s.Tmux("resize-window -t 0 -x 60 -y 20");
-    EXPECT_TRUE(Session::WaitFor([&] {
-        return RowText(s.Plain(), 20).rfind("Enlarge the terminal to 80 x 25 (now 60 x 20)", 0) == 0;
-    })) << s.Plain();
-    EXPECT_EQ(RowText(s.Plain(), 3), "╔══════════╗");
-    s.Tmux("resize-window -t 0 -x 80 -y 25");
-    EXPECT_TRUE(Session::WaitFor([&] {
-        std::string p = s.Plain();
-        return p.find("Enlarge") == std::string::npos && RowText(p, 3) == "╔══════════╗";
-    })) << s.Plain();
-    s.Keys("q");
-    EXPECT_TRUE(Session::WaitFor([&] {
+    s.pane.Tmux("resize-window -t 0 -x 60 -y 20");
+    EXPECT_TRUE(WaitFor([&] {
+        return s.pane.Row(20).rfind("Enlarge the terminal to 80 x 25 (now 60 x 20)", 0) == 0;
+    })) << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(3), "╔══════════╗");
+    s.pane.Tmux("resize-window -t 0 -x 80 -y 25");
+    EXPECT_TRUE(WaitFor([&] {
+        std::string p = s.pane.Screen();
+        return p.find("Enlarge") == std::string::npos && Row(p, 3) == "╔══════════╗";
+    })) << s.pane.Screen();
+    s.pane.Keys("q");
+    EXPECT_TRUE(WaitFor([&] {
         int count = 0;
         unsigned word = 0;
-        return KeyLine(s.Plain(), count, word) && count == 1 && word == 0x1071;
-    })) << s.Plain();
+        return KeyLine(s.pane.Screen(), count, word) && count == 1 && word == 0x1071;
+    })) << s.pane.Screen();
 }
 
 // A delay loop shows the frame drawn so far: the growing boxes are seen step by step.
 TEST(TerminalTmux, DelayLoopShowsEachStep) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.StartProbe("grow"));
     std::vector<bool> seen(6);
-    Session::WaitFor([&] {
-        std::string row = RowText(s.Plain(), 1);
+    WaitFor([&] {
+        std::string row = s.pane.Row(1);
         std::size_t at = row.find("step ");
         if (at != std::string::npos) seen[std::atoi(row.c_str() + at + 5) % 6] = true;
         return seen[5];
@@ -434,12 +299,12 @@ TEST(TerminalTmux, DelayLoopShowsEachStep) {
 
 // While the program is busy and never looks for a key, the screen still follows it.
 TEST(TerminalTmux, BusyProgramIsShown) {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.StartProbe("busy"));
     std::vector<std::string> values;
-    Session::WaitFor([&] {
-        std::string row = RowText(s.Plain(), 14);
+    WaitFor([&] {
+        std::string row = s.pane.Row(14);
         if (row.rfind("busy ", 0) == 0 && (values.empty() || values.back() != row)) values.push_back(row);
         return row == "idle again";
     });

@@ -253,13 +253,14 @@ void RunError(int code) {
 
 namespace {
 
-// The colours of the terminal named by TERM, 0 when terminfo does not know it.
+// The colours of the terminal named by TERM, 0 when terminfo does not know it.  A known
+// terminal whose entry has no colour capability (vt100, dumb) shows one colour.
 int TerminalColours() {
     int err = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return 0;
     int colours = tigetnum("colors");
     del_curterm(cur_term);
-    return colours > 0 ? colours : 0;
+    return colours > 0 ? colours : 1;
 }
 
 }  // namespace

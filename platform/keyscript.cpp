@@ -2,6 +2,8 @@
 // texts with escapes, and <...> words for named keys and the script's own actions.
 #include "platform/keyscript.h"
 
+#include <initializer_list>
+
 #include "platform/cp437.h"
 #include "platform/keynames.h"
 
@@ -27,8 +29,15 @@ bool SameWord(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool Fail(Parser& p, const std::string& fault) {
-    if (p.error.empty()) p.error = "line " + std::to_string(p.line) + ": " + fault;
+// Keeps the first fault, with its line.  Messages are built by appending their pieces:
+// GCC 12 at -O3 wrongly reports overlapping copies when text is put in front of a
+// temporary string.
+bool Fail(Parser& p, std::initializer_list<std::string_view> fault) {
+    if (!p.error.empty()) return false;
+    p.error = "line ";
+    p.error += std::to_string(p.line);
+    p.error += ": ";
+    for (std::string_view piece : fault) p.error += piece;
     return false;
 }
 
@@ -67,7 +76,7 @@ int HexValue(char c) {
 }
 
 bool Escape(Parser& p, std::string& bytes) {
-    if (p.at >= p.s.size()) return Fail(p, "unterminated text");
+    if (p.at >= p.s.size()) return Fail(p, {"unterminated text"});
     char c = p.s[p.at++];
     switch (c) {
         case '"': bytes += '"'; return true;
@@ -77,11 +86,11 @@ bool Escape(Parser& p, std::string& bytes) {
         case 'r': bytes += '\r'; return true;
         case 'n': bytes += '\n'; return true;
         case 'x': break;
-        default: return Fail(p, std::string("unknown escape \\") + c);
+        default: return Fail(p, {"unknown escape \\", std::string_view(&c, 1)});
     }
     int high = p.at < p.s.size() ? HexValue(p.s[p.at]) : -1;
     int low = p.at + 1 < p.s.size() ? HexValue(p.s[p.at + 1]) : -1;
-    if (high < 0 || low < 0) return Fail(p, "\\x needs two hexadecimal digits");
+    if (high < 0 || low < 0) return Fail(p, {"\\x needs two hexadecimal digits"});
     p.at += 2;
     bytes += static_cast<char>(high * 16 + low);
     return true;
@@ -101,7 +110,7 @@ bool Character(Parser& p, std::string& bytes) {
     p.at += ch.size();
     std::string code = cp437::FromUtf8(ch);
     if (code.size() != 1 || (code == "?" && ch != "?"))
-        return Fail(p, "\"" + std::string(ch) + "\" is no code page 437 character");
+        return Fail(p, {"\"", ch, "\" is no code page 437 character"});
     bytes += code;
     return true;
 }
@@ -110,7 +119,7 @@ bool Character(Parser& p, std::string& bytes) {
 bool Quoted(Parser& p, std::string& bytes, std::string& written) {
     std::size_t start = ++p.at;
     while (true) {
-        if (p.at >= p.s.size() || p.s[p.at] == '\n') return Fail(p, "unterminated text");
+        if (p.at >= p.s.size() || p.s[p.at] == '\n') return Fail(p, {"unterminated text"});
         char c = p.s[p.at];
         if (c == '"') break;
         if (c == '\\') {
@@ -132,8 +141,8 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
     std::size_t start = p.at;
     while (p.at < p.s.size() && Digit(p.s[p.at]) && n <= high) n = n * 10 + (p.s[p.at++] - '0');
     if (p.at == start || n < low || n > high || (p.at < p.s.size() && Digit(p.s[p.at])))
-        return Fail(p, "<" + std::string(word) + " N> needs a number from " + std::to_string(low) +
-                           " to " + std::to_string(high));
+        return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
+                        std::to_string(high)});
     value = static_cast<std::uint32_t>(n);
     return true;
 }
@@ -144,7 +153,7 @@ bool Close(Parser& p, std::string_view word) {
         ++p.at;
         return true;
     }
-    return Fail(p, "<" + std::string(word) + " ...> is not closed with >");
+    return Fail(p, {"<", word, " ...> is not closed with >"});
 }
 
 Action Of(ActionKind kind, std::uint16_t word = 0) {
@@ -163,7 +172,7 @@ bool Text(Parser& p) {
     std::string bytes, written;
     if (!Quoted(p, bytes, written)) return false;
     for (char c : bytes) {
-        if (c == 0) return Fail(p, "a key of code 0 is written <ext N>");
+        if (c == 0) return Fail(p, {"a key of code 0 is written <ext N>"});
         Add(p, Of(ActionKind::Key, keynames::CharKey(static_cast<std::uint8_t>(c))));
     }
     return true;
@@ -186,10 +195,10 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
         Add(p, std::move(a));
     } else if (SameWord(word, "until")) {
         SkipSpaces(p);
-        if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, "<until> needs a quoted text");
+        if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, {"<until> needs a quoted text"});
         Action a = Of(ActionKind::Until);
         if (!Quoted(p, a.text, a.written) || !Close(p, word)) return false;
-        if (a.text.empty()) return Fail(p, "<until> needs a text that is not empty");
+        if (a.text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
         Add(p, std::move(a));
     } else {
         known = false;
@@ -215,7 +224,7 @@ bool Angle(Parser& p) {
         Add(p, Of(ActionKind::Key, key));
     } else {
         p.at = tokenStart;
-        return Fail(p, "unknown token " + TokenHere(p));
+        return Fail(p, {"unknown token ", TokenHere(p)});
     }
     ++p.at;
     return true;
@@ -230,7 +239,7 @@ bool Parse(std::string_view script, std::vector<Action>& out, std::string& error
     out.clear();
     for (SkipGap(p); p.at < p.s.size(); SkipGap(p)) {
         char c = p.s[p.at];
-        bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, "unknown token " + TokenHere(p));
+        bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, {"unknown token ", TokenHere(p)});
         if (!ok) {
             error = p.error;
             out.clear();

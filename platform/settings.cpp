@@ -64,7 +64,14 @@ bool Bad(std::string& error, const char* name, const std::string& fault) {
     return false;
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 wrongly reports overlapping copies when text is put
+// in front of a temporary string.
+std::string Quote(std::string_view s) {
+    std::string quoted = "\"";
+    quoted += s;
+    quoted += '"';
+    return quoted;
+}
 
 // A decimal number of at most `digits` digits and at most `max`; moves `at` past it.
 bool Number(std::string_view s, std::size_t& at, std::size_t digits, unsigned max, unsigned& value) {

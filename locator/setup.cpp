@@ -2,6 +2,9 @@
 // a small overwrite-only line editor that has its own help window.
 #include "locator/setup.h"
 
+#include <algorithm>
+#include <array>
+
 #include "locator/kit/message.h"
 #include "locator/kit/screen.h"
 #include "locator/kit/text.h"
@@ -16,6 +19,16 @@ constexpr std::string_view kDrivePrompt =
 constexpr std::string_view kMaskPrompt =
     "Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
 constexpr int kPromptRow = 23;
+constexpr int kScreenColumns = 80;
+constexpr int kScreenCells = kScreenColumns * 25;
+
+// The setup screen as built, before any field is edited: what a text longer than its field
+// covered is shown again from here when the text gets shorter.  The work buffer cannot
+// serve, as the help window saves the screen into it.
+struct SetupState {
+    std::array<std::uint8_t, kScreenCells * 2> backdrop{};
+};
+SetupState setup;
 
 struct Field {
     int column, row, maximum;
@@ -38,6 +51,7 @@ struct Editor {
     String text;
     std::size_t index = 1;
     bool done = false;
+    std::size_t shown = 0;  // cells from the field's column that the text drawn last covered
 };
 
 int CursorColumn(const Editor& e) { return e.field.column + static_cast<int>(e.index) - 1; }
@@ -49,9 +63,27 @@ void ClearField(const Editor& e) {
     ClearArea(e.field.column, e.field.row, e.field.column + e.field.maximum, e.field.row, e.attr);
 }
 
-void Redraw(const Editor& e) {
+// The setup screen's cells `from` to `to` - 1, counted from the field's column on in
+// reading order (a long text runs on into the next row).
+void ShowBackdrop(const Editor& e, std::size_t from, std::size_t to) {
+    int first = (e.field.row - 1) * kScreenColumns + e.field.column - 1;
+    for (std::size_t k = from; k < to; ++k) {
+        int cell = first + static_cast<int>(k);
+        if (cell < 0 || cell >= kScreenCells) continue;
+        auto at = static_cast<std::size_t>(cell) * 2;
+        WriteAt(std::string_view(reinterpret_cast<const char*>(&setup.backdrop[at]), 1),
+                cell % kScreenColumns + 1, cell / kScreenColumns + 1, setup.backdrop[at + 1]);
+    }
+}
+
+// The field's cells are cleared; cells past them that the text drawn last covered and
+// this one does not show the setup screen again.
+void Redraw(Editor& e) {
     ClearField(e);
+    std::size_t length = Length(e);
+    ShowBackdrop(e, std::max(Maximum(e) + 1, length), e.shown);
     WriteAt(e.text, e.field.column, e.field.row, e.attr);
+    e.shown = length;
     con::CursorTo(CursorColumn(e), e.field.row);
 }
 
@@ -134,6 +166,8 @@ void BuildSetupScreen() {
     WriteToBuffer(b, "File Masks to be Located", 28, 13, Colours.BoxAttr);
     FillBufferArea(b, 28, 11, 50, 11, Colours.FieldAttr, ' ');
     FillBufferArea(b, 14, 15, 65, 15, Colours.FieldAttr, ' ');
+    if (const std::uint8_t* image = ScreenBuffers[b])
+        std::copy_n(image, setup.backdrop.size(), setup.backdrop.begin());
 }
 
 // The drive field with its bottom bar and prompt; Esc there ends the program.
@@ -154,6 +188,7 @@ void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text,
     Editor e{{column, row, maximum}, attr, TrimTrailing(text)};
     ClearField(e);
     WriteAt(text, column, row, attr);  // the starting text as it came, trailing blanks too
+    e.shown = text.Length();
     con::BlockCursor();
     MoveToEnd(e);
     while (!e.done) {

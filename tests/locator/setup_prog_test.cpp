@@ -211,4 +211,64 @@ TEST(SetupLoopTest, EnterKeepsAllOfAMaskTextLongerThanTheEditorsSixty) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+// What the line editor leaves on the screen, cell by cell against a screen of the same
+// field holding a short text: cells that a long text covered and a shorter one does not
+// show the setup screen again (pattern, frame, shadow), and nothing else differs but the
+// field's own cells and the text.
+TEST(LineEditorTest, AShorterTextLeavesNothingOfTheLongerOneBehind) {
+    const std::string masks = "*." + std::string(64, '1') + "22222";  // runs into row 16
+    std::string drives;
+    for (int i = 0; i < 30; ++i) drives += "CD";  // runs into row 12
+    auto keys = [](const std::string& key, int n) {
+        std::string k;
+        for (int i = 0; i < n; ++i) k += key + " ";
+        return k;
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        std::string keys;  // from the start of the field being edited
+        int column, row, maximum;
+        std::string text;  // the field's text at the dump
+    };
+    // Editing starts behind the field's last cell, so Backspace takes characters 50, 49, ...
+    const std::string ones = "*." + std::string(61, '1') + "22222";
+    const Case cases[] = {
+        {"three Backspaces", {"/M=" + masks}, keys("<Backspace>", 3), 15, 15, 50, ones},
+        {"back into the field", {"/M=" + masks}, keys("<Backspace>", 21), 15, 15, 50,
+         "*." + std::string(43, '1') + "22222"},
+        {"Del at the start", {"/M=" + masks}, "<Home> " + keys("<Del>", 3), 15, 15, 50, masks.substr(3)},
+        {"after the help window", {"/M=" + masks}, "<F1> <Space> " + keys("<Backspace>", 3), 15, 15, 50, ones},
+        {"again after Esc", {"/M=" + masks}, "<Backspace> <Esc> <Enter> " + keys("<Backspace>", 3), 15, 15, 50,
+         ones},
+        {"the drive field", {"/D=" + drives}, "<Esc> " + keys("<Backspace>", 20), 29, 11, 20, drives.substr(20)},
+    };
+    SetupTree s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool maskField = c.row == 15;
+        // The same field with its short default text, reached the same way.
+        Snapshot want = Dump(s.Locate(maskField ? "<Enter> <dump> <Esc> <Esc>" : "<Esc> <dump> <Esc>",
+                                      maskField ? std::vector<std::string>{} : std::vector<std::string>{"/D=D"}),
+                             1);
+        RunResult r = s.Locate((maskField ? "<Enter> " : "") + c.keys + " <dump> <Esc>" + (maskField ? " <Esc>" : ""),
+                               c.args);
+        EXPECT_EQ(r.exitCode, 0);
+        Snapshot got = Dump(r, 1);
+        const int start = (c.row - 1) * 80 + c.column - 1;
+        const int length = static_cast<int>(c.text.size());
+        for (int cell = 0; cell < 80 * 25; ++cell) {
+            int row = cell / 80 + 1, col = cell % 80 + 1;
+            if (cell >= start && cell < start + length) {
+                EXPECT_EQ(got.Text(row, col, 1), c.text.substr(static_cast<std::size_t>(cell - start), 1))
+                    << row << "," << col;
+                EXPECT_EQ(got.Attr(row, col), 113) << row << "," << col;
+            } else if (cell < start || cell > start + c.maximum) {
+                EXPECT_EQ(got.Text(row, col, 1), want.Text(row, col, 1)) << row << "," << col;
+                EXPECT_EQ(got.Attr(row, col), want.Attr(row, col)) << row << "," << col;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/progrun.h"
 #include "tests/support/tmuxpane.h"
 
@@ -246,16 +247,12 @@ std::string DumpBlock(const std::string& screen, int number) {
     return screen.substr(at, end + 8 - at);
 }
 
-// Compares a dump with a golden file kept beside the tests; QUILLANE_UPDATE_GOLDEN=1
-// writes the file instead.
+// Compares a dump with a golden file kept beside the tests (QUILLANE_UPDATE_GOLDEN=1
+// rewrites it).
 void ExpectGolden(const std::string& screen, int dump, const std::string& name) {
     std::string block = DumpBlock(screen, dump);
-    ASSERT_FALSE(block.empty());
-    if (std::getenv("QUILLANE_UPDATE_GOLDEN")) {
-        std::ofstream(GoldenPath(name), std::ios::binary) << block;
-        return;
-    }
-    EXPECT_EQ(progtest::ReadFile(GoldenPath(name)), block) << "golden file " << name;
+    ASSERT_FALSE(block.empty()) << "no dump " << dump;
+    golden::Expect(block, GoldenPath(name));
 }
 
 TEST_F(InstallerTest, ListScreenLayoutAndColours) {

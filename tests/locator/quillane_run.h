@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/progrun.h"
 
 namespace qtest {
@@ -91,16 +92,9 @@ inline std::string Line(const Snapshot& s, int row, int col = 1, int count = 80)
     return Trimmed(s.Text(row, col, count));
 }
 
-// Compares a screen with tests/locator/golden/NAME; QUILLANE_UPDATE_GOLDEN=1 writes it.
+// Compares a screen with tests/locator/golden/NAME (QUILLANE_UPDATE_GOLDEN=1 rewrites it).
 inline void ExpectGolden(const Snapshot& s, const std::string& name) {
-    const std::string path = std::string(GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("QUILLANE_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << Whole(s);
-        return;
-    }
-    std::string golden = progtest::ReadFile(path);
-    ASSERT_FALSE(golden.empty()) << "no golden screen " << path;
-    EXPECT_EQ(Whole(s), golden) << "screen differs from " << path;
+    golden::Expect(Whole(s), std::string(GOLDEN_DIR) + "/" + name);
 }
 
 inline std::string Repeat(const std::string& glyph, int n) {

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/pc.h"
+#include "tests/support/golden.h"
 #include "tests/support/progrun.h"
 
 namespace {
@@ -26,9 +27,7 @@ void DrawFixture() {
 
 TEST(Snapshot, MatchesTheGoldenTextByteForByte) {
     DrawFixture();
-    std::string golden = progtest::ReadFile(GOLDEN_DIR "/snapshot.txt");
-    ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(snapshot::Take("dump 1"), golden);
+    golden::Expect(snapshot::Take("dump 1"), GOLDEN_DIR "/snapshot.txt");
 }
 
 TEST(Snapshot, ParsesBackIntoRowsAndAttributes) {

@@ -20,7 +20,8 @@ constexpr std::string_view kMaskPrompt =
     "Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
 constexpr int kPromptRow = 23;
 constexpr int kScreenColumns = 80;
-constexpr int kScreenCells = kScreenColumns * 25;
+constexpr int kScreenRows = 25;
+constexpr int kScreenCells = kScreenColumns * kScreenRows;
 
 // The setup screen as built, before any field is edited: what a text longer than its field
 // covered is shown again from here when the text gets shorter.  The work buffer cannot

@@ -3,7 +3,7 @@
 set -e
 need=""
 have() { dpkg -s "$1" >/dev/null 2>&1; }
-for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux; do
+for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux mandoc; do
     have "$pkg" || need="$need $pkg"
 done
 if [ -n "$need" ]; then

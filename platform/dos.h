@@ -100,6 +100,10 @@ bool GetCBreak();            // 33h, AL=0
 void SetCBreak(bool on);     // 33h, AL=1
 
 // --- file of bytes (record size 1) ---
+// Positions are 32-bit: a file reads as at most 2^32 - 1 bytes, a read at or past that ends
+// the file, and a write stops there.  A write moves what the host moves and reports the count;
+// where the file system can reserve blocks, a full disk refuses it before any byte changes.
+// A write is on stable storage when it returns.
 struct File {
     ShortString<79> name;
     int handle = -1;  // host descriptor while open

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos.h"
@@ -17,6 +18,29 @@ namespace {
 constexpr std::uint16_t kDiskReadError = 100;
 constexpr std::uint16_t kDiskWriteError = 101;
 constexpr std::uint16_t kFileNotOpen = 103;
+
+// A DOS file position has 32 bits, so a file reads as at most 2^32 - 1 bytes (offsets 0 to
+// 2^32 - 2) and no position a program computes can wrap onto another byte of the file.
+constexpr off_t kFileLimit = 0xFFFFFFFF;
+
+// The part of a transfer of `count` bytes at the file's position that lies below the limit;
+// `at` gets the position.
+std::uint16_t WithinLimit(int fd, std::uint16_t count, off_t& at) {
+    at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= kFileLimit) return 0;
+    return static_cast<std::uint16_t>(std::min<off_t>(count, kFileLimit - at));
+}
+
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Reserves the blocks a write will fill, so that a full disk refuses the write before any
+// byte of the file changes.  A file system that cannot reserve is written to directly.
+bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
+    int rc;
+    do rc = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, count);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || !DiskFull(errno);
+}
 
 // Opens the host file of a resolved DOS name; 0 or a DOS error.
 int OpenEntry(const platform::PathTarget& target, int& fd) {
@@ -86,6 +110,8 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
     platform::NoteActivity();
     moved = 0;
     if (NotOpen(f)) return;
+    off_t at = 0;
+    count = WithinLimit(f.handle, count, at);  // past the limit is end of file
     std::uint16_t result = 0;
     auto* p = static_cast<char*>(buffer);
     while (moved < count) {
@@ -102,13 +128,16 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
     platform::NoteActivity();
     moved = 0;
     if (NotOpen(f)) return;
+    off_t at = 0;
+    count = WithinLimit(f.handle, count, at);  // a file cannot grow past the limit
+    // A full disk moves fewer bytes, which the count reports: here none at all.
+    if (count > 0 && !ReserveBlocks(f.handle, at, count)) count = 0;
     std::uint16_t result = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (moved < count) {
         ssize_t n = write(f.handle, p + moved, count - moved);
         if (n < 0 && errno == EINTR) continue;
-        // A full disk moves fewer bytes, which the count reports; anything else is a fault.
-        if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG) result = kDiskWriteError;
+        if (n < 0 && !DiskFull(errno)) result = kDiskWriteError;
         if (n <= 0) break;
         moved = static_cast<std::uint16_t>(moved + n);
     }

@@ -142,5 +142,46 @@ TEST_F(Files, ShortWriteReportsTheCount) {
     EXPECT_EQ("0123456789abcdef", tmp.Read("Q.EXE"));
 }
 
+TEST_F(Files, PositionsStopBelow4GiB) {
+    // A sparse file past 4 GiB: a DOS position reaches offsets 0 to 2^32 - 2 only.
+    constexpr off_t k4G = off_t{1} << 32;
+    fs::path host = tmp.File("BIG.EXE");
+    int fd = open(host.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    bool made = ftruncate(fd, k4G + 16) == 0 && pwrite(fd, "abcdefgh", 8, k4G - 4) == 8;
+    close(fd);
+    if (!made) GTEST_SKIP() << "no files past 4 GiB on this file system";
+    MapC();
+    dos::File f;
+    ASSERT_EQ(0, Open(f, "C:\\BIG.EXE"));
+    char buf[8] = {};
+    std::uint16_t moved = 0;
+    dos::Seek(f, 0xFFFFFFFC);
+    dos::BlockRead(f, buf, 8, moved);
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ("abc", std::string(buf, moved));
+    dos::BlockRead(f, buf, 8, moved);  // the end of the file as DOS sees it
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ(0, moved);
+    dos::Seek(f, 0xFFFFFFFF);
+    EXPECT_EQ(0, dos::IoResult());
+    dos::BlockRead(f, buf, 8, moved);
+    EXPECT_EQ(0, moved);
+    dos::BlockWrite(f, "Z", 1, moved);
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ(0, moved);
+    // A write stops where the file must end, as on a full disk.
+    dos::Seek(f, 0xFFFFFFFD);
+    dos::BlockWrite(f, "XYZ", 3, moved);
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ(2, moved);
+    dos::Close(f);
+    fd = open(host.c_str(), O_RDONLY);
+    ASSERT_EQ(8, pread(fd, buf, 8, k4G - 4));
+    close(fd);
+    EXPECT_EQ("aXYdefgh", std::string(buf, 8));
+    EXPECT_EQ(static_cast<std::uintmax_t>(k4G + 16), fs::file_size(host));
+}
+
 }  // namespace
 }  // namespace dosfs_test

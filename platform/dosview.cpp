@@ -3,15 +3,19 @@
 #include "platform/dosview.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +77,9 @@ struct Slot {
     std::vector<DosEntry> entries;
     std::vector<std::uint32_t> byKey;  // entry indices in key order
     std::uint32_t firstHost = 0;       // entries from here on are in host-name order
-    // The directory as it was when read.
+    // The directory as it was when read, and a descriptor of it while the entries are
+    // kept: their details are asked of the directory that was listed, not of a path.
+    int fd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime = {};
@@ -90,6 +96,7 @@ struct ViewState {
     std::size_t cachedEntries = 0;
     bool mountsRead = false;
     std::unordered_map<std::string, std::vector<std::string>> pseudoMounts;  // parent: names
+    bool stepwise = false;  // paths are opened one directory at a time (no openat2)
 };
 ViewState view;
 
@@ -140,6 +147,55 @@ void ReadMounts() {
     }
 }
 
+// --- opening inside a drive ---
+
+constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The names of a path below its root, or false when one is "." or "..": a listing's path
+// never holds them, and nothing may lead above the root.
+bool StepsBelow(std::string_view rel, std::vector<std::string>& steps) {
+    for (std::size_t at = rel.find_first_not_of('/'); at != std::string_view::npos;) {
+        std::size_t end = std::min(rel.find('/', at), rel.size());
+        std::string_view name = rel.substr(at, end - at);
+        if (name == "." || name == "..") return false;
+        steps.emplace_back(name);
+        at = rel.find_first_not_of('/', end);
+    }
+    return true;
+}
+
+// From the directory `dir` (left open) down the steps, one openat each, never through a link.
+int OpenStepwise(int dir, const std::vector<std::string>& steps, int flags) {
+    int at = dir;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        int next = openat(at, steps[i].c_str(), i + 1 == steps.size() ? flags : kStepFlags);
+        if (at != dir) {
+            int error = errno;
+            close(at);
+            errno = error;
+        }
+        if (next < 0) return -1;
+        at = next;
+    }
+    return at;
+}
+
+// The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
+int OpenBeneath(int dir, const std::vector<std::string>& steps, int flags) {
+    if (!view.stepwise) {
+        std::string rel;
+        for (const std::string& name : steps) rel += (rel.empty() ? "" : "/") + name;
+        struct open_how how = {};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        long fd = syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        if (errno == ENOSYS) view.stepwise = true;  // an older kernel: step by step from now on
+        else if (errno != EPERM) return -1;        // EPERM: a sandbox refuses the call itself
+    }
+    return OpenStepwise(dir, steps, flags);
+}
+
 // --- reading a directory ---
 
 EntryKind KindOf(unsigned char type) {
@@ -182,6 +238,8 @@ void MarkPseudoRoots(Slot& s) {
 
 void DropEntries(Slot& s) {
     if (!s.built) return;
+    close(s.fd);
+    s.fd = -1;
     view.builtListings -= 1;
     view.cachedEntries -= s.entries.size();
     s.built = false;
@@ -215,10 +273,43 @@ void EnforceBudget(std::uint32_t keep) {
     }
 }
 
-int ReadDirectory(std::uint32_t index, const struct stat& st) {
+int HostError(int error) {
+    return (error == EACCES || error == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
+}
+
+// The directory `hostPath` of a drive, opened from the root down: 0 with its descriptor
+// and its state, or the DOS error 3 or 5.
+int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
+    fd = OpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return HostError(errno);
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    close(fd);
+    fd = -1;
+    return dos::kPathNotFound;
+}
+
+// The state of `path` inside the drive, reached from the root without following a link
+// (a link itself has none here).
+bool StatInsideRoot(const std::string& root, const std::string& path, struct stat& st) {
+    int fd = OpenInsideRoot(root, path, O_PATH);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0 && !S_ISLNK(st.st_mode);
+    close(fd);
+    return ok;
+}
+
+// Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
+// failure).
+int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     Slot& s = view.slots[index];
-    DIR* dir = opendir(s.hostPath.c_str());
-    if (!dir) return (errno == EACCES || errno == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
+    int readFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = readFd >= 0 ? fdopendir(readFd) : nullptr;
+    if (!dir) {
+        int error = HostError(errno);
+        if (readFd >= 0) close(readFd);
+        close(fd);
+        return error;
+    }
     std::vector<std::pair<std::string, unsigned char>> raw;
     while (struct dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -253,6 +344,7 @@ int ReadDirectory(std::uint32_t index, const struct stat& st) {
     std::sort(s.byKey.begin(), s.byKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
         return std::memcmp(s.entries[a].key, s.entries[b].key, kKeyLength) < 0;
     });
+    s.fd = fd;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
     s.mtime = st.st_mtim;
@@ -297,8 +389,9 @@ Slot* SlotOf(ListingId id) {
     if (!s.used || s.generation != (static_cast<std::uint32_t>(id) >> kSlotBits)) return nullptr;
     s.lastUse = ++view.clock;
     if (!s.built) {
+        int fd;
         struct stat st;
-        if (stat(s.hostPath.c_str(), &st) != 0 || ReadDirectory(index, st) != 0) return nullptr;
+        if (OpenDirectory(s.root, s.hostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0) return nullptr;
     }
     return &s;
 }
@@ -308,29 +401,39 @@ std::string EntryPath(const Slot& s, const DosEntry& e) {
     return JoinHostPath(s.hostPath, e.host);
 }
 
-// Where a link leads, when it leads to a regular file inside the drive.
-bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target) {
+// Where a link leads, when it leads to a regular file inside the drive, and that file's state.
+bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct stat& st) {
     char buf[PATH_MAX];
-    if (!realpath(EntryPath(s, e).c_str(), buf)) return false;
-    struct stat st;
-    if (stat(buf, &st) != 0 || !S_ISREG(st.st_mode) || !InsideRoot(s.root, buf)) return false;
+    if (!realpath(EntryPath(s, e).c_str(), buf) || !InsideRoot(s.root, buf)) return false;
+    if (!StatInsideRoot(s.root, buf, st) || !S_ISREG(st.st_mode)) return false;
     target = buf;
     return true;
 }
 
+// The state of an entry as the host has it now: "." is the listed directory itself, ".."
+// its parent inside the drive, any other entry a name in the listed directory.
+bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
+    if (e.kind != EntryKind::Dot) return fstatat(s.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (e.host == ".") return fstat(s.fd, &st) == 0;
+    std::size_t slash = s.hostPath.rfind('/');
+    std::string parent = slash == 0 ? std::string("/") : s.hostPath.substr(0, slash);
+    // A walk has the parent's listing at hand: its descriptor is the directory listed there.
+    auto it = view.byPath.find(s.root + '\0' + parent);
+    if (it != view.byPath.end() && view.slots[it->second].built) return fstat(view.slots[it->second].fd, &st) == 0;
+    return StatInsideRoot(s.root, parent, st);
+}
+
 std::uint8_t Resolve(const Slot& s, DosEntry& e) {
     if (e.resolved) return e.attr;
-    if (e.kind == EntryKind::Unknown) {
-        struct stat st;
-        e.kind = lstat(EntryPath(s, e).c_str(), &st) == 0 ? KindOfMode(st.st_mode) : EntryKind::Other;
-    }
+    struct stat st;
+    if (e.kind == EntryKind::Unknown) e.kind = EntryState(s, e, st) ? KindOfMode(st.st_mode) : EntryKind::Other;
     std::uint8_t attr = 0;
     std::string target;
     switch (e.kind) {
         case EntryKind::Dot: attr = dos::kDirectory; break;
         case EntryKind::Directory: attr = dos::kDirectory | (e.pseudoRoot ? dos::kSysFile : 0); break;
         case EntryKind::File: attr = dos::kArchive; break;
-        case EntryKind::Link: attr = LinkedFile(s, e, target) ? dos::kArchive : dos::kSysFile; break;
+        case EntryKind::Link: attr = LinkedFile(s, e, target, st) ? dos::kArchive : dos::kSysFile; break;
         default: attr = dos::kSysFile; break;
     }
     if (e.kind != EntryKind::Dot && !e.host.empty() && e.host[0] == '.') attr |= dos::kHidden;
@@ -355,10 +458,9 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
             return 0;
         }
     }
+    int fd;
     struct stat st;
-    if (stat(hostPath.c_str(), &st) != 0)
-        return (errno == EACCES || errno == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
-    if (!S_ISDIR(st.st_mode)) return dos::kPathNotFound;
+    if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
     std::uint32_t index;
     if (it != view.byPath.end()) {
         index = it->second;
@@ -366,9 +468,10 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         s.lastUse = ++view.clock;
         bool same = s.built && !s.racy && s.dev == st.st_dev && s.ino == st.st_ino &&
                     s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec;
-        if (!same) {
-            int error = ReadDirectory(index, st);
-            if (error != 0) return error;
+        if (same) {
+            close(fd);  // the slot keeps its own descriptor of this very directory
+        } else if (int error = ReadDirectory(index, fd, st); error != 0) {
+            return error;
         }
     } else {
         index = AllocateSlot();
@@ -378,7 +481,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         s.root = root;
         s.hostPath = hostPath;
         s.lastUse = ++view.clock;
-        int error = ReadDirectory(index, st);
+        int error = ReadDirectory(index, fd, st);
         if (error != 0) {
             view.freeSlots.push_back(index);
             view.slots[index].used = false;
@@ -435,11 +538,9 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts) {
     std::uint8_t attr = Resolve(*s, e);
     std::string path = EntryPath(*s, e);
     struct stat st;
-    if (e.kind == EntryKind::Link && (attr & dos::kArchive)) {
-        if (!LinkedFile(*s, e, path) || stat(path.c_str(), &st) != 0) return false;
-    } else if (lstat(path.c_str(), &st) != 0) {
-        return false;
-    }
+    bool known = (e.kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
+                                                                       : EntryState(*s, e, st);
+    if (!known) return false;
     facts.regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.attr = attr;
     if (facts.regular && !(st.st_mode & S_IWUSR)) facts.attr |= dos::kReadOnly;
@@ -503,6 +604,25 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
     return dir + "/" + name;
 }
+
+int OpenInsideRoot(const std::string& root, const std::string& path, int flags) {
+    flags |= O_NOFOLLOW | O_CLOEXEC;
+    std::vector<std::string> steps;
+    if (!InsideRoot(root, path) || !StepsBelow(std::string_view(path).substr(root.size()), steps)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (steps.empty()) return open(root.c_str(), flags);
+    int dir = open(root.c_str(), kStepFlags);
+    if (dir < 0) return -1;
+    int fd = OpenBeneath(dir, steps, flags);
+    int error = errno;
+    close(dir);
+    errno = error;
+    return fd;
+}
+
+void OpenStepByStep(bool on) { view.stepwise = on; }
 
 bool InsideRoot(const std::string& root, const std::string& path) {
     if (root == "/") return !path.empty() && path[0] == '/';

@@ -78,6 +78,15 @@ std::size_t CachedEntries();
 // before 1980 gives 1 January 1980 00:00:00, after 2107 gives 31 December 2107 23:59:58.
 std::uint32_t PackHostTime(std::time_t t);
 
+// Opens `path` (the root or a path below it, both canonical) from the root down, one
+// directory at a time and never through a link, with `flags` for the last step: what is
+// opened lies inside the root, also when a directory was swapped for a link after it was
+// listed.  A descriptor, or -1 with errno set (a link on the way gives ENOTDIR or ELOOP).
+int OpenInsideRoot(const std::string& root, const std::string& path, int flags);
+// Test hook: while on, such opens go one directory at a time, as on a host whose kernel
+// cannot do the whole walk in one call.
+void OpenStepByStep(bool on);
+
 // `dir` joined with `name` by one slash.
 std::string JoinHostPath(const std::string& dir, const std::string& name);
 // Whether `path` is `root` or lies below it (both canonical).

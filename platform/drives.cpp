@@ -2,6 +2,7 @@
 // current directory, change directory, and path resolution through the listings.
 #include "platform/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +118,15 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
         steps.push_back(DirStep{e->name.Str(), e->host});
     }
     return 0;
+}
+
+// Whether the directory of the steps is still one inside the drive: the listings a path
+// passes through may be a moment old, and a directory may have been swapped for a link.
+bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
+    int fd = OpenInsideRoot(state.drives[d].root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 // The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
@@ -284,6 +294,7 @@ void ChangeDir(std::string_view path) {
         std::vector<DirStep> steps =
             (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.drives[d].cwd;
         error = Walk(d, steps, rest);
+        if (error == 0 && !DirectoryInside(d, steps)) error = kPathNotFound;
         if (error == 0) {
             state.drives[d].cwd = std::move(steps);
             state.current = d;

@@ -1,6 +1,7 @@
 // Target file access: open, windowed marker search, area read and check, write-back, Fatal.
 #include "installer/target.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "installer/console/display.h"
@@ -19,6 +20,14 @@ struct SearchWindow {
     std::uint32_t bufferEnd = 0;
 };
 SearchWindow window;
+
+// The area as LoadInstallArea read it.  A write-back that fails partway puts these bytes
+// back, so that the target holds either its old area or the whole new one.
+struct FoundArea {
+    InstallArea bytes{};
+    std::uint32_t offset = 0;  // 0: no area read yet
+};
+FoundArea found;
 
 void SeekForReading(std::uint32_t offset) {
     dos::Seek(TargetFile, offset);
@@ -44,6 +53,18 @@ bool NextWindow(std::uint16_t keep) {
     window.bufferEnd += got;
     window.bufferValid = static_cast<std::uint16_t>(got + keep);
     return true;
+}
+
+// Puts back the found area's bytes that a failed write-back of `moved` bytes at the offset
+// may have changed.  Best effort: the error message follows whatever happens here.
+void PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
+    if (found.offset == 0 || offset != found.offset || moved == 0) return;
+    dos::Seek(TargetFile, offset);
+    if (dos::IoResult() != 0) return;
+    std::uint16_t back = 0;
+    dos::BlockWrite(TargetFile, found.bytes.data(),
+                    static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize)), back);
+    dos::IoResult();
 }
 
 }  // namespace
@@ -98,6 +119,8 @@ std::uint32_t LoadInstallArea(InstallArea& destination) {
                                                destination[kListSizeOffset + 1] << 8);
     if (listSize != kExpectedListSize)
         Fatal(String("Command list is wrong size. ") + TargetName + " may be corrupted.");
+    found.bytes = destination;
+    found.offset = offset;
     return offset;
 }
 
@@ -106,7 +129,9 @@ bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uin
     if (dos::IoResult() != 0) Fatal(String("Seek error while writing to ") + TargetName);
     std::uint16_t moved = 0;
     dos::BlockWrite(TargetFile, source, count, moved);
-    return dos::IoResult() == 0 && moved == count;
+    bool written = dos::IoResult() == 0 && moved == count;
+    if (!written) PutBackFoundArea(offset, moved);
+    return written;
 }
 
 void Fatal(std::string_view message) {

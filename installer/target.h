@@ -44,7 +44,8 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
                               std::uint16_t count);
 // Reads and checks the area; returns its offset only on success.
 std::uint32_t LoadInstallArea(InstallArea& destination);
-// Writes count bytes at the offset; true when all of them were written.
+// Writes count bytes at the offset; true when all of them were written.  When the area that
+// LoadInstallArea found is written and the write fails partway, its old bytes are put back.
 bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uint16_t count);
 // Screen reset, the message (cut to 80) on row 2, exit code 1.  The exit procedures run.
 [[noreturn]] void Fatal(std::string_view message);

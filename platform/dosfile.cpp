@@ -55,7 +55,8 @@ int OpenEntry(const platform::PathTarget& target, int& fd) {
     // DOS refuses to open a read-only file for writing, whoever runs the program.
     if (!facts.regular || (facts.attr & dos::kReadOnly)) return dos::kAccessDenied;
     // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.
-    fd = open(facts.hostPath.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    // From the root down, never through a link: nothing outside the drive is opened.
+    fd = OpenInsideRoot(DriveRoot(target.drive), facts.hostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {

@@ -43,4 +43,8 @@ const Backend& TerminalBackend();
 const Backend& CurrentBackend();
 void UseBackend(const Backend& backend);
 
+// A back end that could not show the run's end (a snapshot lost) says so: the process
+// ends with `code`, unless the program has ended with a non-zero code of its own.
+void EndNotShown(int code);
+
 }  // namespace platform

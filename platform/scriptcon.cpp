@@ -27,6 +27,8 @@ struct ScriptState {
     std::size_t next = 0;
     std::FILE* screen = nullptr;
     bool ownScreen = false;
+    std::string screenName;  // for a message: DOS_SCREEN's path, or standard output
+    std::string lost;        // why a snapshot could not be written; none is tried after it
     std::uint64_t clockUs = 12ull * 60 * 60 * 1000000;  // since midnight of the first day
     bool waiting = false;
     std::uint64_t waitUntilUs = 0;
@@ -46,11 +48,20 @@ struct ScriptState {
 };
 ScriptState script;
 
-void WriteSnapshot(const std::string& label) {
-    if (script.screen == nullptr) return;
+void LoseScreen(int error) {
+    if (script.lost.empty())
+        script.lost = "DOS_SCREEN: cannot write " + script.screenName + ": " + std::strerror(error);
+}
+
+// False when the snapshot is lost (a full disk, a reader gone away).
+bool WriteSnapshot(const std::string& label) {
+    if (script.screen == nullptr || !script.lost.empty()) return false;
     std::string text = snapshot::Take(label);
-    std::fwrite(text.data(), 1, text.size(), script.screen);
-    std::fflush(script.screen);
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), script.screen) == text.size() &&
+              std::fflush(script.screen) == 0;
+    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
+    return ok;
 }
 
 bool ScreenHas(const std::string& text) {
@@ -114,7 +125,10 @@ void Run() {
                 script.untilText = a.text;
                 script.untilWritten = a.written;
                 break;
-            case keyscript::ActionKind::Dump: WriteSnapshot("dump " + std::to_string(++script.dumps)); break;
+            case keyscript::ActionKind::Dump:
+                // A run whose screens are lost has no result: it ends as a failed script.
+                if (!WriteSnapshot("dump " + std::to_string(++script.dumps))) dos::Halt(kScriptFailed);
+                break;
         }
     }
 }
@@ -206,23 +220,29 @@ bool Start(const platform::Settings& settings, std::string& error) {
         }
         script.ownScreen = true;
     }
+    script.screenName = settings.screenPath.empty() ? "standard output" : settings.screenPath;
     script.started = true;
     return true;
+}
+
+void CloseScreen() {
+    if (script.screen == nullptr) return;
+    errno = 0;
+    bool ok = script.ownScreen ? std::fclose(script.screen) == 0 : std::fflush(script.screen) == 0;
+    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
+    script.screen = nullptr;
 }
 
 void Finish(int code) {
     if (!script.finalWritten) WriteSnapshot("exit " + std::to_string(code));
     script.finalWritten = true;
-    if (script.screen != nullptr) {
-        if (script.ownScreen) {
-            std::fclose(script.screen);
-        } else {
-            std::fflush(script.screen);
-        }
-    }
-    script.screen = nullptr;
+    CloseScreen();
     script.started = false;
     if (!script.failure.empty()) std::fprintf(stderr, "key script: %s\n", script.failure.c_str());
+    if (!script.lost.empty()) {
+        std::fprintf(stderr, "%s\n", script.lost.c_str());
+        platform::EndNotShown(kScriptFailed);
+    }
 }
 
 // Nothing of the terminal is taken, so nothing needs giving back.

@@ -29,8 +29,23 @@ constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
 // After a fatal signal the program has this long to reach a service and end in order.
 constexpr unsigned kSignalGraceSeconds = 2;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Signals whose default action ends the process and that come from outside the program's
+// own work (a user, another process, a timer or a limit): the program ends in order at its
+// next service, then the signal takes its own course.  The real-time signals join them.
+// One the parent left ignored stays ignored (nohup); SIGALRM is always taken, as the
+// layer's own grace alarm.
+constexpr int kEndSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU,  // the soft CPU-time limit: the end is due, but there is time for it
+    SIGIO,    // also SIGPOLL
+    SIGPWR, SIGSTKFLT,
+};
+// Raised by a fault of the program itself: its state cannot be trusted to run the exit
+// chain, so only the terminal goes back before the signal is passed on.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Raised only by the program's own writes (a reader gone away, the file-size limit):
+// ignored, so that the write fails and the program takes its error path.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 // Heap blocks stay linked from here until the process ends, as DOS keeps them.
 struct alignas(std::max_align_t) HeapBlock {
@@ -74,14 +89,13 @@ void EmergencyEnd(int sig) {
 }
 
 // The program ends in order at its next service; one stuck in a loop that calls none is
-// ended from the alarm, and a second signal ends it at once.
+// ended by the grace alarm, and a second signal (the alarm among them) ends it at once,
+// with the first one.
 void OnEndSignal(int sig) {
     if (pendingSignal != 0) EmergencyEnd(pendingSignal);
     pendingSignal = sig;
     alarm(kSignalGraceSeconds);
 }
-
-void OnAlarm(int) { EmergencyEnd(pendingSignal != 0 ? pendingSignal : SIGALRM); }
 
 // A crash gives the terminal back and passes the signal on to whoever handled it before
 // (a sanitizer's report, or the default core dump).
@@ -91,15 +105,30 @@ void OnCrash(int sig) {
     raise(sig);
 }
 
+std::vector<int> EndSignals() {
+    std::vector<int> sigs(std::begin(kEndSignals), std::end(kEndSignals));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+    return sigs;
+}
+
+bool LeftIgnored(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 void InstallSignals() {
+    const std::vector<int> ends = EndSignals();
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
+    for (int sig : ends) sigaddset(&sa.sa_mask, sig);  // one end at a time
     sa.sa_handler = OnEndSignal;
-    for (int sig : kEndSignals) sigaction(sig, &sa, nullptr);
-    sa.sa_handler = OnAlarm;
-    sigaction(SIGALRM, &sa, nullptr);
+    for (int sig : ends)
+        if (sig == SIGALRM || !LeftIgnored(sig)) sigaction(sig, &sa, nullptr);
+    sigemptyset(&sa.sa_mask);
     sa.sa_handler = OnCrash;
     for (int sig : kCrashSignals) sigaction(sig, &sa, &previousCrash[sig]);
+    sa.sa_handler = SIG_IGN;
+    for (int sig : kWriteSignals) sigaction(sig, &sa, nullptr);
 }
 
 void SetCommandTail(int argc, char** argv) {
@@ -131,12 +160,21 @@ void RunExitChain() {
     }
 }
 
+// What the printer's command reported, now that the screen is no longer the program's.
+void ShowPrinterReport() {
+    std::string report = platform::PrinterCommandReport();
+    if (report.empty()) return;
+    if (report.back() != '\n') report += '\n';
+    std::fputs(report.c_str(), stderr);
+}
+
 [[noreturn]] void EndProcess() {
     platform::ClosePrinter();
     if (!run.finished) {
         run.finished = true;
         platform::CurrentBackend().finish(run.exitCode);
     }
+    ShowPrinterReport();
     if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);
     std::fflush(nullptr);
     if (pendingSignal != 0) {
@@ -176,6 +214,10 @@ void Start(int argc, char** argv) {
         settings.console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
     UseBackend(backend);
     if (!backend.start(settings, error)) Fault(error);
+}
+
+void EndNotShown(int code) {
+    if (run.exitCode == 0) run.exitCode = code;
 }
 
 void ServicePoint() {

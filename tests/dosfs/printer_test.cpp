@@ -1,6 +1,9 @@
 // The printer device LPT1 (file, pipe and switched-off sinks) and text files on drives.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -99,6 +102,95 @@ TEST_F(Printer, PipeWhoseCommandEndsIsAWriteFaultNotASignal) {
     EXPECT_EQ(dos::kWriteFault, result);
     EXPECT_GE(criticalLog.calls, 1);
     EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+}
+
+// What the command writes on its standard error never reaches ours (the terminal, while
+// the program runs); its last lines are kept for the end.  A command that reports much
+// before it reads its input must not hold the program either.
+TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
+    fs::path out = tmp.Path() / "piped.txt";
+    std::string lastLines;
+    for (int n = 99981; n <= 100000; ++n) lastLines += std::to_string(n) + "\n";
+    const std::string page(300 * 1024, 'x');  // more than a pipe holds
+    struct Case {
+        std::string command;
+        std::string report;  // what is kept, or (for the shell's own words) a part of it
+        bool printed;        // the page reached `out`
+    };
+    const Case cases[] = {
+        {"echo printer jammed >&2; cat >/dev/null", "printer jammed\n", false},
+        {"nosuchcmd", "nosuchcmd", false},
+        {"seq 1 100000 >&2; cat > '" + out.string() + "'", lastLines, true},
+    };
+    fs::path caught = tmp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, c.command);
+        Open();
+        int saved = dup(2);
+        int fd = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+        dos::WriteText(lpt, page);
+        int result = dos::IoResult();
+        platform::ClosePrinter();
+        dup2(saved, 2);
+        close(saved);
+        EXPECT_EQ("", progtest::ReadFile(caught)) << c.command;
+        std::string report = platform::PrinterCommandReport();
+        if (c.command == "nosuchcmd") {
+            EXPECT_NE(std::string::npos, report.find(c.report)) << report;
+        } else {
+            EXPECT_EQ(c.report, report) << c.command;
+        }
+        if (c.printed) {
+            EXPECT_EQ(0, result) << c.command;
+            EXPECT_EQ(page.size(), fs::file_size(out)) << c.command;
+        }
+    }
+}
+
+// A FIFO as the printer: with no reader the first byte is a write fault at once, never a
+// wait; a reader that is only slow delays the print.
+TEST_F(Printer, FifoSinkNeverHoldsTheProgram) {
+    fs::path fifo = tmp.Path() / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, fifo.string());
+    Open();
+    // Should the print wait for a reader, one comes after two seconds and lets it succeed:
+    // the test then fails instead of hanging.
+    std::atomic<bool> printed{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 200 && !printed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (printed) return;
+        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        while (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(fd);
+    });
+    dos::WriteText(lpt, "x");
+    int result = dos::IoResult();
+    printed = true;
+    rescue.join();
+    EXPECT_EQ(dos::kWriteFault, result);
+    EXPECT_EQ(1, criticalLog.calls);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string got;
+    std::thread slow([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char buf[4096];
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    });
+    const std::string page(256 * 1024, 'y');
+    dos::WriteText(lpt, page);
+    EXPECT_EQ(0, dos::IoResult());
+    platform::ClosePrinter();
+    slow.join();
+    close(reader);
+    EXPECT_EQ(page.size(), got.size());
+    EXPECT_EQ(1, criticalLog.calls);
 }
 
 TEST_F(Printer, WritesBeforeRewriteAndToNul) {

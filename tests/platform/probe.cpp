@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -150,17 +151,19 @@ void Heap() {
     }
 }
 
-// SIGTERM arrives; the program either keeps calling services or spins without any.
-void Signal(const String& how) {
+// A signal arrives (SIGTERM, or the number given); the program either keeps calling
+// services or spins without any.  One that does not end it lets the program go on.
+void Signal(const String& how, const String& number) {
     savedA = dos::GetExitProc();
     dos::SetExitProc(ExitA);
     con::WriteLn("waiting");
-    raise(SIGTERM);
+    raise(number.Str().empty() ? SIGTERM : std::atoi(number.Str().c_str()));
     if (how == "stuck") {
         volatile unsigned long spin = 0;
         for (;;) spin = spin + 1;
     }
-    for (;;) con::KeyWaiting();
+    for (int i = 0; i < 1000; ++i) con::KeyWaiting();
+    con::WriteLn("went on");
 }
 
 }  // namespace
@@ -178,5 +181,5 @@ void ProgramMain() {
     if (mode == "args") Args();
     if (mode == "chain") Chain(how);
     if (mode == "heap") Heap();
-    if (mode == "signal") Signal(how);
+    if (mode == "signal") Signal(how, dos::ParamStr(3));
 }

@@ -1,6 +1,10 @@
 // Runs of a real program on the layer in the script back end: key timing, <until>, idle
 // and busy programs, dumps, settings faults, the exit chain, run-time errors, signals.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "tests/support/progrun.h"
 
@@ -213,10 +217,92 @@ TEST(Signals, TerminationRunsTheExitChainThenTheSignalEndsTheProcess) {
     EXPECT_EQ(progtest::Final(r).label, "exit 143");
 }
 
+// The probe raising `sig`, started with the signal's disposition `inherited` (the test
+// run itself may have been started with some ignored, as nohup does).
+RunResult ProbeRaising(int sig, void (*inherited)(int) = SIG_DFL) {
+    struct sigaction set {}, old {};
+    set.sa_handler = inherited;
+    sigaction(sig, &set, &old);
+    RunResult r = Probe({"signal", "services", std::to_string(sig)});
+    sigaction(sig, &old, nullptr);
+    return r;
+}
+
+// Every signal whose default action ends the process ends the run as SIGTERM does: exit
+// chain, final snapshot, then the signal itself.  The two that only the program's own
+// writes raise are ignored, and so is one that the parent left ignored.
+TEST(Signals, EveryEndingSignalRunsTheExitChainAndWriteSignalsAreIgnored) {
+    const int ending[] = {SIGHUP,  SIGINT, SIGQUIT, SIGUSR1,   SIGUSR2,  SIGALRM,  SIGVTALRM,
+                          SIGPROF, SIGXCPU, SIGIO,  SIGPWR,    SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5,
+                          SIGRTMAX};
+    for (int sig : ending) {
+        RunResult r = ProbeRaising(sig);
+        std::string code = std::to_string(128 + sig);
+        EXPECT_EQ(r.exitCode, 128 + sig) << strsignal(sig);
+        EXPECT_EQ(r.err, "A " + code + "\n") << strsignal(sig);
+        EXPECT_EQ(progtest::Final(r).label, "exit " + code) << strsignal(sig);
+    }
+    struct Ignored {
+        int sig;
+        void (*inherited)(int);
+    };
+    for (Ignored i : {Ignored{SIGPIPE, SIG_DFL}, Ignored{SIGXFSZ, SIG_DFL}, Ignored{SIGHUP, SIG_IGN}}) {
+        RunResult r = ProbeRaising(i.sig, i.inherited);
+        EXPECT_EQ(r.exitCode, 0) << strsignal(i.sig);
+        EXPECT_EQ(r.err, "A 0\n") << strsignal(i.sig);
+        EXPECT_EQ(progtest::Final(r).Text(2, 1, 7), "went on") << strsignal(i.sig);
+    }
+}
+
 TEST(Signals, ProgramThatCallsNoServiceIsStillEnded) {
     RunResult r = Probe({"signal", "stuck"});
     EXPECT_EQ(r.exitCode, 128 + 15);
     EXPECT_EQ(r.err, "");
+}
+
+// A snapshot that cannot be written ends the run with one line and exit code 125, or
+// with the program's own non-zero code.  The screen goes to a full device, to a pipe
+// nobody reads, or to a file past the file-size limit.
+TEST(LostSnapshots, EndTheRunAsAFailure) {
+    progtest::TempDir dir;
+    const std::string big = (dir.Path() / "screen.txt").string();
+    int noReader[2];
+    ASSERT_EQ(pipe(noReader), 0);
+    close(noReader[0]);
+    const std::string toNoReader = " >&" + std::to_string(noReader[1]);
+    const std::string full = "DOS_SCREEN: cannot write /dev/full: No space left on device\n";
+    const std::string out = "DOS_SCREEN: cannot write standard output: ";
+    struct Case {
+        const char* what;
+        std::string script;  // for sh, "$0" being the probe
+        std::string screen;  // DOS_SCREEN
+        std::string keys;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"the final snapshot", "exec \"$0\" args", "/dev/full", "", 125, full},
+        {"a dump ends the run there", "exec \"$0\" keys", "/dev/full", "\"a\" <dump> \"b\"", 125, full},
+        {"the program's own code stands", "exec \"$0\" chain halt", "/dev/full", "", 7,
+         "C 7\nB 7\nA 7\n" + full},
+        {"standard output full", "exec \"$0\" args >/dev/full", "", "", 125,
+         out + "No space left on device\n"},
+        {"standard output nobody reads", "exec \"$0\" args" + toNoReader, "", "", 125,
+         out + "Broken pipe\n"},
+        {"past the file-size limit", "ulimit -f 2; exec \"$0\" keys", big, "<dump>", 125,
+         "DOS_SCREEN: cannot write " + big + ": File too large\n"},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.program = "/bin/sh";
+        o.args = {"-c", c.script, PROBE_PATH};
+        o.keys = c.keys;
+        o.env = {{"DOS_SCREEN", c.screen}};
+        RunResult r = progtest::Run(o);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+    close(noReader[1]);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct Session {
     progtest::TempDir dir;
     tmuxpane::Pane pane{"termtest"};
     int pid = 0;
+    bool stderrInFile = true;  // else the probe's standard error is the terminal, as a user's is
 
     // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
     // its exit code and its standard error, then stays so the pane can be read.  Returns
@@ -38,9 +39,11 @@ struct Session {
     void StartProbe(const std::string& mode, const std::string& env = "",
                     bool jobControl = false) {
         std::string d = dir.Path().string();
-        std::string probe = env + " " + TERMPROBE_PATH + " " + mode + " 2>" + d + "/err; rc=$?; ";
+        std::string err = stderrInFile ? " 2>" + d + "/err" : "";
+        std::string probe = env + " " + TERMPROBE_PATH + " " + mode + err + "; rc=$?; ";
         std::string resume = "if [ $rc = 148 ]; then stty -g >" + d + "/stopped; fg; rc=$?; fi; ";
-        std::string script = (jobControl ? "set -m; " : "") + std::string("stty -g >") + d +
+        // Signals that dump core leave none behind.
+        std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") + d +
                              "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
                              "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
         ASSERT_TRUE(pane.Start({{"TERM", "tmux-256color"},
@@ -204,15 +207,21 @@ TEST(TerminalTmux, HaltGivesTheTerminalBackWithTheFarewell) {
     }
 }
 
-// Every other kind of end gives the terminal back exactly as it was found.
+// Every other kind of end gives the terminal back exactly as it was found: the program's
+// own faults, and every signal whose default action ends the process, after which the
+// signal itself ends it.
 TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     struct End {
         const char* mode;
         int signal;  // sent from outside; 0: Ctrl-X makes termprobe end itself
     } const ends[] = {
-        {"runerror", 0}, {"segv", 0}, {"abort", 0},
-        {"halt", SIGTERM}, {"halt", SIGHUP}, {"halt", SIGINT},
+        {"runerror", 0},      {"segv", 0},           {"abort", 0},
+        {"halt", SIGTERM},    {"halt", SIGHUP},      {"halt", SIGINT},    {"halt", SIGQUIT},
+        {"halt", SIGUSR1},    {"halt", SIGUSR2},     {"halt", SIGALRM},   {"halt", SIGVTALRM},
+        {"halt", SIGPROF},    {"halt", SIGXCPU},     {"halt", SIGIO},     {"halt", SIGPWR},
+        {"halt", SIGSTKFLT},  {"halt", SIGRTMIN},    {"halt", SIGRTMAX},  {"halt", SIGILL},
+        {"halt", SIGTRAP},    {"halt", SIGSYS},      {"halt", SIGBUS},
     };
     for (const End& e : ends) {
         std::string what = std::string(e.mode) + " " + (e.signal ? strsignal(e.signal) : "");
@@ -223,6 +232,9 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
         ASSERT_TRUE(s.WaitEnded()) << what << "\n" << s.pane.Screen();
         EXPECT_EQ(s.File("after"), s.File("before")) << what;
         EXPECT_NE(s.File("rc"), "0\n") << what;
+        if (e.signal) {
+            EXPECT_EQ(s.File("rc"), std::to_string(128 + e.signal) + "\n") << what;
+        }
         EXPECT_EQ(s.pane.Screen().find("scroll 0"), std::string::npos) << what << ": alternate screen";
         std::string cursor = s.Cursor();
         EXPECT_EQ(cursor.substr(cursor.size() - 2), "1\n") << what << ": cursor hidden";
@@ -232,6 +244,32 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
             EXPECT_EQ(s.pane.Row(2), "termprobe fails");
         }
     }
+}
+
+// What the printer's command writes on its standard error (the terminal here) never
+// reaches the program's screen; it is shown there once the terminal is given back.
+TEST(TerminalTmux, PrinterCommandReportStaysOffTheScreen) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    s.stderrInFile = false;
+    std::string said = (s.dir.Path() / "said").string();
+    std::string command = "|echo printer jammed >&2; touch " + said + "; cat >/dev/null";
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("print", "DOS_LPT1=" + tmuxpane::Quote(command)));
+    s.pane.Keys("p");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(said); })) << s.pane.Screen();
+    // What the command wrote came before the frame that shows the next key.
+    s.pane.Keys("a");
+    int count = 0;
+    unsigned word = 0;
+    ASSERT_TRUE(WaitFor([&] { return KeyLine(s.pane.Screen(), count, word) && count == 2; }))
+        << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(13), "printed 0") << s.pane.Screen();
+    EXPECT_EQ(s.pane.Screen().find("jammed"), std::string::npos) << s.pane.Screen();
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.pane.Row(1), "Goodbye from termprobe") << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(3), "printer jammed") << "below the farewell:\n" << s.pane.Screen();
 }
 
 // Stopped from outside, the program gives the terminal back to the shell; continued, it

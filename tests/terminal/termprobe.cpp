@@ -2,7 +2,9 @@
 // attributes, shows every key word it receives and the Scroll Lock state, and ends in the
 // way its command-line word asks (Ctrl-X sets the end off).
 //
-//   termprobe [halt | runerror | segv | abort | grow | busy]
+//   termprobe [halt | runerror | segv | abort | grow | busy | print]
+//
+// In print mode each "p" also prints a line on LPT1 and shows the I/O result on row 13.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,18 @@ void Busy() {
     con::DirectWrite("idle again" + std::string(20, ' '), 14, 1, 7);
 }
 
+void PrintLine() {
+    static dos::TextFile lpt;
+    static bool open = false;
+    if (!open) {
+        dos::AssignText(lpt, "LPT1");
+        dos::Rewrite(lpt);
+        open = true;
+    }
+    dos::WriteLnText(lpt, "a line from termprobe");
+    con::DirectWrite("printed " + std::to_string(dos::IoResult()) + "   ", 13, 1, 7);
+}
+
 [[noreturn]] void End(const std::string& mode) {
     if (mode == "runerror") {
         con::DirectWrite("termprobe fails", 2, 1, 7);
@@ -110,6 +124,7 @@ void ProgramMain() {
         if (!con::KeyWaiting() || pc::KeyBufferEmpty()) continue;
         last = pc::PopKey();
         if (last == kCtrlX) End(mode);
+        if (mode == "print" && (last & 0xFF) == 'p') PrintLine();
         ++count;
         recent = Hex4(last) + " " + recent;
         ShowKeys(count, last, recent);

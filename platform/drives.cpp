@@ -158,14 +158,18 @@ std::string Canonical(const std::string& path) {
     return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
-// At start: the drive whose root holds the process's directory (longest root wins).
+// At start: the drive whose root holds the process's directory (longest root wins); else
+// C: when it is ready, else the first ready drive.  A drive that is not ready is never
+// made current: changing back to it after a probe would fail.  False when none is ready.
 bool PlaceCurrentDrive() {
     char buf[PATH_MAX];
     std::string cwd = getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-    int best = -1;
+    int best = -1, firstReady = -1;
     for (std::uint8_t d = 0; d < kDriveLetters; ++d) {
+        if (!DriveValid(d) || !DriveReady(d)) continue;
+        if (firstReady < 0) firstReady = d;
         const std::string& root = state.drives[d].root;
-        if (!DriveValid(d) || cwd.empty() || !DriveReady(d) || !InsideRoot(root, cwd)) continue;
+        if (cwd.empty() || !InsideRoot(root, cwd)) continue;
         if (best < 0 || root.size() > state.drives[best].root.size()) best = d;
     }
     if (best >= 0) {
@@ -173,18 +177,9 @@ bool PlaceCurrentDrive() {
         state.drives[best].cwd = StepsFor(state.current, cwd);
         return true;
     }
-    // Otherwise C:, or the first drive with a disk in it, or the first drive of all.
-    int first = -1, firstWithDisk = -1;
-    for (std::uint8_t d = 0; d < kDriveLetters; ++d) {
-        if (!DriveValid(d)) continue;
-        if (first < 0) first = d;
-        if (firstWithDisk < 0 && !state.drives[d].root.empty()) firstWithDisk = d;
-    }
-    if (first < 0) return false;
-    if (DriveValid(kDriveC) && !state.drives[kDriveC].root.empty())
-        state.current = kDriveC;
-    else
-        state.current = static_cast<std::uint8_t>(firstWithDisk >= 0 ? firstWithDisk : first);
+    if (firstReady < 0) return false;
+    bool cReady = DriveValid(kDriveC) && DriveReady(kDriveC);
+    state.current = cReady ? kDriveC : static_cast<std::uint8_t>(firstReady);
     return true;
 }
 
@@ -236,8 +231,14 @@ bool InitDrives(std::string& error) {
         drive.mapped = true;
         drive.root = Canonical(m.path);
     }
-    if (!PlaceCurrentDrive()) {
+    bool anyValid = false;
+    for (std::uint8_t d = 0; d < kDriveLetters; ++d) anyValid = anyValid || DriveValid(d);
+    if (!anyValid) {
         error = "DOS_DRIVES: no drive is mapped up to the last drive";
+        return false;
+    }
+    if (!PlaceCurrentDrive()) {
+        error = "DOS_DRIVES: no drive is ready (each has no disk, or a root that is not a readable directory)";
         return false;
     }
     return true;

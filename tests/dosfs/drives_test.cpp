@@ -42,16 +42,54 @@ TEST_F(Drives, StartsOnTheDriveHoldingTheProcessDirectory) {
     EXPECT_EQ("C:\\", dos::GetCurrentDir(kC + 1).Str());
 }
 
-TEST_F(Drives, StartsOnCOrTheFirstDriveWithADiskWhenNoRootHoldsIt) {
+TEST_F(Drives, StartsOnCOrTheFirstReadyDriveWhenNoRootHoldsIt) {
     progtest::TempDir elsewhere;
     InDirectory in(elsewhere.Path());
     tmp.Dir("d");
     tmp.Dir("e");
-    Map({{'A', ""}, {'E', (tmp.Path() / "e").string()}, {'C', tmp.Path().string()}});
-    EXPECT_EQ(kC, dos::GetCurrentDrive());
-    EXPECT_EQ("C:\\", dos::GetCurrentDir(0).Str());
-    Map({{'A', ""}, {'E', (tmp.Path() / "e").string()}, {'D', (tmp.Path() / "d").string()}});
-    EXPECT_EQ(kD, dos::GetCurrentDrive());
+    const std::string c = tmp.Path().string(), d = (tmp.Path() / "d").string(), e = (tmp.Path() / "e").string();
+    const std::string missing = (tmp.Path() / "missing").string();
+    struct Case {
+        std::vector<std::pair<char, std::string>> map;
+        std::uint8_t current;
+    };
+    const Case cases[] = {
+        {{{'A', ""}, {'E', e}, {'C', c}}, kC},
+        {{{'A', ""}, {'E', e}, {'D', d}}, kD},
+        // A drive that is not ready is never made current, C: included.
+        {{{'C', missing}, {'D', d}}, kD},
+        {{{'A', ""}, {'B', missing}, {'C', ""}, {'E', e}}, 4},
+    };
+    for (const Case& k : cases) {
+        Map(k.map);
+        EXPECT_EQ(k.current, dos::GetCurrentDrive()) << int(k.current);
+        EXPECT_EQ(std::string(1, static_cast<char>('A' + k.current)) + ":\\", dos::GetCurrentDir(0).Str());
+        // A probe of another drive changes back to the current one without a fault.
+        dos::ChangeDir("A:");
+        dos::IoResult();
+        dos::ChangeDir(dos::GetCurrentDir(0).View());
+        EXPECT_EQ(0, dos::IoResult()) << int(k.current);
+    }
+}
+
+TEST_F(Drives, AMapWithoutAReadyDriveIsRefused) {
+    const std::string missing = (tmp.Path() / "missing").string();
+    const std::vector<std::vector<platform::DriveMapping>> maps = {
+        {{'A', ""}},
+        {{'A', ""}, {'B', ""}},
+        {{'C', missing}},
+        {{'C', (tmp.Path() / "file").string()}, {'D', ""}},  // a file is no root
+    };
+    tmp.File("file");
+    for (const auto& map : maps) {
+        platform::Settings s;
+        s.drives = map;
+        platform::UseSettings(s);
+        std::string error;
+        EXPECT_FALSE(platform::InitDrives(error)) << map[0].path;
+        EXPECT_EQ(0u, error.rfind("DOS_DRIVES: ", 0)) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+    }
 }
 
 TEST_F(Drives, BadDriveMapsAreRefused) {

@@ -1,5 +1,7 @@
 // Program tests of the search: the drive and mask lists as a run uses them, the walk's
 // order, what it lists and enters, dates and times, pages, drive probes, Esc.
+#include <algorithm>
+
 #include "tests/locator/quillane_run.h"
 
 namespace {
@@ -213,6 +215,32 @@ TEST(DriveProbeTest, ATwoSecondBoxFromHalfWayThroughASecond) {
     EXPECT_EQ(Dump(r, 2).Text(11, 21, 6), "Unable");
     EXPECT_NE(Dump(r, 3).Text(11, 21, 6), "Unable");
     EXPECT_EQ(r.exitCode, 0);
+}
+
+// Started outside every root: the current drive is a ready one, so the probe of a drive
+// that is not ready changes back without a fault and the other drives are searched.
+TEST(DriveProbeTest, ANotReadyDriveCIsNeverTheCurrentOne) {
+    Drives d;
+    RunResult r = Quillane(d.c, {{"/D=C,D", "/M=*.TXT"},
+                                 "<until \"Unable\"> <dump> " + std::string(kToTheEnd),
+                                 {{"DOS_DRIVES", "C=" + (d.c.Path() / "missing").string() + ";D=" + d.d.Path().string()}}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Dump(r, 1).Text(11, 21, 38), "Unable to successfully access Drive C.");
+    Snapshot s = Dump(r, 2);
+    EXPECT_EQ(Results(s), (V{"ON-D.TXT|D:\\|01/04/03|09:05.08"}));
+    EXPECT_EQ(s.Text(23, 4, 19), " Drives Scanned: D ");
+}
+
+TEST(DriveProbeTest, AMapWithoutAReadyDriveIsABadSetting) {
+    TempDir c;
+    for (const char* map : {"A=", "A=;B=", "C=/nonexistent/drive"}) {
+        RunResult r = Quillane(c, {{"/D=A", "/M=*.*"}, kToTheEnd, {{"DOS_DRIVES", map}}});
+        EXPECT_EQ(r.exitCode, 2) << map;
+        EXPECT_EQ(r.err.rfind("DOS_DRIVES: ", 0), 0u) << map << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.screen, "") << map;
+    }
 }
 
 // 20 files in the root: one full page, then two lines on the next.

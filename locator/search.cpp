@@ -14,11 +14,11 @@
 
 namespace {
 
-// The find service takes no more of a pattern than this.  A directory whose pattern is
-// longer cannot be named to it (DOS's own paths stay shorter) and is not searched: a cut
-// pattern would list another directory's entries under this one's name, and a walk
-// whose pattern keeps being cut to the same text would never end.
-constexpr std::size_t kFindPatternLimit = 79;
+// A pattern is a short string, so the find service takes at most this much of one.  A
+// directory whose path and mask would be longer cannot be named to it and is not
+// searched: a cut pattern would list another directory's entries under this one's name,
+// and a walk whose pattern keeps being cut to the same text would never end.
+constexpr std::size_t kFindPatternLimit = String::kMax;
 
 constexpr int kNameColumn = 3, kPathColumn = 17, kDateColumn = 56, kTimeColumn = 68;
 constexpr int kCountColumn = 74, kCountRow = 23;
@@ -32,6 +32,12 @@ void AppendTwoDigits(ShortString<15>& s, unsigned value) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%02u", value % 100);
     s += digits;
+}
+
+// Whether a path given its backslash (`base`) and followed by `tail` is whole: a path that
+// fills a short string has no room left for the backslash, and a longer text is cut.
+bool Fits(const String& base, std::string_view tail) {
+    return base.Length() < kFindPatternLimit && base.Length() + tail.size() <= kFindPatternLimit;
 }
 
 // A key typed during the search is taken between directories: Esc ends the run, any
@@ -96,8 +102,8 @@ void SearchDirectory(String path) {
     AbortTest();
     const String base = AddBackslash(path);
     for (const MaskEntry* m = FirstMask(); m; m = m->Next) {
+        if (!Fits(base, m->Mask)) continue;
         const String pattern = base + m->Mask;
-        if (pattern.Length() > kFindPatternLimit) continue;
         // Every entry DOS returns is listed: hidden, system, directories, "." and "..".
         dos::SearchRec rec;
         dos::FindFirst(pattern, dos::kAnyFile, rec);
@@ -113,12 +119,11 @@ void SearchDirectory(String path) {
 // so the walk cannot loop.
 void SearchSubdirectories(String path) {
     const String base = AddBackslash(path);
-    const String pattern = base + "*.";
-    if (pattern.Length() > kFindPatternLimit) return;
+    if (!Fits(base, "*.")) return;
     dos::SearchRec rec;
-    dos::FindFirst(pattern, dos::kDirectory, rec);
+    dos::FindFirst(base + "*.", dos::kDirectory, rec);
     while (dos::DosError() == 0) {
-        if (rec.Attr == dos::kDirectory && !(rec.Name == ".") && !(rec.Name == "..")) {
+        if (rec.Attr == dos::kDirectory && !(rec.Name == ".") && !(rec.Name == "..") && Fits(base, rec.Name)) {
             const String sub = base + rec.Name;
             SearchDirectory(sub);
             SearchSubdirectories(sub);

@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::size_t kPatternLimit = 79;
+// A pattern is a short string: the service takes all of it, up to 255 characters (the old
+// run-time took only 79, which left deep directories out of every walk).
+constexpr std::size_t kPatternLimit = String::kMax;
 // Hidden, system and directory entries are returned only when the search asks for them;
 // read-only and archive never keep an entry back.
 constexpr std::uint8_t kExcludingBits = dos::kHidden | dos::kSysFile | dos::kDirectory;

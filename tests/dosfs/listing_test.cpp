@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -175,22 +176,24 @@ TEST_F(Listing, UnreadableDirectoryIsAccessDeniedWithoutCriticalError) {
     EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
-TEST_F(Listing, PatternIsCutAtSeventyNineCharacters) {
-    // "C:\" and 8 levels of 9 characters: 75 characters before the mask.
+TEST_F(Listing, PatternIsTakenWholeUpToAShortStringsLength) {
+    // "C:\" and 27 levels of 9 characters: 246 characters before the mask.
     std::string rel, dos = "C:\\";
-    for (int i = 0; i < 8; ++i) {
-        rel += "DIRNAME" + std::to_string(i) + "/";
-        dos += "DIRNAME" + std::to_string(i) + "\\";
+    for (int i = 0; i < 27; ++i) {
+        char name[10];
+        std::snprintf(name, sizeof name, "DIR%05d", i);
+        rel += std::string(name) + "/";
+        dos += std::string(name) + "\\";
     }
     tmp.File(rel + "ABCD.TXT");
     tmp.File(rel + "A.TXT");
     MapC();
-    ASSERT_EQ(75u, dos.size());
-    // Cut to "...\ABCD": the mask that is left matches only ABCD with no extension.
-    EXPECT_TRUE(FindAll(dos + "ABCD.TXT", kAll).empty());
-    EXPECT_EQ((std::vector<std::string>{"A.TXT", "ABCD.TXT"}), NamesOf(FindAll(dos + "A*.*", kAll)));
-    // Cut to "A*.T": without the cut the extension would be TXT and both would match.
-    EXPECT_TRUE(FindAll(dos + "A*.TXTXXXXXXX", kAll).empty());
+    ASSERT_EQ(246u, dos.size());
+    EXPECT_EQ((std::vector<std::string>{"ABCD.TXT"}), NamesOf(FindAll(dos + "ABCD.TXT", kAll)));
+    // 255 characters, the most a pattern holds: its last character still counts.
+    ASSERT_EQ(255u, (dos + "*ABCD.TXT").size());
+    EXPECT_EQ((std::vector<std::string>{"A.TXT", "ABCD.TXT"}), NamesOf(FindAll(dos + "*ABCD.TXT", kAll)));
+    EXPECT_TRUE(FindAll(dos + "*ABCD.TXX", kAll).empty());
 }
 
 TEST_F(Listing, DatesOutsideTheDosRangeAreClamped) {

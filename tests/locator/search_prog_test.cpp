@@ -308,26 +308,26 @@ TEST(AbortTest, AnyOtherKeyDuringTheSearchIsDropped) {
     EXPECT_EQ(Dump(r, 1).Text(23, 74, 4), "   5");
 }
 
-// Nine levels of eight-letter names, the ninth 79 characters from the root: as long as a
-// pattern the find service takes.  Levels whose pattern would be longer are not searched.
-TEST(DeepTreeTest, DirectoriesTooDeepToNameAreLeftOutAndTheWalkEnds) {
+// Twenty-eight levels of eight-letter names: the 27th is 246 characters from the root, so
+// its pattern for *.TXT (251) is whole; the 28th already fills a short string with its
+// backslash, so it is left out, and the walk ends there.
+TEST(DeepTreeTest, EveryDirectoryAShortStringCanNameIsSearched) {
     TempDir c;
     std::string dir;
-    for (int level = 1; level <= 8; ++level) {
+    for (int level = 1; level <= 28; ++level) {
         c.File(dir + "Z.TXT", "z", Stamp());
-        dir += "DEEPDIR" + std::to_string(level) + "/";
+        dir += "LEVEL" + std::string(level < 10 ? "00" : "0") + std::to_string(level) + "/";
     }
     c.File(dir + "Z.TXT", "z", Stamp());
-    c.File(dir + "ABCD/Z.TXT", "z", Stamp());
-    c.File(dir + "ABCD/ABCD/Z.TXT", "z", Stamp());
-    RunResult r = Quillane(c, {{"/D=C", "/M=*.*"}, "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd)});
+    c.File(dir + "DEEPER/Z.TXT", "z", Stamp());
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // The root: DEEPDIR1 and Z.TXT; levels 1 to 8: ".", "..", a directory and Z.TXT.
+    // Z.TXT in the root and in levels 1 to 27; the second page holds the 19th to the 28th.
     Snapshot s = Dump(r, 1);
-    EXPECT_EQ(s.Text(23, 74, 4), "  34");
-    EXPECT_EQ(Line(s, 19, 3, 14), "ABCD");  // the 33rd entry, on the second page
-    EXPECT_EQ(s.Text(19, 17, 39), "C:\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\");
-    EXPECT_EQ(Line(s, 21, 3, 14), "");
+    EXPECT_EQ(s.Text(23, 74, 4), "  28");
+    EXPECT_EQ(Line(s, 14, 3, 14), "Z.TXT");
+    EXPECT_EQ(s.Text(14, 17, 39), "C:\\LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\");
+    EXPECT_EQ(Line(s, 15, 3, 14), "");
 }
 
 TEST(DeepTreeTest, ALongPathRunsUnderTheDateAndStopsAtTheFrame) {

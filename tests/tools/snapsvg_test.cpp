@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,14 +73,32 @@ Result DrawOk(const Shot& shot, const std::string& args = "") {
     return r;
 }
 
-// Every element of the SVG that matches a pattern, in order.
-std::vector<std::string> All(const std::string& svg, const std::string& pattern) {
+// How often a text occurs in the SVG.
+std::size_t Count(const std::string& svg, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) ++n;
+    return n;
+}
+
+// Every line of the SVG that starts with a prefix, in order.
+std::vector<std::string> LinesStarting(const std::string& svg, const std::string& prefix) {
     std::vector<std::string> found;
-    std::regex re(pattern);
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator();
-         ++it)
-        found.push_back(it->str());
+    for (std::size_t at = 0; at < svg.size();) {
+        std::size_t end = svg.find('\n', at);
+        if (end == std::string::npos) end = svg.size();
+        if (svg.compare(at, prefix.size(), prefix) == 0) found.push_back(svg.substr(at, end - at));
+        at = end + 1;
+    }
     return found;
+}
+
+// The value of an element's attribute, empty when it has none.
+std::string Attribute(const std::string& element, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    std::size_t at = element.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    return element.substr(at, element.find('"', at) - at);
 }
 
 bool Has(const std::string& svg, const std::string& text) {
@@ -113,8 +130,8 @@ TEST(SnapSvg, ColoursInThePcOrderWithBackgroundsAndEscapedGlyphs) {
     EXPECT_TRUE(Has(r.svg, "<text x=\"190 200 210\" y=\"129\" fill=\"#ffffff\">x y</text>"));
     EXPECT_TRUE(Has(r.svg, "xml:space=\"preserve\""));
     // Black is the picture's own ground: no rectangle for it, and no text for blanks.
-    EXPECT_EQ(1u, All(r.svg, "fill=\"#000000\"").size());
-    EXPECT_EQ(4u, All(r.svg, "<text ").size());
+    EXPECT_EQ(1u, Count(r.svg, "fill=\"#000000\""));
+    EXPECT_EQ(4u, Count(r.svg, "<text "));
 }
 
 TEST(SnapSvg, BlinkAnimatesTheForegroundAndNeverBrightensTheBackground) {
@@ -123,8 +140,9 @@ TEST(SnapSvg, BlinkAnimatesTheForegroundAndNeverBrightensTheBackground) {
     Result r = DrawOk(shot);
     // Bit 7 blinks: the background stays blue (1), not light blue (9).
     EXPECT_TRUE(Has(r.svg, BackRect(1, 2, 7, "#0000aa"))) << r.svg;
-    std::vector<std::string> blinking = All(r.svg, "<g class=\"blink\"><animate [^>]*/>[^\n]*</g>");
+    std::vector<std::string> blinking = LinesStarting(r.svg, "<g class=\"blink\"><animate ");
     ASSERT_EQ(1u, blinking.size()) << r.svg;
+    EXPECT_TRUE(blinking[0].ends_with("</g>")) << blinking[0];
     EXPECT_TRUE(Has(blinking[0], ">Locate</text>"));
     EXPECT_FALSE(Has(blinking[0], ">d</text>"));
     EXPECT_TRUE(Has(blinking[0], "repeatCount=\"indefinite\""));
@@ -148,7 +166,7 @@ TEST(SnapSvg, ModeSevenShowsAsAMonochromeAdapterDoes) {
     EXPECT_FALSE(Has(r.svg, "gone"));
     EXPECT_TRUE(Has(r.svg, "fill=\"#ffffff\">ul hi</text>"));
     EXPECT_TRUE(Has(r.svg, "<rect class=\"underline\" x=\"0\" y=\"92\" width=\"50\""));
-    EXPECT_EQ(2u, All(r.svg, "class=\"underline\"").size());
+    EXPECT_EQ(2u, Count(r.svg, "class=\"underline\""));
 
     // In a colour mode the same attribute is blue text, not underlined.
     shot.header = "mode 3 cursor 1,1 hidden";
@@ -177,14 +195,11 @@ TEST(SnapSvg, CursorAtItsPlaceInItsShapeAndTheCellsForegroundColour) {
         shot.Put(10, 5, "K", 0x1e).Put(80, 25, "Z", 0x1e);
         Result r = DrawOk(shot);
         std::vector<std::string> got;
-        std::regex band("<rect class=\"cursor [a-z]+\" x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" "
-                        "height=\"(\\d+)\" fill=\"([^\"]*)\"/>");
-        for (auto it = std::sregex_iterator(r.svg.begin(), r.svg.end(), band);
-             it != std::sregex_iterator(); ++it) {
-            got.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " +
-                          (*it)[4].str());
+        for (const std::string& band : LinesStarting(r.svg, "<rect class=\"cursor ")) {
+            got.push_back(Attribute(band, "x") + " " + Attribute(band, "y") + " " +
+                          Attribute(band, "width") + " " + Attribute(band, "height"));
             // The cursor shows in the colour of the cell's text (bright in mode 7, as 0x1e is).
-            EXPECT_EQ(c.header.starts_with("mode 7") ? "#ffffff" : "#ffff55", (*it)[5].str())
+            EXPECT_EQ(c.header.starts_with("mode 7") ? "#ffffff" : "#ffff55", Attribute(band, "fill"))
                 << c.header;
         }
         EXPECT_EQ(c.rects, got) << c.header;

@@ -201,8 +201,9 @@ bool ParseAttrRow(int row, Screen& screen) {
 }
 
 bool ExpectExact(std::string_view text) {
-    if (!ExpectLine("\"" + std::string(text) + "\"")) return false;
-    if (rd.line != text) return Fault("expected \"" + std::string(text) + "\"");
+    std::string quoted = std::string(1, '"').append(text).append(1, '"');
+    if (!ExpectLine(quoted)) return false;
+    if (rd.line != text) return Fault(std::string("expected ").append(quoted));
     return true;
 }
 

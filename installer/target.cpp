@@ -80,10 +80,13 @@ void UseSearchBuffer(std::uint8_t* block) { window.buffer = block; }
 int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view pattern) {
     std::size_t length = pattern.size();
     if (length == 0 || n < length) return kNotFound;
-    auto first = static_cast<std::uint8_t>(pattern[0]);
-    for (std::size_t at = 0; at + length <= n; ++at) {
-        if (buffer[at] == first && std::memcmp(buffer + at + 1, pattern.data() + 1, length - 1) == 0)
-            return static_cast<int>(at);
+    // memchr finds each candidate first byte at the speed of memory; only there is the
+    // rest compared.
+    const std::uint8_t* last = buffer + (n - length);  // the last place a whole pattern fits
+    for (const std::uint8_t* at = buffer; at <= last; ++at) {
+        at = static_cast<const std::uint8_t*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) break;
+        if (std::memcmp(at + 1, pattern.data() + 1, length - 1) == 0) return static_cast<int>(at - buffer);
     }
     return kNotFound;
 }

@@ -2,8 +2,6 @@
 // one result line for every entry that matches a mask of the mask list.
 #include "locator/search.h"
 
-#include <cstdio>
-
 #include "locator/kit/message.h"
 #include "locator/kit/screen.h"
 #include "locator/kit/text.h"
@@ -27,11 +25,12 @@ constexpr int kFirstResultRow = 5, kRowAfterPage = 23;
 constexpr std::uint8_t kEsc = 27;
 constexpr std::int16_t kMessageSeconds = 2;
 
-// Two decimal digits, a "0" in front below 10.
+// Two decimal digits, a "0" in front below 10.  Written digit by digit: every result
+// line takes six of them.
 void AppendTwoDigits(ShortString<15>& s, unsigned value) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02u", value % 100);
-    s += digits;
+    value %= 100;
+    s += static_cast<char>('0' + value / 10);
+    s += static_cast<char>('0' + value % 10);
 }
 
 // Whether a path given its backslash (`base`) and followed by `tail` is whole: a path that
@@ -93,9 +92,15 @@ ShortString<15> TimeText(const dos::DateTime& dt) {
 }
 
 String CountText(std::uint32_t count) {
+    constexpr std::size_t kWidth = 4;
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%4lu", static_cast<unsigned long>(count));
-    return String(digits);
+    std::size_t at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    while (sizeof digits - at < kWidth) digits[--at] = ' ';
+    return String(std::string_view(digits + at, sizeof digits - at));
 }
 
 void SearchDirectory(String path) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dosview.h"
-#include "platform/settings.h"
-#include "platform/shortnames.h"
-#include "platform/startup.h"
+#include "dos.h"
+#include "dosview.h"
+#include "drives.h"
+#include "settings.h"
+#include "shortnames.h"
 
 namespace {
 

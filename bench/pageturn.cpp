@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/pc.h"
-#include "platform/terminal/termdraw.h"
+#include "cp437.h"
+#include "pchost.h"
+#include "termdraw.h"
 
 void ProgramMain() {}
 

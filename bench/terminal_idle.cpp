@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/startup.h"
-#include "platform/terminal/termdraw.h"
+#include "console.h"
+#include "dos.h"
+#include "startup.h"
+#include "termdraw.h"
 
 void ProgramMain() {}
 

@@ -1,5 +1,5 @@
 // The command table, its display order, the packed key lists and the default snapshot.
-#include "installer/commands.h"
+#include "commands.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // One key binding.
 struct KeyRecord {

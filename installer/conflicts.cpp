@@ -1,11 +1,11 @@
 // Conflict check of the command table.
-#include "installer/conflicts.h"
+#include "conflicts.h"
 
 #include <cstdio>
 
-#include "installer/commands.h"
-#include "installer/console/display.h"
-#include "video/video.h"
+#include "commands.h"
+#include "display.h"
+#include "video.h"
 
 namespace {
 

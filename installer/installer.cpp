@@ -1,18 +1,18 @@
 // The keyboard installer: main block, start-up, the install-or-quit loop and the write-back.
-#include "installer/installer.h"
+#include "installer.h"
 
 #include <algorithm>
 
-#include "installer/commands.h"
-#include "installer/conflicts.h"
-#include "installer/console/breakguard.h"
-#include "installer/console/display.h"
-#include "installer/listscreen.h"
-#include "installer/target.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/startup.h"
-#include "video/video.h"
+#include "breakguard.h"
+#include "commands.h"
+#include "conflicts.h"
+#include "console.h"
+#include "display.h"
+#include "dos.h"
+#include "listscreen.h"
+#include "startup.h"
+#include "target.h"
+#include "video.h"
 
 namespace {
 

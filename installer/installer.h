@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // Banner, opening of the target (Fatal when it cannot be opened), the search buffer,
 // BlankLine.

@@ -1,11 +1,11 @@
 // The key sequence editor and its Scroll Lock mode indicator.
-#include "installer/keyeditor.h"
+#include "keyeditor.h"
 
-#include "installer/console/display.h"
-#include "installer/listscreen.h"
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "video/video.h"
+#include "console.h"
+#include "display.h"
+#include "listscreen.h"
+#include "pc.h"
+#include "video.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "installer/commands.h"
+#include "commands.h"
 
 // Row 2 during an edit: Backspace, C-clear, R-restore, Enter-accept, Scroll Lock literal.
 constexpr std::string_view EditHelpLine =

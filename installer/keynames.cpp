@@ -1,5 +1,5 @@
 // Key sequence display names and the packed extended-key name table.
-#include "installer/keynames.h"
+#include "keynames.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // The key name table as stored: for each scan code 0 to 255 one length byte and the name,
 // back to back.  A scan code without a name is "?".

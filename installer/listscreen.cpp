@@ -1,13 +1,13 @@
 // The command list screen and the drawing of key fields.
-#include "installer/listscreen.h"
+#include "listscreen.h"
 
 #include <algorithm>
 
-#include "installer/console/display.h"
-#include "installer/keyeditor.h"
-#include "installer/keynames.h"
-#include "platform/console.h"
-#include "video/video.h"
+#include "console.h"
+#include "display.h"
+#include "keyeditor.h"
+#include "keynames.h"
+#include "video.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "installer/commands.h"
+#include "commands.h"
 
 // Row 2 while the list is active: arrows-scroll, PgUp-PgDn-page, Enter-modify, R, ESC.
 constexpr std::string_view ListHelpLine =

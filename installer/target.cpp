@@ -1,11 +1,11 @@
 // Target file access: open, windowed marker search, area read and check, write-back, Fatal.
-#include "installer/target.h"
+#include "target.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "installer/console/display.h"
-#include "platform/console.h"
+#include "console.h"
+#include "display.h"
 
 ShortString<64> TargetName;
 dos::File TargetFile;

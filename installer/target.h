@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
-#include "platform/shortstr.h"
+#include "dos.h"
+#include "shortstr.h"
 
 // The installation area as stored, right after the marker's last character.
 constexpr std::size_t kAreaSize = 634;

@@ -1,13 +1,13 @@
 // The drive list and the mask list: what the locate searches, built once from the drive
 // and mask texts before the search and walked from the first entry forwards.
-#include "locator/lists.h"
+#include "lists.h"
 
 #include <new>
 
-#include "locator/kit/text.h"
-#include "locator/kit/trap.h"
-#include "locator/locator.h"
-#include "platform/dos.h"
+#include "dos.h"
+#include "locator.h"
+#include "text.h"
+#include "trap.h"
 
 namespace {
 

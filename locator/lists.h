@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 struct DriveEntry {
     DriveEntry* Next;

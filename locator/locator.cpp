@@ -1,15 +1,15 @@
 // Quillane's run state, the options of the command line, the colour roles, and the
 // farewell.
-#include "locator/locator.h"
+#include "locator.h"
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "locator/kit/text.h"
-#include "locator/kit/trap.h"
-#include "locator/lists.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "console.h"
+#include "dos.h"
+#include "lists.h"
+#include "message.h"
+#include "pc.h"
+#include "screen.h"
+#include "text.h"
+#include "trap.h"
 
 RunState Run;
 ColourRoles Colours{};

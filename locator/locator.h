@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 struct RunState {
     String DriveString;             // drives to search as typed: letters, commas or "ALL"

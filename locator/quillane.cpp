@@ -1,14 +1,14 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
-#include "locator/kit/screen.h"
-#include "locator/kit/trap.h"
-#include "locator/lists.h"
-#include "locator/locator.h"
-#include "locator/results.h"
-#include "locator/search.h"
-#include "locator/setup.h"
-#include "platform/startup.h"
-#include "video/video.h"
+#include "lists.h"
+#include "locator.h"
+#include "results.h"
+#include "screen.h"
+#include "search.h"
+#include "setup.h"
+#include "startup.h"
+#include "trap.h"
+#include "video.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The results page and printing: the window the search writes into, the pause at every
 // full page and at the end, and the pages printed on LPT1, three to a sheet.
-#include "locator/results.h"
+#include "results.h"
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "locator/kit/text.h"
-#include "locator/locator.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "console.h"
+#include "dos.h"
+#include "locator.h"
+#include "message.h"
+#include "screen.h"
+#include "text.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The directory search: every directory of a drive the walk can enter, depth first, with
 // one result line for every entry that matches a mask of the mask list.
-#include "locator/search.h"
+#include "search.h"
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "locator/kit/text.h"
-#include "locator/lists.h"
-#include "locator/locator.h"
-#include "locator/results.h"
-#include "platform/console.h"
+#include "console.h"
+#include "lists.h"
+#include "locator.h"
+#include "message.h"
+#include "results.h"
+#include "screen.h"
+#include "text.h"
 
 namespace {
 

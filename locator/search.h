@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/dos.h"
-#include "platform/shortstr.h"
+#include "dos.h"
+#include "shortstr.h"
 
 // Lists the matching entries of one directory (a drive root as "C:\", any other without
 // a trailing backslash), after the test for Esc between directories.

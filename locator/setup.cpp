@@ -1,15 +1,15 @@
 // The setup screen: two one-line fields for the drives and the masks, edited in turn with
 // a small overwrite-only line editor that has its own help window.
-#include "locator/setup.h"
+#include "setup.h"
 
 #include <algorithm>
 #include <array>
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "locator/kit/text.h"
-#include "locator/locator.h"
-#include "platform/console.h"
+#include "console.h"
+#include "locator.h"
+#include "message.h"
+#include "screen.h"
+#include "text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // Asks for the drives (unless given on the command line) and the masks; Esc in the drive
 // field ends the program, Esc in the mask field goes back to the drive field.

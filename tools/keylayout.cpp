@@ -1,12 +1,12 @@
 // Key layout texts parsed into list entries, and packed.
-#include "tools/keylayout.h"
+#include "keylayout.h"
 
 #include <cctype>
 #include <sstream>
 #include <string_view>
 
-#include "installer/commands.h"
-#include "installer/keynames.h"
+#include "commands.h"
+#include "keynames.h"
 
 namespace keylayout {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/keylayout.h"
+#include "keylayout.h"
 
 namespace {
 

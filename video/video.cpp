@@ -1,9 +1,9 @@
 // Direct video writes, with the retrace wait that keeps a CGA free of snow.
-#include "video/video.h"
+#include "video.h"
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc.h"
 
 namespace video {
 

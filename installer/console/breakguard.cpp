@@ -1,7 +1,7 @@
 // Ctrl-Break guard of the installer.
-#include "installer/console/breakguard.h"
+#include "breakguard.h"
 
-#include "platform/dos.h"
+#include "dos.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Installer display set-up, colour schemes and line output.
-#include "installer/console/display.h"
+#include "display.h"
 
 #include <algorithm>
 
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "video/video.h"
+#include "console.h"
+#include "pc.h"
+#include "video.h"
 
 std::uint8_t PlainAttr = 0x07;
 std::uint8_t LabelAttr = 0x0F;

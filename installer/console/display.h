@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // Colour roles, fixed by DetectDisplay at start-up.
 extern std::uint8_t PlainAttr;     // status and prompt rows, the mode indicator, plain keys

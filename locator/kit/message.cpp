@@ -1,9 +1,9 @@
 // The timed message box, the seconds counter behind its wait, and the two-tone beep.
-#include "locator/kit/message.h"
+#include "message.h"
 
-#include "locator/kit/screen.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "console.h"
+#include "dos.h"
+#include "screen.h"
 
 std::uint8_t ColorScheme = 1;
 

@@ -1,14 +1,14 @@
 // Screen buffers, boxes and windows: off-screen images of the 80 x 25 screen, whole-screen
 // save and restore, frames, shadowed and exploding boxes, fills and centred text.
-#include "locator/kit/screen.h"
+#include "screen.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
-#include "video/video.h"
+#include "console.h"
+#include "dos.h"
+#include "pc.h"
+#include "video.h"
 
 std::uint8_t* ScreenBuffers[kScreenBufferSlots] = {};
 std::uint16_t ScreenMode = 3;

@@ -1,5 +1,5 @@
 // Text helpers of the console kit: trimming, the path separator and code page 437 upper case.
-#include "locator/kit/text.h"
+#include "text.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstr.h"
+#include "shortstr.h"
 
 // The text without its leading characters of code 32 or less.
 String TrimLeading(String s);

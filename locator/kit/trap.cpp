@@ -1,10 +1,10 @@
 // The critical-error trap and the drive facts: a silent handler for DOS critical errors for
 // the whole run, the drive probe made under it, the drive count and the current drive.
-#include "locator/kit/trap.h"
+#include "trap.h"
 
-#include "locator/kit/message.h"
-#include "platform/dos.h"
-#include "platform/shortstr.h"
+#include "dos.h"
+#include "message.h"
+#include "shortstr.h"
 
 namespace {
 

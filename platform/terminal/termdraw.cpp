@@ -1,11 +1,11 @@
 // Cell encoder: diffs the video memory against what the terminal was last sent, moves the
 // cursor only where the next changed cell is not the next one written, sends the pen as a
 // delta of SGR parameters, and leaves the cursor where the PC has it.
-#include "platform/terminal/termdraw.h"
+#include "termdraw.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace termdraw {
 namespace {

@@ -1,19 +1,19 @@
 // The terminal back end: shows the emulated PC on the user's terminal and feeds it the
 // keys typed there, with the host's clock and the terminal's bell.
+#include "terminal.h"
+
 #include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/internal.h"
-#include "platform/pc.h"
-#include "platform/terminal/termdraw.h"
-#include "platform/terminal/termkeys.h"
-#include "platform/terminal/termtty.h"
+#include "backend.h"
+#include "cp437.h"
+#include "pchost.h"
+#include "termdraw.h"
+#include "termkeys.h"
+#include "termtty.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void ReadInput(int timeoutMs) {
     if (r == termtty::ReadResult::HungUp) {
         // The terminal is gone and no key can come again: end as on a hangup.
         raise(SIGHUP);
-        dos::Halt(128 + SIGHUP);
+        pc::EndRun(128 + SIGHUP);
     }
     if (term.pending.size() - term.head > kMaxPending) term.pending.resize(before);
     if (term.pending.size() > before) term.lastByteUs = MonotonicUs();
@@ -126,7 +126,7 @@ int InputWaitMs(int otherwise) {
 // waiting for the user.  One that works between its polls (a search watching for Esc) is
 // busy: it is neither slowed by idle waits nor by a frame at every poll.
 bool IdleSinceLastPoint() {
-    std::uint64_t activity = platform::ActivityCount();
+    std::uint64_t activity = pc::ActivityCount();
     bool idle = activity == term.activityAtPoint;
     term.activityAtPoint = activity;
     return idle;

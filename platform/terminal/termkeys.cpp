@@ -1,11 +1,11 @@
 // Key decoder: terminal bytes (UTF-8 text, control bytes, CSI and SS3 escape sequences,
 // Alt as Esc and a byte) as BIOS key words.
-#include "platform/terminal/termkeys.h"
+#include "termkeys.h"
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/keynames.h"
+#include "cp437.h"
+#include "keycodes.h"
 
 namespace termkeys {
 namespace {
@@ -117,9 +117,9 @@ Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
 std::uint16_t AltKey(std::uint8_t c) {
     for (const ControlKey& k : kAltControlKeys)
         if (k.code == c) return k.word;
-    if (c == ' ') return keynames::CharKey(c);  // the BIOS keeps the blank with Alt
+    if (c == ' ') return keycodes::CharKey(c);  // the BIOS keeps the blank with Alt
     if (c <= ' ' || c >= 0x7F) return 0;
-    std::uint8_t scan = static_cast<std::uint8_t>(keynames::CharKey(c) >> 8);
+    std::uint8_t scan = static_cast<std::uint8_t>(keycodes::CharKey(c) >> 8);
     if (scan == 0) return 0;
     if (scan >= kDigitRowFirst && scan <= kDigitRowLast)
         scan = static_cast<std::uint8_t>(kAltDigitRow + scan - kDigitRowFirst);
@@ -298,7 +298,7 @@ Decoded Decode(std::string_view bytes, bool final) {
     if (c >= 0x80) return DecodeUtf8(bytes, final);
     if (c == 0x7F) return KeyOf(kBackspaceWord, 1);  // the terminal's Backspace key
     if (c == 0) return KeyOf(kCtrlAt, 1);
-    return KeyOf(keynames::CharKey(c), 1);
+    return KeyOf(keycodes::CharKey(c), 1);
 }
 
 }  // namespace termkeys

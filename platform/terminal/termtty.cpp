@@ -1,6 +1,6 @@
 // Terminal control on the host: termios, terminfo capabilities, the alternate screen, the
 // size and its changes, reading and writing the terminal, the console's keyboard LEDs.
-#include "platform/terminal/termtty.h"
+#include "termtty.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/termdraw.h"
+#include "termdraw.h"
 
 namespace termtty {
 

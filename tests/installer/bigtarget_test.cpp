@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/installer/targetrun.h"
+#include "targetrun.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/commands.h"
+#include "commands.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "installer/commands.h"
-#include "installer/conflicts.h"
-#include "installer/console/display.h"
-#include "platform/backend.h"
-#include "platform/pc.h"
-#include "video/video.h"
+#include "backend.h"
+#include "commands.h"
+#include "conflicts.h"
+#include "display.h"
+#include "pchost.h"
+#include "video.h"
 
 namespace {
 

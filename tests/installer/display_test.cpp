@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "installer/console/breakguard.h"
-#include "installer/console/display.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
-#include "video/video.h"
+#include "breakguard.h"
+#include "console.h"
+#include "display.h"
+#include "dos.h"
+#include "pchost.h"
+#include "video.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/golden.h"
-#include "tests/support/progrun.h"
-#include "tests/support/tmuxpane.h"
+#include "golden.h"
+#include "progrun.h"
+#include "tmuxpane.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "installer/keynames.h"
+#include "keynames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "installer/target.h"
+#include "target.h"
 
 namespace {
 

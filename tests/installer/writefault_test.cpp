@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/installer/targetrun.h"
+#include "targetrun.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "locator/lists.h"
-#include "locator/search.h"
+#include "lists.h"
+#include "search.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
+#include "console.h"
+#include "dos.h"
+#include "message.h"
+#include "pchost.h"
+#include "screen.h"
 
 namespace {
 

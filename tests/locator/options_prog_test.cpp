@@ -1,6 +1,6 @@
 // Program tests of the command line and the colour schemes: which options are taken,
 // what they set, when the setup screen shows, and the colour roles of both schemes.
-#include "tests/locator/quillane_run.h"
+#include "quillane_run.h"
 
 namespace {
 

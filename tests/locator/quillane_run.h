@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/golden.h"
-#include "tests/support/progrun.h"
+#include "golden.h"
+#include "progrun.h"
 
 namespace qtest {
 

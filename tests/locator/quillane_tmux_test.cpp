@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/progrun.h"
-#include "tests/support/tmuxpane.h"
+#include "progrun.h"
+#include "tmuxpane.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Program tests of the results page: the page as drawn, the pauses and their keys, the
 // pages printed on LPT1 three to a sheet, a printer that fails, and the farewell.
-#include "tests/locator/quillane_run.h"
+#include "quillane_run.h"
 
 namespace {
 

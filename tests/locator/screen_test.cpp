@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "locator/kit/screen.h"
-#include "platform/pc.h"
+#include "pchost.h"
+#include "screen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // order, what it lists and enters, dates and times, pages, drive probes, Esc.
 #include <algorithm>
 
-#include "tests/locator/quillane_run.h"
+#include "quillane_run.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Program tests of the setup screen: its layout, the line editor's keys, the help window,
 // the two fields in turn, and the ends it offers.
-#include "tests/locator/quillane_run.h"
+#include "quillane_run.h"
 
 namespace {
 

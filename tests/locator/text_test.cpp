@@ -1,7 +1,7 @@
 // Text helpers: trimming, the path separator and code page 437 upper case.
 #include <gtest/gtest.h>
 
-#include "locator/kit/text.h"
+#include "text.h"
 
 namespace {
 

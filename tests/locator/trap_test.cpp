@@ -2,14 +2,14 @@
 // at the program's end, and the drive probe on a drive map of fixture directories.
 #include <gtest/gtest.h>
 
-#include "locator/kit/message.h"
-#include "locator/kit/screen.h"
-#include "locator/kit/trap.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
-#include "platform/settings.h"
-#include "platform/startup.h"
-#include "tests/support/progrun.h"
+#include "dos.h"
+#include "drives.h"
+#include "message.h"
+#include "pchost.h"
+#include "progrun.h"
+#include "screen.h"
+#include "settings.h"
+#include "trap.h"
 
 namespace {
 

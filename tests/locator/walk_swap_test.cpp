@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "locator/kit/screen.h"
-#include "locator/lists.h"
-#include "locator/locator.h"
-#include "locator/results.h"
-#include "locator/search.h"
-#include "platform/backend.h"
-#include "platform/pc.h"
-#include "platform/settings.h"
-#include "platform/startup.h"
-#include "tests/support/progrun.h"
+#include "backend.h"
+#include "drives.h"
+#include "lists.h"
+#include "locator.h"
+#include "pchost.h"
+#include "progrun.h"
+#include "results.h"
+#include "screen.h"
+#include "search.h"
+#include "settings.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(WalkSwapTest, ADirectorySwappedForALinkAtAPauseLeadsNowhere) {
     pc::Reset(3, pc::Adapter::Vga);
     InitScreenBuffers(2);
     ExplodeDelay = 0;
-    static platform::Backend hooked = platform::ScriptBackend();
+    const platform::Backend& before = platform::CurrentBackend();
+    static platform::Backend hooked = before;
     hooked.input_point = InputPoint;
     platform::UseBackend(hooked);
 
@@ -87,7 +88,7 @@ TEST(WalkSwapTest, ADirectorySwappedForALinkAtAPauseLeadsNowhere) {
     SearchDirectory("C:\\");
     SearchSubdirectories("C:\\");
     TakeRows(::Run.ResultRow - 1);
-    platform::UseBackend(platform::ScriptBackend());
+    platform::UseBackend(before);
 
     // The root's one entry, then all thirty files of A as listed before the swap; nothing
     // of the link's target, neither its entries nor its directories.

@@ -1,5 +1,5 @@
 // Golden screens compared, reported and, on request, rewritten.
-#include "tests/support/golden.h"
+#include "golden.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "tests/support/progrun.h"
+#include "progrun.h"
 
 namespace golden {
 namespace {

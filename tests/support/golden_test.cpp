@@ -1,5 +1,5 @@
 // The golden-file helper: when it passes, when it fails, and when it rewrites the file.
-#include "tests/support/golden.h"
+#include "golden.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/progrun.h"
+#include "progrun.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Program-test support: fixture trees and script-mode runs of the real binaries.
-#include "tests/support/progrun.h"
+#include "progrun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

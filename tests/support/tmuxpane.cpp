@@ -1,5 +1,5 @@
 // Terminal-test support: private tmux servers, and panes read back as text or as cells.
-#include "tests/support/tmuxpane.h"
+#include "tmuxpane.h"
 
 #include <unistd.h>
 

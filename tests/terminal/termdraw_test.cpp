@@ -1,6 +1,6 @@
 // Cell encoder: the bytes sent for frames, checked byte for byte where the form matters and
 // through a small terminal model where only the picture does.
-#include "platform/terminal/termdraw.h"
+#include "termdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "cp437.h"
 
 namespace {
 

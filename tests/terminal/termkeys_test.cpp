@@ -1,5 +1,5 @@
 // Key decoder: terminal byte strings as the BIOS key words a PC keyboard would give.
-#include "platform/terminal/termkeys.h"
+#include "termkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/pc.h"
-#include "platform/startup.h"
+#include "console.h"
+#include "dos.h"
+#include "pchost.h"
+#include "startup.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/progrun.h"
-#include "tests/support/tmuxpane.h"
+#include "progrun.h"
+#include "tmuxpane.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc.h"
-#include "video/video.h"
+#include "pchost.h"
+#include "video.h"
 
 namespace {
 

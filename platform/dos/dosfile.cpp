@@ -1,0 +1,159 @@
+// The file of bytes: open an existing file for reading and writing, seek, block reads and
+// writes, close.  Only regular files inside a drive that DOS would let us write are opened.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dos.h"
+#include "dosview.h"
+#include "drives.h"
+#include "internal.h"
+#include "pchost.h"
+#include "wildcard.h"
+
+namespace {
+
+constexpr std::uint16_t kDiskReadError = 100;
+constexpr std::uint16_t kDiskWriteError = 101;
+constexpr std::uint16_t kFileNotOpen = 103;
+
+// A DOS file position has 32 bits, so a file reads as at most 2^32 - 1 bytes (offsets 0 to
+// 2^32 - 2) and no position a program computes can wrap onto another byte of the file.
+constexpr off_t kFileLimit = 0xFFFFFFFF;
+
+// The part of a transfer of `count` bytes at the file's position that lies below the limit;
+// `at` gets the position.
+std::uint16_t WithinLimit(int fd, std::uint16_t count, off_t& at) {
+    at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= kFileLimit) return 0;
+    return static_cast<std::uint16_t>(std::min<off_t>(count, kFileLimit - at));
+}
+
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Reserves the blocks a write will fill, so that a full disk refuses the write before any
+// byte of the file changes.  A file system that cannot reserve is written to directly.
+bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
+    int rc;
+    do rc = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, count);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || !DiskFull(errno);
+}
+
+// Opens the host file of a resolved DOS name; 0 or a DOS error.
+int OpenEntry(const platform::PathTarget& target, int& fd) {
+    using namespace platform;
+    if (target.last.empty() || HasWildcard(target.last)) return dos::kFileNotFound;
+    char key[kKeyLength];
+    NameKey(target.last, key);
+    std::int32_t index = FindEntryByKey(target.listing, key);
+    if (index < 0) return dos::kFileNotFound;
+    EntryFacts facts;
+    if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts)) return dos::kFileNotFound;
+    // DOS refuses to open a read-only file for writing, whoever runs the program.
+    if (!facts.regular || (facts.attr & dos::kReadOnly)) return dos::kAccessDenied;
+    // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.
+    // From the root down, never through a link: nothing outside the drive is opened.
+    fd = OpenInsideRoot(DriveRoot(target.drive), facts.hostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+        close(fd);
+        fd = -1;
+        return dos::kAccessDenied;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+}
+
+bool NotOpen(const dos::File& f) {
+    if (f.handle >= 0) return false;
+    platform::SetIoResult(kFileNotOpen);
+    return true;
+}
+
+}  // namespace
+
+namespace dos {
+
+void Assign(File& f, std::string_view name) {
+    pc::NoteActivity();
+    f.name = name;  // a name keeps its first 79 characters
+    f.handle = -1;
+}
+
+void Reset(File& f) {
+    using namespace platform;
+    pc::NoteActivity();
+    if (f.handle >= 0) {
+        close(f.handle);
+        f.handle = -1;
+    }
+    PathTarget target;
+    int error = ResolveTarget(f.name.View(), target);
+    if (error == kNotReadyIgnored) error = kFileNotFound;
+    int fd = -1;
+    if (error == 0) error = OpenEntry(target, fd);
+    if (error == 0) f.handle = fd;
+    SetIoResult(static_cast<std::uint16_t>(error));
+}
+
+void Seek(File& f, std::uint32_t position) {
+    pc::NoteActivity();
+    if (NotOpen(f)) return;
+    bool ok = lseek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    platform::SetIoResult(ok ? 0 : kDiskReadError);
+}
+
+void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved) {
+    pc::NoteActivity();
+    moved = 0;
+    if (NotOpen(f)) return;
+    off_t at = 0;
+    count = WithinLimit(f.handle, count, at);  // past the limit is end of file
+    std::uint16_t result = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (moved < count) {
+        ssize_t n = read(f.handle, p + moved, count - moved);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result = kDiskReadError;
+        if (n <= 0) break;  // end of file: a short read is no error
+        moved = static_cast<std::uint16_t>(moved + n);
+    }
+    platform::SetIoResult(result);
+}
+
+void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t& moved) {
+    pc::NoteActivity();
+    moved = 0;
+    if (NotOpen(f)) return;
+    off_t at = 0;
+    count = WithinLimit(f.handle, count, at);  // a file cannot grow past the limit
+    // A full disk moves fewer bytes, which the count reports: here none at all.
+    if (count > 0 && !ReserveBlocks(f.handle, at, count)) count = 0;
+    std::uint16_t result = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (moved < count) {
+        ssize_t n = write(f.handle, p + moved, count - moved);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && !DiskFull(errno)) result = kDiskWriteError;
+        if (n <= 0) break;
+        moved = static_cast<std::uint16_t>(moved + n);
+    }
+    // Success is reported only once the change is on stable storage.
+    if (moved > 0 && fsync(f.handle) != 0) result = kDiskWriteError;
+    platform::SetIoResult(result);
+}
+
+void Close(File& f) {
+    pc::NoteActivity();
+    if (NotOpen(f)) return;
+    int rc = close(f.handle);
+    f.handle = -1;
+    platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);
+}
+
+}  // namespace dos

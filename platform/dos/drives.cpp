@@ -1,0 +1,307 @@
+// The drive map and the DOS drive and directory services: current drive, select drive,
+// current directory, change directory, and path resolution through the listings.
+#include "drives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "dos.h"
+#include "internal.h"
+#include "pchost.h"
+#include "settings.h"
+#include "wildcard.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDriveLetters = 26;
+constexpr std::uint8_t kDriveC = 2;
+
+struct Drive {
+    bool mapped = false;
+    std::string root;            // canonical host directory; empty: no disk in the drive
+    std::vector<DirStep> cwd;    // the current directory, below the root
+    std::uint64_t readyAt = 0;   // CoarseMs when the drive was last found ready
+    bool seenReady = false;
+};
+
+// A drive found ready is trusted for this long before the host is asked again.
+constexpr std::uint64_t kReadyTrustMs = 1000;
+
+struct DriveState {
+    std::array<Drive, kDriveLetters> drives;
+    std::uint8_t current = kDriveC;
+    std::uint8_t count = 5;
+};
+DriveState state;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A drive is ready when its root is a directory the host lets us read.
+bool DriveReady(std::uint8_t d) {
+    Drive& drive = state.drives[d];
+    std::uint64_t now = CoarseMs();
+    if (drive.seenReady && now - drive.readyAt < kReadyTrustMs) return true;
+    struct stat st;
+    drive.seenReady = !drive.root.empty() && stat(drive.root.c_str(), &st) == 0 &&
+                      S_ISDIR(st.st_mode) && access(drive.root.c_str(), R_OK | X_OK) == 0;
+    drive.readyAt = now;
+    return drive.seenReady;
+}
+
+// 0 when the drive may be used; else critical error 2 was raised and the handler answered.
+int TouchDrive(std::uint8_t d) {
+    if (DriveReady(d)) return 0;
+    return RaiseCriticalError(dos::kCritNotReady) == dos::kAnswerIgnore ? kNotReadyIgnored
+                                                                         : kNotReadyFailed;
+}
+
+std::string HostDirOf(std::uint8_t d, const std::vector<DirStep>& steps) {
+    std::string path = state.drives[d].root;
+    for (const DirStep& s : steps) path = JoinHostPath(path, s.host);
+    return path;
+}
+
+// The drive a path names ("X:" in front) or the current one, and the rest of the path.
+int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
+    d = state.current;
+    rest = path;
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = Upper(path[0]);
+        if (letter < 'A' || letter > 'Z') return dos::kInvalidDrive;
+        d = static_cast<std::uint8_t>(letter - 'A');
+        rest = path.substr(2);
+    }
+    return DriveValid(d) ? 0 : dos::kInvalidDrive;
+}
+
+// Follows the directory components of `rel` from `steps`; only entries with the
+// directory bit are entered, so links and files never are.
+int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
+    const std::string& root = state.drives[d].root;
+    std::size_t i = 0;
+    while (i < rel.size()) {
+        std::size_t end = i;
+        while (end < rel.size() && !IsSeparator(rel[end])) ++end;
+        std::string_view part = rel.substr(i, end - i);
+        i = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!steps.empty()) steps.pop_back();
+            continue;
+        }
+        if (HasWildcard(part)) return dos::kPathNotFound;
+        // A listing checked a moment ago is trusted; a name missing from it is looked
+        // for again in a checked one, so that a directory just made is found.
+        std::string dir = HostDirOf(d, steps);
+        char key[kKeyLength];
+        NameKey(part, key);
+        ListingId id;
+        std::int32_t index = -1;
+        for (Freshness f : {Freshness::Recent, Freshness::Checked}) {
+            int error = OpenListing(root, dir, id, f);
+            if (error != 0) return error;
+            index = FindEntryByKey(id, key);
+            if (index >= 0) break;
+        }
+        if (index < 0) return dos::kPathNotFound;
+        std::uint32_t at = static_cast<std::uint32_t>(index);
+        if (!(EntryAttributes(id, at) & dos::kDirectory)) return dos::kPathNotFound;
+        const DosEntry* e = ListingEntry(id, at);
+        steps.push_back(DirStep{e->name.Str(), e->host});
+    }
+    return 0;
+}
+
+// Whether the directory of the steps is still one inside the drive: the listings a path
+// passes through may be a moment old, and a directory may have been swapped for a link.
+bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
+    int fd = OpenInsideRoot(state.drives[d].root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
+std::vector<DirStep> StepsFor(std::uint8_t d, const std::string& hostPath) {
+    const std::string& root = state.drives[d].root;
+    std::vector<DirStep> steps;
+    std::string_view rel = std::string_view(hostPath).substr(root == "/" ? 1 : root.size());
+    while (!rel.empty()) {
+        if (rel[0] == '/') {
+            rel.remove_prefix(1);
+            continue;
+        }
+        std::size_t slash = rel.find('/');
+        std::string part(rel.substr(0, slash));
+        rel = slash == std::string_view::npos ? std::string_view() : rel.substr(slash);
+        ListingId id;
+        if (OpenListing(root, HostDirOf(d, steps), id) != 0) return {};
+        std::int32_t index = FindEntryByHost(id, part);
+        if (index < 0 || !(EntryAttributes(id, static_cast<std::uint32_t>(index)) & dos::kDirectory))
+            return {};
+        steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->name.Str(), part});
+    }
+    return steps;
+}
+
+std::string Canonical(const std::string& path) {
+    if (path.empty()) return path;
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+// At start: the drive whose root holds the process's directory (longest root wins); else
+// C: when it is ready, else the first ready drive.  A drive that is not ready is never
+// made current: changing back to it after a probe would fail.  False when none is ready.
+bool PlaceCurrentDrive() {
+    char buf[PATH_MAX];
+    std::string cwd = getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+    int best = -1, firstReady = -1;
+    for (std::uint8_t d = 0; d < kDriveLetters; ++d) {
+        if (!DriveValid(d) || !DriveReady(d)) continue;
+        if (firstReady < 0) firstReady = d;
+        const std::string& root = state.drives[d].root;
+        if (cwd.empty() || !InsideRoot(root, cwd)) continue;
+        if (best < 0 || root.size() > state.drives[best].root.size()) best = d;
+    }
+    if (best >= 0) {
+        state.current = static_cast<std::uint8_t>(best);
+        state.drives[best].cwd = StepsFor(state.current, cwd);
+        return true;
+    }
+    if (firstReady < 0) return false;
+    bool cReady = DriveValid(kDriveC) && DriveReady(kDriveC);
+    state.current = cReady ? kDriveC : static_cast<std::uint8_t>(firstReady);
+    return true;
+}
+
+}  // namespace
+
+int ResolveTarget(std::string_view path, PathTarget& out) {
+    std::uint8_t d;
+    std::string_view rest;
+    int error = ParseDrive(path, d, rest);
+    if (error != 0) return error;
+    error = TouchDrive(d);
+    if (error != 0) return error;
+    std::size_t sep = rest.find_last_of("\\/");
+    std::string_view dirPart = sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
+    out.drive = d;
+    out.last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
+    out.dir = (!dirPart.empty() && IsSeparator(dirPart[0])) ? std::vector<DirStep>() : state.drives[d].cwd;
+    error = Walk(d, out.dir, dirPart);
+    if (error != 0) return error;
+    out.hostDir = HostDirOf(d, out.dir);
+    return OpenListing(state.drives[d].root, out.hostDir, out.listing);
+}
+
+std::uint8_t DriveCount() { return state.count; }
+
+bool DriveValid(std::uint8_t drive) {
+    return drive < state.count && drive < kDriveLetters && state.drives[drive].mapped;
+}
+
+const std::string& DriveRoot(std::uint8_t drive) { return state.drives[drive % kDriveLetters].root; }
+
+bool InitDrives(std::string& error) {
+    state = DriveState{};
+    ResetListings();
+    const Settings& settings = CurrentSettings();
+    char last = Upper(settings.lastDrive);
+    state.count = (last >= 'A' && last <= 'Z') ? static_cast<std::uint8_t>(last - 'A' + 1) : 5;
+    for (const DriveMapping& m : settings.drives) {
+        char letter = Upper(m.letter);
+        if (letter < 'A' || letter > 'Z') {
+            error = std::string("DOS_DRIVES: bad drive letter '") + m.letter + "'";
+            return false;
+        }
+        Drive& drive = state.drives[letter - 'A'];
+        if (drive.mapped) {
+            error = std::string("DOS_DRIVES: drive ") + letter + ": is mapped twice";
+            return false;
+        }
+        drive.mapped = true;
+        drive.root = Canonical(m.path);
+    }
+    bool anyValid = false;
+    for (std::uint8_t d = 0; d < kDriveLetters; ++d) anyValid = anyValid || DriveValid(d);
+    if (!anyValid) {
+        error = "DOS_DRIVES: no drive is mapped up to the last drive";
+        return false;
+    }
+    if (!PlaceCurrentDrive()) {
+        error = "DOS_DRIVES: no drive is ready (each has no disk, or a root that is not a readable directory)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform
+
+namespace dos {
+
+std::uint8_t GetCurrentDrive() {
+    pc::NoteActivity();
+    return platform::state.current;
+}
+
+std::uint8_t SelectDrive(std::uint8_t drive) {
+    pc::NoteActivity();
+    if (platform::DriveValid(drive) && drive != platform::state.current &&
+        platform::TouchDrive(drive) != platform::kNotReadyFailed)
+        platform::state.current = drive;
+    return platform::state.count;
+}
+
+String GetCurrentDir(std::uint8_t drive) {
+    pc::NoteActivity();
+    std::uint8_t d = drive == 0 ? platform::state.current : static_cast<std::uint8_t>(drive - 1);
+    String s;
+    s += static_cast<char>('A' + (d < platform::kDriveLetters ? d : platform::kDriveC));
+    s += ":\\";
+    if (!platform::DriveValid(d)) return s;
+    const auto& steps = platform::state.drives[d].cwd;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) s += '\\';
+        s += steps[i].dos;
+    }
+    return s;
+}
+
+void ChangeDir(std::string_view path) {
+    using namespace platform;
+    pc::NoteActivity();
+    std::uint8_t d;
+    std::string_view rest;
+    int error = path.empty() ? kPathNotFound : ParseDrive(path, d, rest);
+    if (error == 0) error = TouchDrive(d);
+    if (error == kNotReadyIgnored) {
+        // Nothing can be read from the drive: only its root can become current.
+        bool rootOnly = rest.find_first_not_of("\\/") == std::string_view::npos;
+        error = rootOnly ? 0 : kPathNotFound;
+        if (rootOnly) {
+            if (!rest.empty()) state.drives[d].cwd.clear();
+            state.current = d;
+        }
+    } else if (error == 0) {
+        std::vector<DirStep> steps =
+            (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.drives[d].cwd;
+        error = Walk(d, steps, rest);
+        if (error == 0 && !DirectoryInside(d, steps)) error = kPathNotFound;
+        if (error == 0) {
+            state.drives[d].cwd = std::move(steps);
+            state.current = d;
+        }
+    }
+    SetIoResult(static_cast<std::uint16_t>(error));
+}
+
+}  // namespace dos

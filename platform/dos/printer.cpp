@@ -1,0 +1,355 @@
+// The printer device and text files: Rewrite, WriteText, WriteLnText.  The printer's sink
+// opens at the first byte written; its host failures are DOS write faults (critical 10).
+#include "printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "dos.h"
+#include "dosview.h"
+#include "drives.h"
+#include "internal.h"
+#include "pchost.h"
+#include "settings.h"
+#include "shortnames.h"
+#include "wildcard.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint16_t kDiskWriteError = 101;
+constexpr std::uint16_t kFileNotOpen = 103;
+constexpr int kCommandGraceMs = 5000;
+constexpr int kCommandTickMs = 10;
+// What is kept of the command's standard error for the user: its last lines.
+constexpr std::size_t kReportLines = 20;
+constexpr std::size_t kReportBytes = 4096;
+
+enum class Device { Printer, Null, File };
+
+struct PrinterState {
+    int fd = -1;         // the sink while open
+    pid_t command = -1;  // the command reading the pipe
+    int reportFd = -1;   // the command's standard error, read by us, never the screen's
+    std::string report;  // the last lines the command wrote there
+    bool exitHooked = false;
+};
+PrinterState printer;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+Device DeviceOf(std::string_view name) {
+    std::string upper;
+    for (char c : name) upper += Upper(c);
+    if (!upper.empty() && upper.back() == ':') upper.pop_back();
+    if (upper == "LPT1" || upper == "PRN") return Device::Printer;
+    if (upper == "NUL") return Device::Null;
+    return Device::File;
+}
+
+// Writes every byte to a blocking descriptor.
+bool WriteAll(int fd, std::string_view s) {
+    for (std::size_t done = 0; done < s.size();) {
+        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Runs a write with SIGPIPE held back, so that a reader gone away gives EPIPE and never a
+// signal that ends us (the layer ignores SIGPIPE, but this module is also used without it).
+template <typename Write>
+bool WithoutPipeSignal(Write write) {
+    sigset_t pipeSet, old, pending;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    sigpending(&pending);
+    bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    bool ok = write();
+    if (!ok && errno == EPIPE && !alreadyPending) {
+        struct timespec zero = {0, 0};
+        sigtimedwait(&pipeSet, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return ok;
+}
+
+// Keeps the last lines of what the command reported, the first of them whole when the
+// byte bound cut it.
+void KeepReport(std::string_view text) {
+    std::string& r = printer.report;
+    r += text;
+    if (r.size() > kReportBytes) {
+        r.erase(0, r.size() - kReportBytes);
+        std::size_t end = r.find('\n');
+        if (end != std::string::npos && end + 1 < r.size()) r.erase(0, end + 1);
+    }
+    auto lines = static_cast<std::size_t>(std::count(r.begin(), r.end(), '\n'));
+    if (!r.empty() && r.back() != '\n') ++lines;
+    for (; lines > kReportLines; --lines) r.erase(0, r.find('\n') + 1);
+}
+
+// Takes what the command has written on its standard error so far.
+void ReadReport() {
+    char buf[4096];
+    while (printer.reportFd >= 0) {
+        ssize_t n = read(printer.reportFd, buf, sizeof buf);
+        if (n > 0) {
+            KeepReport(std::string_view(buf, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        close(printer.reportFd);  // the command and all it started are done with it
+        printer.reportFd = -1;
+    }
+}
+
+// Feeds the command.  While its input is full, what it reports is read, so that a command
+// that writes much on its standard error never waits for us while we wait for it.
+bool FeedCommand(std::string_view s) {
+    ReadReport();
+    for (std::size_t done = 0; done < s.size();) {
+        ssize_t n = write(printer.fd, s.data() + done, s.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return false;
+        struct pollfd fds[2] = {{printer.fd, POLLOUT, 0}, {printer.reportFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;  // a closed report is skipped
+        if (fds[1].revents != 0) ReadReport();
+    }
+    return true;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+bool StartCommand(const std::string& command) {
+    int in[2], report[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    // The screen belongs to the program: what the command prints goes nowhere, and what it
+    // reports is kept for the user to read after the end.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // the layer ignores these two; the command must not
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string sh = "sh", dashC = "-c", cmd = command;
+    char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(in[0]);
+    close(report[1]);
+    if (rc != 0) {
+        close(in[1]);
+        close(report[0]);
+        return false;
+    }
+    SetNonBlocking(in[1]);
+    SetNonBlocking(report[0]);
+    printer.fd = in[1];
+    printer.reportFd = report[0];
+    printer.report.clear();
+    printer.command = pid;
+    return true;
+}
+
+// A FIFO that nobody reads would hold a plain open() for ever: opened without waiting it
+// fails at once (ENXIO, a write fault), and the writes then wait only for a slow reader.
+bool OpenFileSink(const std::string& path) {
+    printer.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (printer.fd < 0) return false;
+    fcntl(printer.fd, F_SETFL, fcntl(printer.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+bool OpenSink() {
+    const Settings& settings = CurrentSettings();
+    bool piped = settings.printer == PrinterKind::Pipe;
+    if (!(piped ? StartCommand(settings.printerTarget) : OpenFileSink(settings.printerTarget)))
+        return false;
+    if (!printer.exitHooked) {
+        printer.exitHooked = true;
+        std::atexit(ClosePrinter);
+    }
+    return true;
+}
+
+bool SendToSink(std::string_view s) {
+    if (printer.fd < 0 && !OpenSink()) return false;
+    bool piped = printer.command > 0;
+    return WithoutPipeSignal([&] { return piped ? FeedCommand(s) : WriteAll(printer.fd, s); });
+}
+
+// Sends bytes to the printer; the I/O result the write ends with.
+std::uint16_t PrintBytes(std::string_view s) {
+    if (s.empty()) return 0;
+    std::uint8_t code = 0;
+    if (CurrentSettings().printer == PrinterKind::Off)
+        code = dos::kCritNotReady;
+    else if (!SendToSink(s))
+        code = dos::kCritWriteFault;
+    if (code == 0) return 0;
+    bool failed = RaiseCriticalError(code) != dos::kAnswerIgnore;
+    return failed ? static_cast<std::uint16_t>(dos::kCriticalBase + code) : 0;
+}
+
+// Creates a text file on a drive (or empties the one there); 0 or a DOS error.
+int CreateTextFile(dos::TextFile& f) {
+    PathTarget target;
+    int error = ResolveTarget(f.name.View(), target);
+    if (error == kNotReadyIgnored) return dos::kPathNotFound;
+    if (error != 0) return error;
+    if (target.last.empty() || HasWildcard(target.last)) return dos::kPathNotFound;
+    char key[kKeyLength];
+    NameKey(target.last, key);
+    std::int32_t index = FindEntryByKey(target.listing, key);
+    std::string path;
+    int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (index >= 0) {
+        EntryFacts facts;
+        if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts) || !facts.regular ||
+            (facts.attr & dos::kReadOnly))
+            return dos::kAccessDenied;
+        path = facts.hostPath;
+        flags |= O_TRUNC;
+    } else {
+        if (!IsShortName(target.last)) return dos::kPathNotFound;
+        std::string name;
+        for (char c : target.last) name += Upper(c);
+        path = JoinHostPath(target.hostDir, name);
+        flags |= O_CREAT | O_EXCL;
+    }
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) return dos::kAccessDenied;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return dos::kAccessDenied;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f.handle = fd;
+    return 0;
+}
+
+std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
+    if (!f.open) return kFileNotOpen;
+    switch (DeviceOf(f.name.View())) {
+        case Device::Printer: return PrintBytes(s);
+        case Device::Null: return 0;
+        case Device::File: return WriteAll(f.handle, s) ? 0 : kDiskWriteError;
+    }
+    return 0;
+}
+
+std::int64_t MonotonicMs() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits a tick for the command, reading what it reports meanwhile.
+void CommandTick() {
+    if (printer.reportFd < 0) {
+        struct timespec tick = {0, kCommandTickMs * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+        return;
+    }
+    struct pollfd fd = {printer.reportFd, POLLIN, 0};
+    if (poll(&fd, 1, kCommandTickMs) > 0) ReadReport();
+}
+
+}  // namespace
+
+void ClosePrinter() {
+    if (printer.fd >= 0) close(printer.fd);
+    printer.fd = -1;
+    if (printer.command > 0) {
+        // The command has its end of input now; let it finish what it prints.
+        std::int64_t until = MonotonicMs() + kCommandGraceMs;
+        while (MonotonicMs() < until) {
+            pid_t r = waitpid(printer.command, nullptr, WNOHANG);
+            if (r == printer.command || (r < 0 && errno != EINTR)) break;
+            CommandTick();
+        }
+        printer.command = -1;
+    }
+    ReadReport();
+    if (printer.reportFd >= 0) close(printer.reportFd);
+    printer.reportFd = -1;
+}
+
+std::string PrinterCommandReport() { return printer.report; }
+
+}  // namespace platform
+
+namespace dos {
+
+void AssignText(TextFile& f, std::string_view name) {
+    pc::NoteActivity();
+    f.name = name;
+    f.open = false;
+    f.handle = -1;
+}
+
+void Rewrite(TextFile& f) {
+    using namespace platform;
+    pc::NoteActivity();
+    if (f.handle >= 0) close(f.handle);
+    f.handle = -1;
+    f.open = false;
+    // The printer's paper is not taken back: its sink is truncated once, when it opens.
+    int error = DeviceOf(f.name.View()) == Device::File ? CreateTextFile(f) : 0;
+    f.open = error == 0;
+    SetIoResult(static_cast<std::uint16_t>(error));
+}
+
+void WriteText(TextFile& f, std::string_view s) {
+    pc::NoteActivity();
+    platform::SetIoResult(platform::WriteTo(f, s));
+}
+
+void WriteLnText(TextFile& f, std::string_view s) {
+    pc::NoteActivity();
+    std::string line(s);
+    line += "\r\n";
+    platform::SetIoResult(platform::WriteTo(f, line));
+}
+
+}  // namespace dos

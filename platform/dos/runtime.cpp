@@ -1,0 +1,239 @@
+// The run-time around the program: the command tail and the heap while it runs; the
+// exit-procedure chain, the run-time error report and fatal signals at its end.
+#include "runtime.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "cp437.h"
+#include "dos.h"
+#include "pchost.h"
+#include "printer.h"
+
+namespace {
+
+// What a DOS program of its day found free below 640 KB for its heap.
+constexpr std::size_t kHeapBytes = 600u * 1024u;
+// After a fatal signal the program has this long to reach a service and end in order.
+constexpr unsigned kSignalGraceSeconds = 2;
+
+// Signals whose default action ends the process and that come from outside the program's
+// own work (a user, another process, a timer or a limit): the program ends in order at its
+// next service, then the signal takes its own course.  The real-time signals join them.
+// One the parent left ignored stays ignored (nohup); SIGALRM is always taken, as the
+// layer's own grace alarm.
+constexpr int kEndSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU,  // the soft CPU-time limit: the end is due, but there is time for it
+    SIGIO,    // also SIGPOLL
+    SIGPWR, SIGSTKFLT,
+};
+// Raised by a fault of the program itself: its state cannot be trusted to run the exit
+// chain, so only the terminal goes back before the signal is passed on.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Raised only by the program's own writes (a reader gone away, the file-size limit):
+// ignored, so that the write fails and the program takes its error path.
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+
+// Heap blocks stay linked from here until the process ends, as DOS keeps them.
+struct alignas(std::max_align_t) HeapBlock {
+    HeapBlock* next;
+    std::size_t size;
+};
+
+struct RunState {
+    dos::ExitProcedure exitProc = nullptr;
+    int exitCode = 0;
+    bool runError = false;
+    bool finished = false;
+    std::vector<std::string> params;  // code page 437 words of the command tail
+    std::string programName;
+    std::size_t heapUsed = 0;
+    HeapBlock* heap = nullptr;
+};
+RunState run;
+
+// Touched by the signal handlers.
+volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t ending = 0;
+struct sigaction previousCrash[NSIG];
+
+// The terminal goes back at once and the signal takes its default course.
+void EmergencyEnd(int sig) {
+    platform::CurrentBackend().emergency_restore();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// The program ends in order at its next service; one stuck in a loop that calls none is
+// ended by the grace alarm, and a second signal (the alarm among them) ends it at once,
+// with the first one.
+void OnEndSignal(int sig) {
+    if (pendingSignal != 0) EmergencyEnd(pendingSignal);
+    pendingSignal = sig;
+    alarm(kSignalGraceSeconds);
+}
+
+// A crash gives the terminal back and passes the signal on to whoever handled it before
+// (a sanitizer's report, or the default core dump).
+void OnCrash(int sig) {
+    platform::CurrentBackend().emergency_restore();
+    sigaction(sig, &previousCrash[sig], nullptr);
+    raise(sig);
+}
+
+std::vector<int> EndSignals() {
+    std::vector<int> sigs(std::begin(kEndSignals), std::end(kEndSignals));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+    return sigs;
+}
+
+bool LeftIgnored(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+void InstallSignals() {
+    const std::vector<int> ends = EndSignals();
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int sig : ends) sigaddset(&sa.sa_mask, sig);  // one end at a time
+    sa.sa_handler = OnEndSignal;
+    for (int sig : ends)
+        if (sig == SIGALRM || !LeftIgnored(sig)) sigaction(sig, &sa, nullptr);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnCrash;
+    for (int sig : kCrashSignals) sigaction(sig, &sa, &previousCrash[sig]);
+    sa.sa_handler = SIG_IGN;
+    for (int sig : kWriteSignals) sigaction(sig, &sa, nullptr);
+}
+
+void RunExitChain() {
+    while (run.exitProc != nullptr) {
+        dos::ExitProcedure p = run.exitProc;
+        run.exitProc = nullptr;
+        p();
+    }
+}
+
+// What the printer's command reported, now that the screen is no longer the program's.
+void ShowPrinterReport() {
+    std::string report = platform::PrinterCommandReport();
+    if (report.empty()) return;
+    if (report.back() != '\n') report += '\n';
+    std::fputs(report.c_str(), stderr);
+}
+
+[[noreturn]] void EndProcess() {
+    platform::ClosePrinter();
+    if (!run.finished) {
+        run.finished = true;
+        platform::CurrentBackend().finish(run.exitCode);
+    }
+    ShowPrinterReport();
+    if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);
+    std::fflush(nullptr);
+    if (pendingSignal != 0) {
+        int sig = pendingSignal;
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+    std::exit(run.exitCode);
+}
+
+void OnEndNotShown(int code) {
+    if (run.exitCode == 0) run.exitCode = code;
+}
+
+void OnServicePoint() {
+    if (pendingSignal != 0 && ending == 0) dos::Halt(128 + pendingSignal);
+}
+
+[[noreturn]] void OnEndRun(int code) { dos::Halt(code); }
+
+}  // namespace
+
+namespace platform {
+
+void SetCommandTail(int argc, char** argv) {
+    run.programName = argc > 0 ? cp437::FromUtf8(argv[0]) : std::string();
+    std::string tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    tail = cp437::FromUtf8(tail);
+    run.params.clear();
+    std::string word;
+    for (char c : tail) {
+        if (static_cast<unsigned char>(c) <= 32) {
+            if (!word.empty()) run.params.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) run.params.push_back(word);
+}
+
+void StartRun() {
+    InstallSignals();
+    pc::UseRunHooks(pc::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
+}
+
+}  // namespace platform
+
+namespace dos {
+
+int ParamCount() { return static_cast<int>(run.params.size()); }
+
+String ParamStr(int n) {
+    if (n == 0) return String(run.programName);
+    if (n < 0 || n > ParamCount()) return String();
+    return String(run.params[static_cast<std::size_t>(n - 1)]);
+}
+
+void* GetMem(std::size_t size) {
+    pc::ServicePoint();
+    pc::NoteActivity();
+    if (size > kHeapBytes - run.heapUsed) RunError(kHeapOverflow);
+    void* raw = std::calloc(1, sizeof(HeapBlock) + size);
+    if (raw == nullptr) RunError(kHeapOverflow);
+    auto* block = static_cast<HeapBlock*>(raw);
+    block->next = run.heap;
+    block->size = size;
+    run.heap = block;
+    run.heapUsed += size;
+    return static_cast<unsigned char*>(raw) + sizeof(HeapBlock);
+}
+
+ExitProcedure GetExitProc() { return run.exitProc; }
+void SetExitProc(ExitProcedure p) { run.exitProc = p; }
+int ExitCode() { return run.exitCode; }
+
+// A Halt from inside an exit procedure takes the new code and runs the rest of the chain.
+void Halt(int code) {
+    ending = 1;
+    run.exitCode = code;
+    RunExitChain();
+    EndProcess();
+}
+
+void RunError(int code) {
+    run.runError = true;
+    Halt(code);
+}
+
+}  // namespace dos

@@ -1,0 +1,95 @@
+// The DOS view of host directories: one listing per directory with 8.3 names, the
+// attributes and packed dates DOS shows, and a small cache of recent listings.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "shortstr.h"
+#include "wildcard.h"
+
+namespace platform {
+
+// What readdir told of an entry; nothing more is asked of the host until it is needed.
+enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
+
+struct DosEntry {
+    std::string host;           // host name; "." and ".." for the two leading entries
+    ShortString<12> name;       // the DOS name
+    char key[kKeyLength] = {};  // the DOS name as an 8 + 3 key
+    EntryKind kind = EntryKind::Unknown;
+    bool pseudoRoot = false;    // root of a mounted pseudo file system
+    bool resolved = false;      // `attr` is known
+    std::uint8_t attr = 0;      // directory, hidden, system and archive bits
+};
+
+// What a program is told of a returned entry, and where the host keeps it.
+struct EntryFacts {
+    std::uint8_t attr = 0;
+    std::uint32_t time = 0;     // packed DOS date and time
+    std::uint32_t size = 0;
+    bool regular = false;       // a regular file inside the drive, which may be opened
+    std::string hostPath;       // the file itself (a link's target inside the drive)
+};
+
+// A listing's handle: slot and generation, so that a handle whose listing was given up
+// is told from a new one; a search record carries it.
+using ListingId = std::int32_t;
+constexpr ListingId kNoListing = -1;
+
+// How far a cached listing is trusted: `Checked` asks the host whether the directory
+// changed; `Recent` takes a listing checked within the last second as it is (for the
+// directories a path passes through on its way to the one searched).
+enum class Freshness { Checked, Recent };
+
+// The listing of the host directory `hostPath` on a drive whose root is `root` (both
+// canonical): from the cache when the directory is unchanged, else read anew.
+// 0, or the DOS error 3 (no such directory) or 5 (the host does not let us read it).
+int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
+                Freshness freshness = Freshness::Checked);
+
+// A coarse monotonic clock in milliseconds, for trusting recent checks.
+std::uint64_t CoarseMs();
+
+// Entries of a listing; a handle that is no longer known has none.
+std::uint32_t ListingSize(ListingId id);
+const DosEntry* ListingEntry(ListingId id, std::uint32_t index);
+// Index of the entry whose key is `key`, or -1.
+std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]);
+// Index of the entry whose host name is `host`, or -1.
+std::int32_t FindEntryByHost(ListingId id, const std::string& host);
+// The directory, hidden, system and archive bits (read-only comes with the details).
+std::uint8_t EntryAttributes(ListingId id, std::uint32_t index);
+// Asks the host for an entry's dates, size and permissions; false when it is gone.
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts);
+
+// A search holds its listing while it runs, so that its handle stays valid.
+void HoldListing(ListingId id);
+void ReleaseListing(ListingId id);
+
+// Forgets every listing and reads the host's mount table again.
+void ResetListings();
+// How many listings hold their entries in memory, and how many entries they hold.
+std::size_t CachedListings();
+std::size_t CachedEntries();
+
+// A host modification time packed as DOS stores it, in local time (TZ applies);
+// before 1980 gives 1 January 1980 00:00:00, after 2107 gives 31 December 2107 23:59:58.
+std::uint32_t PackHostTime(std::time_t t);
+
+// Opens `path` (the root or a path below it, both canonical) from the root down, one
+// directory at a time and never through a link, with `flags` for the last step: what is
+// opened lies inside the root, also when a directory was swapped for a link after it was
+// listed.  A descriptor, or -1 with errno set (a link on the way gives ENOTDIR or ELOOP).
+int OpenInsideRoot(const std::string& root, const std::string& path, int flags);
+// Test hook: while on, such opens go one directory at a time, as on a host whose kernel
+// cannot do the whole walk in one call.
+void OpenStepByStep(bool on);
+
+// `dir` joined with `name` by one slash.
+std::string JoinHostPath(const std::string& dir, const std::string& name);
+// Whether `path` is `root` or lies below it (both canonical).
+bool InsideRoot(const std::string& root, const std::string& path);
+
+}  // namespace platform

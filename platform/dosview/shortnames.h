@@ -1,0 +1,25 @@
+// 8.3 names for host names: which host names are already DOS names, and the aliases
+// ("LONGNA~1.TXT") the others get, unique within one directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shortstr.h"
+
+namespace platform {
+
+// Whether a host name, once its ASCII letters are upper-cased, is a valid 8.3 name:
+// characters A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~, no leading dot, at most one dot,
+// 1-8 name characters and, after a dot, 1-3 extension characters.
+bool IsShortName(std::string_view host);
+
+// The DOS names of one directory's host names, given in listing order (the order they
+// are listed in).  Names that are already valid 8.3 names keep them unless an earlier
+// entry took it; the rest get aliases with the smallest free "~N", after them.  An entry
+// that can get no name (ten million clashing aliases) gets an empty one.
+// Cost O(n log n), also when thousands of names share their first characters.
+std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts);
+
+}  // namespace platform

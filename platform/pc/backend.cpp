@@ -1,0 +1,42 @@
+// The console back end in use.  Until the layer's start-up picks one, a bare one stands
+// in (unit tests and benchmarks run on it): keys come only from PushKey, a virtual clock
+// from noon moves as time is passed and as keys are polled for, and nothing is shown.
+#include "backend.h"
+
+#include "pchost.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
+constexpr std::uint64_t kPollUs = 1000;  // a key poll lets a millisecond pass
+// A program that waits for a key no one will type ends as a stuck key script does.
+constexpr int kNoKeyComing = 125;
+
+std::uint64_t bareClockUs = kDayUs / 2;
+
+bool BareStart(const Settings&, std::string&) { return true; }
+void BareInput(InputKind kind) {
+    if (kind == InputKind::KeyWaiting) bareClockUs += kPollUs;
+    if (kind == InputKind::WaitKey && pc::KeyBufferEmpty()) pc::EndRun(kNoKeyComing);
+}
+void BarePassTime(std::uint64_t us) { bareClockUs += us; }
+std::uint64_t BareNow() { return bareClockUs % kDayUs; }
+void BareTone(unsigned) {}
+void BareTouched() {}
+void BareFinish(int) {}
+void BareRestore() {}
+
+constexpr Backend kBare = {
+    BareStart, BareInput, BarePassTime, BareNow, BareTone, BareTouched, BareFinish, BareRestore,
+};
+
+const Backend* current = &kBare;
+
+}  // namespace
+
+const Backend& CurrentBackend() { return *current; }
+
+void UseBackend(const Backend& backend) { current = &backend; }
+
+}  // namespace platform

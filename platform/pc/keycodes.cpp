@@ -1,0 +1,79 @@
+// Lookups in the key-name table and the scan codes of plainly typed characters.
+#include "keycodes.h"
+
+namespace keycodes {
+namespace {
+
+// The typing rows of a US keyboard, unshifted and shifted, and the scan code of each row's
+// first key; the scan codes run on along a row.
+struct KeyRow {
+    std::string_view plain;
+    std::string_view shifted;
+    std::uint8_t firstScan;
+};
+constexpr KeyRow kRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 2},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+};
+
+// Control characters that have keys of their own rather than Ctrl and a letter.
+struct ControlKey {
+    std::uint8_t code;
+    std::uint8_t scan;
+};
+constexpr ControlKey kControlKeys[] = {
+    {8, 14},    // Backspace
+    {9, 15},    // Tab
+    {10, 28},   // Ctrl-Enter
+    {13, 28},   // Enter
+    {27, 1},    // Esc
+    {28, 43},   // Ctrl-backslash
+    {29, 27},   // Ctrl-]
+    {30, 7},    // Ctrl-^ (Ctrl-6)
+    {31, 12},   // Ctrl-_ (Ctrl-minus)
+    {32, 57},   // Space
+    {127, 14},  // Ctrl-Backspace
+};
+
+std::uint8_t ScanOf(char c) {
+    for (const KeyRow& row : kRows) {
+        std::size_t at = row.plain.find(c);
+        if (at == std::string_view::npos) at = row.shifted.find(c);
+        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+    }
+    return 0;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool KeyByName(std::string_view name, std::uint16_t& word) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (SameName(key.name, name)) {
+            word = key.word;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint16_t CharKey(std::uint8_t code) {
+    std::uint8_t scan = 0;
+    for (const ControlKey& key : kControlKeys)
+        if (key.code == code) scan = key.scan;
+    if (scan == 0 && code >= 1 && code <= 26) scan = ScanOf(static_cast<char>('a' + code - 1));
+    if (scan == 0 && code > 32 && code < 127) scan = ScanOf(static_cast<char>(code));
+    return static_cast<std::uint16_t>(scan << 8 | code);
+}
+
+}  // namespace keycodes

@@ -1,0 +1,252 @@
+// Parser of the key-script language: whitespace-separated actions, # comments, quoted
+// texts with escapes, and <...> words for named keys and the script's own actions.
+#include "keyscript.h"
+
+#include <initializer_list>
+
+#include "cp437.h"
+#include "keycodes.h"
+
+namespace keyscript {
+namespace {
+
+struct Parser {
+    std::string_view s;
+    std::size_t at = 0;
+    int line = 1;
+    std::vector<Action>* out = nullptr;
+    std::string error;
+};
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// Keeps the first fault, with its line.  Messages are built by appending their pieces:
+// GCC 12 at -O3 wrongly reports overlapping copies when text is put in front of a
+// temporary string.
+bool Fail(Parser& p, std::initializer_list<std::string_view> fault) {
+    if (!p.error.empty()) return false;
+    p.error = "line ";
+    p.error += std::to_string(p.line);
+    p.error += ": ";
+    for (std::string_view piece : fault) p.error += piece;
+    return false;
+}
+
+void SkipSpaces(Parser& p) {
+    while (p.at < p.s.size() && (Space(p.s[p.at]) && p.s[p.at] != '\n')) ++p.at;
+}
+
+// Skips blanks, line ends and comments up to the next token.
+void SkipGap(Parser& p) {
+    while (p.at < p.s.size()) {
+        char c = p.s[p.at];
+        if (c == '\n') {
+            ++p.line;
+            ++p.at;
+        } else if (Space(c)) {
+            ++p.at;
+        } else if (c == '#') {
+            while (p.at < p.s.size() && p.s[p.at] != '\n') ++p.at;
+        } else {
+            return;
+        }
+    }
+}
+
+// The token that starts here, up to the next blank, for a message.
+std::string TokenHere(const Parser& p) {
+    std::size_t end = p.at;
+    while (end < p.s.size() && !Space(p.s[end])) ++end;
+    return std::string(p.s.substr(p.at, end - p.at));
+}
+
+int HexValue(char c) {
+    if (Digit(c)) return c - '0';
+    c = Lower(c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+bool Escape(Parser& p, std::string& bytes) {
+    if (p.at >= p.s.size()) return Fail(p, {"unterminated text"});
+    char c = p.s[p.at++];
+    switch (c) {
+        case '"': bytes += '"'; return true;
+        case '\\': bytes += '\\'; return true;
+        case 'e': bytes += '\x1b'; return true;
+        case 't': bytes += '\t'; return true;
+        case 'r': bytes += '\r'; return true;
+        case 'n': bytes += '\n'; return true;
+        case 'x': break;
+        default: return Fail(p, {"unknown escape \\", std::string_view(&c, 1)});
+    }
+    int high = p.at < p.s.size() ? HexValue(p.s[p.at]) : -1;
+    int low = p.at + 1 < p.s.size() ? HexValue(p.s[p.at + 1]) : -1;
+    if (high < 0 || low < 0) return Fail(p, {"\\x needs two hexadecimal digits"});
+    p.at += 2;
+    bytes += static_cast<char>(high * 16 + low);
+    return true;
+}
+
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// One character as the script wrote it (UTF-8), as its code page 437 byte.
+bool Character(Parser& p, std::string& bytes) {
+    std::size_t n = Utf8Length(static_cast<unsigned char>(p.s[p.at]));
+    std::string_view ch = p.s.substr(p.at, n);
+    p.at += ch.size();
+    std::string code = cp437::FromUtf8(ch);
+    if (code.size() != 1 || (code == "?" && ch != "?"))
+        return Fail(p, {"\"", ch, "\" is no code page 437 character"});
+    bytes += code;
+    return true;
+}
+
+// A quoted text from its opening quote; gives its bytes in code page 437.
+bool Quoted(Parser& p, std::string& bytes, std::string& written) {
+    std::size_t start = ++p.at;
+    while (true) {
+        if (p.at >= p.s.size() || p.s[p.at] == '\n') return Fail(p, {"unterminated text"});
+        char c = p.s[p.at];
+        if (c == '"') break;
+        if (c == '\\') {
+            ++p.at;
+            if (!Escape(p, bytes)) return false;
+        } else if (!Character(p, bytes)) {
+            return false;
+        }
+    }
+    written = std::string(p.s.substr(start, p.at - start));
+    ++p.at;
+    return true;
+}
+
+bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t high,
+            std::uint32_t& value) {
+    SkipSpaces(p);
+    std::uint64_t n = 0;
+    std::size_t start = p.at;
+    while (p.at < p.s.size() && Digit(p.s[p.at]) && n <= high) n = n * 10 + (p.s[p.at++] - '0');
+    if (p.at == start || n < low || n > high || (p.at < p.s.size() && Digit(p.s[p.at])))
+        return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
+                        std::to_string(high)});
+    value = static_cast<std::uint32_t>(n);
+    return true;
+}
+
+bool Close(Parser& p, std::string_view word) {
+    SkipSpaces(p);
+    if (p.at < p.s.size() && p.s[p.at] == '>') {
+        ++p.at;
+        return true;
+    }
+    return Fail(p, {"<", word, " ...> is not closed with >"});
+}
+
+Action Of(ActionKind kind, std::uint16_t word = 0) {
+    Action a;
+    a.kind = kind;
+    a.word = word;
+    return a;
+}
+
+void Add(Parser& p, Action a) {
+    a.line = p.line;
+    p.out->push_back(std::move(a));
+}
+
+bool Text(Parser& p) {
+    std::string bytes, written;
+    if (!Quoted(p, bytes, written)) return false;
+    for (char c : bytes) {
+        if (c == 0) return Fail(p, {"a key of code 0 is written <ext N>"});
+        Add(p, Of(ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(c))));
+    }
+    return true;
+}
+
+// The words that take an argument: <key N>, <ext N>, <wait N>, <until "text">.
+bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
+    known = true;
+    std::uint32_t n = 0;
+    if (SameWord(word, "key")) {
+        if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
+        Add(p, Of(ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(n))));
+    } else if (SameWord(word, "ext")) {
+        if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
+        Add(p, Of(ActionKind::Key, static_cast<std::uint16_t>(n << 8)));
+    } else if (SameWord(word, "wait")) {
+        if (!Number(p, word, 0, kMaxWaitMs, n) || !Close(p, word)) return false;
+        Action a = Of(ActionKind::Wait);
+        a.ms = n;
+        Add(p, std::move(a));
+    } else if (SameWord(word, "until")) {
+        SkipSpaces(p);
+        if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, {"<until> needs a quoted text"});
+        Action a = Of(ActionKind::Until);
+        if (!Quoted(p, a.text, a.written) || !Close(p, word)) return false;
+        if (a.text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
+        Add(p, std::move(a));
+    } else {
+        known = false;
+    }
+    return true;
+}
+
+bool Angle(Parser& p) {
+    std::size_t tokenStart = p.at;
+    std::size_t start = ++p.at;
+    while (p.at < p.s.size() && !Space(p.s[p.at]) && p.s[p.at] != '>') ++p.at;
+    std::string_view word = p.s.substr(start, p.at - start);
+    bool known = false;
+    if (!WordWithArgument(p, word, known)) return false;
+    if (known) return true;
+    bool closed = p.at < p.s.size() && p.s[p.at] == '>';
+    std::uint16_t key = 0;
+    if (closed && SameWord(word, "ScrollLock")) {
+        Add(p, Of(ActionKind::ScrollLock));
+    } else if (closed && SameWord(word, "dump")) {
+        Add(p, Of(ActionKind::Dump));
+    } else if (closed && keycodes::KeyByName(word, key)) {
+        Add(p, Of(ActionKind::Key, key));
+    } else {
+        p.at = tokenStart;
+        return Fail(p, {"unknown token ", TokenHere(p)});
+    }
+    ++p.at;
+    return true;
+}
+
+}  // namespace
+
+bool Parse(std::string_view script, std::vector<Action>& out, std::string& error) {
+    Parser p;
+    p.s = script;
+    p.out = &out;
+    out.clear();
+    for (SkipGap(p); p.at < p.s.size(); SkipGap(p)) {
+        char c = p.s[p.at];
+        bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, {"unknown token ", TokenHere(p)});
+        if (!ok) {
+            error = p.error;
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace keyscript

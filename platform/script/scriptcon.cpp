@@ -1,0 +1,261 @@
+// The script back end: keys come from a key script, the screen goes out as text
+// snapshots, and the clock is virtual, so a run is the same every time.
+#include "scriptcon.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "keyscript.h"
+#include "pchost.h"
+#include "settings.h"
+#include "snapshot.h"
+
+namespace {
+
+constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
+constexpr std::uint64_t kPollUs = 1000;                    // one KeyWaiting poll
+constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long idle fails
+constexpr int kScriptFailed = 125;
+
+struct ScriptState {
+    bool started = false;
+    std::vector<keyscript::Action> actions;
+    std::size_t next = 0;
+    std::FILE* screen = nullptr;
+    bool ownScreen = false;
+    std::string screenName;  // for a message: DOS_SCREEN's path, or standard output
+    std::string lost;        // why a snapshot could not be written; none is tried after it
+    std::uint64_t clockUs = 12ull * 60 * 60 * 1000000;  // since midnight of the first day
+    bool waiting = false;
+    std::uint64_t waitUntilUs = 0;
+    bool untilPending = false;
+    std::string untilText;     // code page 437
+    std::string untilWritten;  // as the script wrote it
+    int dumps = 0;
+    // What the PC looked like at the last input point, to tell a busy program from one
+    // that spins idle.
+    bool pointSeen = false;
+    std::uint64_t activityAtPoint = 0;
+    std::uint16_t segmentAtPoint = 0;
+    std::uint8_t shownAtPoint[pc::kVideoBytes] = {};
+    std::uint64_t idleSinceUs = 0;
+    bool finalWritten = false;
+    std::string failure;  // why the script could not go on
+};
+ScriptState script;
+
+void LoseScreen(int error) {
+    if (script.lost.empty())
+        script.lost = "DOS_SCREEN: cannot write " + script.screenName + ": " + std::strerror(error);
+}
+
+// False when the snapshot is lost (a full disk, a reader gone away).
+bool WriteSnapshot(const std::string& label) {
+    if (script.screen == nullptr || !script.lost.empty()) return false;
+    std::string text = snapshot::Take(label);
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), script.screen) == text.size() &&
+              std::fflush(script.screen) == 0;
+    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
+    return ok;
+}
+
+bool ScreenHas(const std::string& text) {
+    const std::uint8_t* cells = pc::ShownMemory();
+    std::string row(pc::kColumns, ' ');
+    for (int r = 0; r < pc::kRows; ++r) {
+        for (int c = 0; c < pc::kColumns; ++c) row[c] = static_cast<char>(cells[(r * pc::kColumns + c) * 2]);
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The script cannot go on: a key typed is not read, nothing is left to type, or a screen
+// it waits for has not come.
+bool Stuck() {
+    if (!pc::KeyBufferEmpty()) return true;
+    return !script.waiting && (script.untilPending || script.next >= script.actions.size());
+}
+
+std::string StuckReason() {
+    if (!pc::KeyBufferEmpty()) return "the program does not read the key typed";
+    if (script.untilPending)
+        return "the screen never showed \"" + script.untilWritten + "\" (<until> of the key script)";
+    return "the key script is used up";
+}
+
+// The failure of the run: the screen as it stands, the exit procedures, one line on
+// standard error (written when the back end finishes), exit code 125.
+[[noreturn]] void Fail(const std::string& why) {
+    if (script.failure.empty()) {
+        script.failure = why;
+        WriteSnapshot("exit " + std::to_string(kScriptFailed));
+        script.finalWritten = true;
+    }
+    pc::EndRun(kScriptFailed);
+}
+
+// Carries out actions until a key is typed or an action has to wait.
+void Run() {
+    while (pc::KeyBufferEmpty()) {
+        if (script.waiting) {
+            if (script.clockUs < script.waitUntilUs) return;
+            script.waiting = false;
+        }
+        if (script.untilPending) {
+            if (!ScreenHas(script.untilText)) return;
+            script.untilPending = false;
+        }
+        if (script.next >= script.actions.size()) return;
+        const keyscript::Action& a = script.actions[script.next++];
+        script.idleSinceUs = script.clockUs;
+        switch (a.kind) {
+            case keyscript::ActionKind::Key: pc::PushKey(a.word); break;
+            case keyscript::ActionKind::ScrollLock: pc::SetScrollLock(!pc::ScrollLock()); break;
+            case keyscript::ActionKind::Wait:
+                script.waiting = true;
+                script.waitUntilUs = script.clockUs + std::uint64_t{a.ms} * 1000u;
+                break;
+            case keyscript::ActionKind::Until:
+                script.untilPending = true;
+                script.untilText = a.text;
+                script.untilWritten = a.written;
+                break;
+            case keyscript::ActionKind::Dump:
+                // A run whose screens are lost has no result: it ends as a failed script.
+                if (!WriteSnapshot("dump " + std::to_string(++script.dumps))) pc::EndRun(kScriptFailed);
+                break;
+        }
+    }
+}
+
+// Any DOS or console work, or a change of the shown screen, since the last input point
+// makes the program busy; only clock reads, clock sets and pauses leave it idle.
+void NoteInputPoint() {
+    std::uint64_t activity = pc::ActivityCount();
+    std::uint16_t segment = pc::ShownSegment();
+    const std::uint8_t* shown = pc::ShownMemory();
+    bool busy = !script.pointSeen || activity != script.activityAtPoint ||
+                segment != script.segmentAtPoint ||
+                std::memcmp(shown, script.shownAtPoint, pc::kVideoBytes) != 0;
+    if (busy) {
+        script.idleSinceUs = script.clockUs;
+        script.activityAtPoint = activity;
+        script.segmentAtPoint = segment;
+        std::memcpy(script.shownAtPoint, shown, pc::kVideoBytes);
+        script.pointSeen = true;
+    }
+}
+
+// Every KeyWaiting poll lets a millisecond of the clock pass, so that a program polling
+// for a key sees a pending <wait> end, and a program spinning idle reaches the limit.
+void InputPoint(platform::InputKind kind) {
+    NoteInputPoint();
+    Run();
+    if (kind == platform::InputKind::WaitKey) {
+        // Blocked: a pending wait ends at once, anything else cannot go on.
+        while (pc::KeyBufferEmpty()) {
+            if (!script.waiting) Fail(StuckReason() + " while the program waits for a key");
+            script.clockUs = script.waitUntilUs;
+            Run();
+        }
+        return;
+    }
+    if (kind == platform::InputKind::KeyWaiting) script.clockUs += kPollUs;
+    if (Stuck() && script.clockUs - script.idleSinceUs >= kIdleLimitUs)
+        Fail(StuckReason() + " and the program has waited idle for 60 seconds");
+}
+
+void PassTime(std::uint64_t us) { script.clockUs += us; }
+
+std::uint64_t NowUs() { return script.clockUs % kDayUs; }
+
+void Tone(unsigned) {}
+void Touched() {}
+
+bool ReadAll(std::FILE* f, std::string& text) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    return std::ferror(f) == 0;
+}
+
+bool LoadScript(const std::string& path, std::string& error) {
+    std::string text;
+    if (!path.empty()) {
+        bool fromStdin = path == "-";
+        std::FILE* f = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
+        bool ok = f != nullptr && ReadAll(f, text);
+        int err = errno;
+        if (f != nullptr && !fromStdin) std::fclose(f);
+        if (!ok) {
+            error = "DOS_KEYS: cannot read " + (fromStdin ? std::string("standard input") : path) +
+                    ": " + std::strerror(err);
+            return false;
+        }
+    }
+    std::string fault;
+    if (!keyscript::Parse(text, script.actions, fault)) {
+        error = "DOS_KEYS: " + (path == "-" ? std::string("standard input") : path) + ": " + fault;
+        return false;
+    }
+    return true;
+}
+
+bool Start(const platform::Settings& settings, std::string& error) {
+    script = ScriptState{};
+    script.clockUs = std::uint64_t{settings.startCentis} * 10000u;
+    if (!LoadScript(settings.keysPath, error)) return false;
+    if (settings.screenPath.empty()) {
+        script.screen = stdout;
+    } else {
+        script.screen = std::fopen(settings.screenPath.c_str(), "ab");
+        if (script.screen == nullptr) {
+            error = "DOS_SCREEN: cannot open " + settings.screenPath + ": " + std::strerror(errno);
+            return false;
+        }
+        script.ownScreen = true;
+    }
+    script.screenName = settings.screenPath.empty() ? "standard output" : settings.screenPath;
+    script.started = true;
+    return true;
+}
+
+void CloseScreen() {
+    if (script.screen == nullptr) return;
+    errno = 0;
+    bool ok = script.ownScreen ? std::fclose(script.screen) == 0 : std::fflush(script.screen) == 0;
+    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
+    script.screen = nullptr;
+}
+
+void Finish(int code) {
+    if (!script.finalWritten) WriteSnapshot("exit " + std::to_string(code));
+    script.finalWritten = true;
+    CloseScreen();
+    script.started = false;
+    if (!script.failure.empty()) std::fprintf(stderr, "key script: %s\n", script.failure.c_str());
+    if (!script.lost.empty()) {
+        std::fprintf(stderr, "%s\n", script.lost.c_str());
+        pc::EndNotShown(kScriptFailed);
+    }
+}
+
+// Nothing of the terminal is taken, so nothing needs giving back.
+void EmergencyRestore() {}
+
+constexpr platform::Backend kScript = {
+    Start, InputPoint, PassTime, NowUs, Tone, Touched, Finish, EmergencyRestore,
+};
+
+}  // namespace
+
+namespace platform {
+
+const Backend& ScriptBackend() { return kScript; }
+
+}  // namespace platform

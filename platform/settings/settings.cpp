@@ -1,0 +1,235 @@
+// The layer's settings, read once from the environment: the drive map, the printer, the
+// video mode and adapter, the DOS version, the console back end and the key script.
+#include "settings.h"
+
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+Settings current;
+
+constexpr std::string_view kDefaultDrives = "A=;C=/";
+
+struct ModeName {
+    std::string_view name;
+    std::uint8_t mode;
+};
+constexpr ModeName kModes[] = {
+    {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 7}, {"color", 3}, {"mono", 7},
+};
+
+struct AdapterName {
+    std::string_view name;
+    pc::Adapter adapter;
+};
+constexpr AdapterName kAdapters[] = {
+    {"vga", pc::Adapter::Vga},
+    {"ega", pc::Adapter::Ega},
+    {"cga", pc::Adapter::Cga},
+    {"mda", pc::Adapter::Mda},
+};
+
+struct ConsoleName {
+    std::string_view name;
+    ConsoleKind kind;
+};
+constexpr ConsoleName kConsoles[] = {
+    {"terminal", ConsoleKind::Terminal},
+    {"script", ConsoleKind::Script},
+};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool Letter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+// A setting that is absent, or set to nothing, takes its default.
+bool Given(EnvLookup env, const char* name, std::string_view& value) {
+    const char* v = env(name);
+    if (v == nullptr || *v == '\0') return false;
+    value = v;
+    return true;
+}
+
+bool Bad(std::string& error, const char* name, const std::string& fault) {
+    error = std::string(name) + ": " + fault;
+    return false;
+}
+
+// Built by appending: GCC 12 at -O3 wrongly reports overlapping copies when text is put
+// in front of a temporary string.
+std::string Quote(std::string_view s) {
+    std::string quoted = "\"";
+    quoted += s;
+    quoted += '"';
+    return quoted;
+}
+
+// A decimal number of at most `digits` digits and at most `max`; moves `at` past it.
+bool Number(std::string_view s, std::size_t& at, std::size_t digits, unsigned max, unsigned& value) {
+    std::size_t start = at;
+    value = 0;
+    while (at < s.size() && Digit(s[at]) && at - start < digits) value = value * 10 + unsigned(s[at++] - '0');
+    return at > start && value <= max;
+}
+
+bool ReadDrives(EnvLookup env, Settings& out, std::string& error) {
+    std::string_view map = kDefaultDrives;
+    Given(env, "DOS_DRIVES", map);
+    out.drives.clear();
+    bool seen[26] = {};
+    while (!map.empty()) {
+        std::size_t end = map.find(';');
+        std::string_view item = map.substr(0, end);
+        map = end == std::string_view::npos ? std::string_view() : map.substr(end + 1);
+        if (item.empty()) continue;  // a stray ";" separates nothing
+        if (item.size() < 2 || !Letter(item[0]) || item[1] != '=')
+            return Bad(error, "DOS_DRIVES", Quote(item) + " is not LETTER=PATH");
+        char letter = Upper(item[0]);
+        if (seen[letter - 'A'])
+            return Bad(error, "DOS_DRIVES", std::string("drive ") + letter + ": is mapped twice");
+        seen[letter - 'A'] = true;
+        out.drives.push_back(DriveMapping{letter, std::string(item.substr(2))});
+    }
+    if (out.drives.empty()) return Bad(error, "DOS_DRIVES", "no drive is mapped");
+    return true;
+}
+
+bool ReadLastDrive(EnvLookup env, Settings& out, std::string& error) {
+    out.lastDrive = 'E';
+    for (const DriveMapping& d : out.drives)
+        if (d.letter > out.lastDrive) out.lastDrive = d.letter;
+    std::string_view v;
+    if (!Given(env, "DOS_LASTDRIVE", v)) return true;
+    if (v.size() != 1 || !Letter(v[0]))
+        return Bad(error, "DOS_LASTDRIVE", Quote(v) + " is not a drive letter A to Z");
+    out.lastDrive = Upper(v[0]);
+    return true;
+}
+
+// Here an empty value has its own meaning: a printer that is switched off.
+bool ReadPrinter(EnvLookup env, Settings& out, std::string& error) {
+    const char* v = env("DOS_LPT1");
+    if (v == nullptr) {
+        out.printer = PrinterKind::File;
+        out.printerTarget = "LPT1.TXT";
+    } else if (*v == '\0') {
+        out.printer = PrinterKind::Off;
+        out.printerTarget.clear();
+    } else if (*v == '|') {
+        out.printer = PrinterKind::Pipe;
+        out.printerTarget = v + 1;
+        if (out.printerTarget.empty()) return Bad(error, "DOS_LPT1", "no command after \"|\"");
+    } else {
+        out.printer = PrinterKind::File;
+        out.printerTarget = v;
+    }
+    return true;
+}
+
+bool ReadVideo(EnvLookup env, int terminalColours, Settings& out, std::string& error) {
+    std::string_view v;
+    if (!Given(env, "DOS_VIDEO", v)) {
+        const char* noColour = env("NO_COLOR");
+        bool mono = (noColour != nullptr && *noColour != '\0') ||
+                    (terminalColours > 0 && terminalColours < 8);
+        out.videoMode = mono ? 7 : 3;
+        return true;
+    }
+    for (const ModeName& m : kModes) {
+        if (SameWord(m.name, v)) {
+            out.videoMode = m.mode;
+            return true;
+        }
+    }
+    return Bad(error, "DOS_VIDEO", "unknown mode " + Quote(v) + " (0, 1, 2, 3, 7, color or mono)");
+}
+
+bool ReadAdapter(EnvLookup env, Settings& out, std::string& error) {
+    std::string_view v;
+    if (!Given(env, "DOS_ADAPTER", v)) {
+        out.adapter = out.videoMode == 7 ? pc::Adapter::Mda : pc::Adapter::Vga;
+        return true;
+    }
+    for (const AdapterName& a : kAdapters) {
+        if (SameWord(a.name, v)) {
+            out.adapter = a.adapter;
+            return true;
+        }
+    }
+    return Bad(error, "DOS_ADAPTER", "unknown adapter " + Quote(v) + " (vga, ega, cga or mda)");
+}
+
+bool ReadVersion(EnvLookup env, Settings& out, std::string& error) {
+    std::string_view v;
+    out.dosVersion = 0x0616;
+    if (!Given(env, "DOS_VERSION", v)) return true;
+    std::size_t at = 0;
+    unsigned major = 0, minor = 0;
+    bool ok = Number(v, at, 3, 255, major) && major >= 1 && at < v.size() && v[at++] == '.' &&
+              Number(v, at, 2, 99, minor) && at == v.size();
+    if (!ok) return Bad(error, "DOS_VERSION", Quote(v) + " is not MAJOR.MINOR (such as 6.22)");
+    out.dosVersion = static_cast<std::uint16_t>(major << 8 | minor);
+    return true;
+}
+
+bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& error) {
+    std::string_view v;
+    out.console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
+    if (!Given(env, "DOS_CONSOLE", v)) return true;
+    for (const ConsoleName& c : kConsoles) {
+        if (SameWord(c.name, v)) {
+            out.console = c.kind;
+            return true;
+        }
+    }
+    return Bad(error, "DOS_CONSOLE", "unknown console " + Quote(v) + " (terminal or script)");
+}
+
+bool ReadTime(EnvLookup env, Settings& out, std::string& error) {
+    std::string_view v;
+    out.startCentis = 12u * 360000u;
+    if (!Given(env, "DOS_TIME", v)) return true;
+    std::size_t at = 0;
+    unsigned h = 0, m = 0, s = 0, c = 0;
+    bool ok = Number(v, at, 2, 23, h) && at < v.size() && v[at++] == ':' &&
+              Number(v, at, 2, 59, m) && at < v.size() && v[at++] == ':' &&
+              Number(v, at, 2, 59, s) && at < v.size() && v[at++] == '.' && at + 2 == v.size() &&
+              Number(v, at, 2, 99, c);
+    if (!ok) return Bad(error, "DOS_TIME", Quote(v) + " is not HH:MM:SS.hh");
+    out.startCentis = ((h * 60u + m) * 60u + s) * 100u + c;
+    return true;
+}
+
+void ReadPaths(EnvLookup env, Settings& out) {
+    std::string_view v;
+    out.keysPath = Given(env, "DOS_KEYS", v) ? std::string(v) : std::string();
+    out.screenPath = Given(env, "DOS_SCREEN", v) ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+bool ReadSettings(EnvLookup env, bool terminals, int terminalColours, Settings& out,
+                  std::string& error) {
+    out = Settings{};
+    if (!ReadDrives(env, out, error) || !ReadLastDrive(env, out, error) ||
+        !ReadPrinter(env, out, error) || !ReadVideo(env, terminalColours, out, error) ||
+        !ReadAdapter(env, out, error) || !ReadVersion(env, out, error) ||
+        !ReadConsole(env, terminals, out, error) || !ReadTime(env, out, error))
+        return false;
+    ReadPaths(env, out);
+    return true;
+}
+
+const Settings& CurrentSettings() { return current; }
+void UseSettings(const Settings& settings) { current = settings; }
+
+}  // namespace platform

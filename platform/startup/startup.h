@@ -1,0 +1,15 @@
+// The layer's start-up and the programs' entry point.  The layer starts before the
+// program's own start-up and ends last (through dos::Halt).
+#pragma once
+
+namespace platform {
+
+// Reads the settings, sets up the PC, the drives, the command tail and the back end.
+// A bad setting ends the process here: one line on standard error, exit code 2.
+void Start(int argc, char** argv);
+
+}  // namespace platform
+
+// Each program defines its main run; the layer calls it after its start-up and ends the
+// program with exit code 0 when it returns.
+void ProgramMain();

@@ -1,0 +1,239 @@
+// The printer device LPT1 (file, pipe and switched-off sinks) and text files on drives.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dosfixture.h"
+#include "printer.h"
+
+namespace dosfs_test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PrinterKind;
+
+class Printer : public DosFsTest {
+protected:
+    void TearDown() override {
+        platform::ClosePrinter();
+        DosFsTest::TearDown();
+    }
+    void Open(const char* name = "LPT1") {
+        dos::AssignText(lpt, name);
+        dos::Rewrite(lpt);
+        ASSERT_EQ(0, dos::IoResult());
+    }
+    dos::TextFile lpt;
+};
+
+TEST_F(Printer, FileSinkGetsExactBytesAndAppearsAtTheFirstByte) {
+    fs::path out = tmp.Path() / "printed.txt";
+    fs::path stale = tmp.File("printed.txt", "old contents");
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, out.string());
+    Open("lpt1");
+    EXPECT_EQ("old contents", progtest::ReadFile(out));  // nothing written yet
+    dos::WriteText(lpt, "Head\xB3");
+    EXPECT_EQ(0, dos::IoResult());
+    dos::WriteLnText(lpt, " line");
+    dos::WriteLnText(lpt);
+    dos::WriteText(lpt, "\f");
+    EXPECT_EQ(0, dos::IoResult());
+    // A second Rewrite of the device takes no paper back.
+    dos::TextFile again;
+    dos::AssignText(again, "PRN");
+    dos::Rewrite(again);
+    dos::WriteText(again, "more");
+    EXPECT_EQ("Head\xB3 line\r\n\r\n\fmore", progtest::ReadFile(out));
+    EXPECT_EQ(0, criticalLog.calls);
+}
+
+TEST_F(Printer, SinkThatCannotBeCreatedIsAWriteFault) {
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, (tmp.Path() / "no/such/dir/out").string());
+    Open();
+    dos::WriteText(lpt, "x");
+    EXPECT_EQ(dos::kWriteFault, dos::IoResult());
+    EXPECT_EQ(1, criticalLog.calls);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+    criticalLog.answer = dos::kAnswerIgnore;
+    dos::WriteLnText(lpt, "y");
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ(2, criticalLog.calls);
+}
+
+TEST_F(Printer, SwitchedOffPrinterIsNotReady) {
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Off, "-");
+    Open();
+    dos::WriteText(lpt, "");  // no byte, no error
+    EXPECT_EQ(0, dos::IoResult());
+    for (int i = 0; i < 2; ++i) {
+        dos::WriteLnText(lpt, "x");
+        EXPECT_EQ(dos::kCriticalBase + 2, dos::IoResult());
+    }
+    EXPECT_EQ(2, criticalLog.calls);
+    EXPECT_EQ(dos::kCritNotReady, criticalLog.lastCode);
+}
+
+TEST_F(Printer, PipeSinkFeedsTheCommand) {
+    fs::path out = tmp.Path() / "piped.txt";
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, "cat > '" + out.string() + "'");
+    Open();
+    dos::WriteLnText(lpt, "page 1");
+    dos::WriteText(lpt, "\f");
+    EXPECT_EQ(0, dos::IoResult());
+    platform::ClosePrinter();  // the command gets its end of input and finishes
+    EXPECT_EQ("page 1\r\n\f", progtest::ReadFile(out));
+}
+
+TEST_F(Printer, PipeWhoseCommandEndsIsAWriteFaultNotASignal) {
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, "exit 0");
+    Open();
+    // The first bytes may still go into the pipe before the command is gone.
+    int result = 0;
+    for (int i = 0; i < 500 && result == 0; ++i) {
+        dos::WriteText(lpt, "some text to print");
+        result = dos::IoResult();
+        if (result == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(dos::kWriteFault, result);
+    EXPECT_GE(criticalLog.calls, 1);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+}
+
+// What the command writes on its standard error never reaches ours (the terminal, while
+// the program runs); its last lines are kept for the end.  A command that reports much
+// before it reads its input must not hold the program either.
+TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
+    fs::path out = tmp.Path() / "piped.txt";
+    std::string lastLines;
+    for (int n = 99981; n <= 100000; ++n) lastLines += std::to_string(n) + "\n";
+    const std::string page(300 * 1024, 'x');  // more than a pipe holds
+    struct Case {
+        std::string command;
+        std::string report;  // what is kept, or (for the shell's own words) a part of it
+        bool printed;        // the page reached `out`
+    };
+    const Case cases[] = {
+        {"echo printer jammed >&2; cat >/dev/null", "printer jammed\n", false},
+        {"nosuchcmd", "nosuchcmd", false},
+        {"seq 1 100000 >&2; cat > '" + out.string() + "'", lastLines, true},
+    };
+    fs::path caught = tmp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, c.command);
+        Open();
+        int saved = dup(2);
+        int fd = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+        dos::WriteText(lpt, page);
+        int result = dos::IoResult();
+        platform::ClosePrinter();
+        dup2(saved, 2);
+        close(saved);
+        EXPECT_EQ("", progtest::ReadFile(caught)) << c.command;
+        std::string report = platform::PrinterCommandReport();
+        if (c.command == "nosuchcmd") {
+            EXPECT_NE(std::string::npos, report.find(c.report)) << report;
+        } else {
+            EXPECT_EQ(c.report, report) << c.command;
+        }
+        if (c.printed) {
+            EXPECT_EQ(0, result) << c.command;
+            EXPECT_EQ(page.size(), fs::file_size(out)) << c.command;
+        }
+    }
+}
+
+// A FIFO as the printer: with no reader the first byte is a write fault at once, never a
+// wait; a reader that is only slow delays the print.
+TEST_F(Printer, FifoSinkNeverHoldsTheProgram) {
+    fs::path fifo = tmp.Path() / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, fifo.string());
+    Open();
+    // Should the print wait for a reader, one comes after two seconds and lets it succeed:
+    // the test then fails instead of hanging.
+    std::atomic<bool> printed{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 200 && !printed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (printed) return;
+        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        while (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(fd);
+    });
+    dos::WriteText(lpt, "x");
+    int result = dos::IoResult();
+    printed = true;
+    rescue.join();
+    EXPECT_EQ(dos::kWriteFault, result);
+    EXPECT_EQ(1, criticalLog.calls);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string got;
+    std::thread slow([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char buf[4096];
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    });
+    const std::string page(256 * 1024, 'y');
+    dos::WriteText(lpt, page);
+    EXPECT_EQ(0, dos::IoResult());
+    platform::ClosePrinter();
+    slow.join();
+    close(reader);
+    EXPECT_EQ(page.size(), got.size());
+    EXPECT_EQ(1, criticalLog.calls);
+}
+
+TEST_F(Printer, WritesBeforeRewriteAndToNul) {
+    Map({{'C', tmp.Path().string()}});
+    dos::AssignText(lpt, "LPT1");
+    dos::WriteText(lpt, "x");
+    EXPECT_EQ(103, dos::IoResult());
+    Open("NUL");
+    dos::WriteLnText(lpt, "nothing");
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_FALSE(fs::exists(tmp.Path() / "lpt1.out"));
+}
+
+TEST_F(Printer, TextFilesOnADrive) {
+    tmp.File("OLD.TXT", "old contents");
+    tmp.File("RO.TXT", "keep");
+    fs::permissions(tmp.Path() / "RO.TXT", fs::perms::owner_read);
+    MapC();
+    Open("C:\\new.txt");
+    dos::WriteLnText(lpt, "fresh");
+    EXPECT_EQ("fresh\r\n", tmp.Read("NEW.TXT"));
+    Open("C:\\OLD.TXT");
+    dos::WriteText(lpt, "x");
+    EXPECT_EQ("x", tmp.Read("OLD.TXT"));
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"C:\\RO.TXT", dos::kAccessDenied},
+        {"C:\\NODIR\\A.TXT", dos::kPathNotFound},
+        {"C:\\long name.txt", dos::kPathNotFound},
+        {"C:\\*.TXT", dos::kPathNotFound},
+    };
+    for (const Case& c : cases) {
+        dos::TextFile f;
+        dos::AssignText(f, c.name);
+        dos::Rewrite(f);
+        EXPECT_EQ(c.result, dos::IoResult()) << c.name;
+        EXPECT_FALSE(f.open) << c.name;
+    }
+    EXPECT_EQ("keep", tmp.Read("RO.TXT"));
+}
+
+}  // namespace
+}  // namespace dosfs_test

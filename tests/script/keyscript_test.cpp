@@ -1,0 +1,156 @@
+// The key-script language: every kind of token, the escapes, and the faults that stop a
+// run before it starts.
+#include "keyscript.h"
+
+#include <gtest/gtest.h>
+
+#include "keycodes.h"
+
+namespace {
+
+using keyscript::Action;
+using keyscript::ActionKind;
+
+std::vector<std::uint16_t> Words(const std::vector<Action>& actions) {
+    std::vector<std::uint16_t> words;
+    for (const Action& a : actions) words.push_back(a.word);
+    return words;
+}
+
+struct KeyCase {
+    const char* script;
+    std::vector<std::uint16_t> words;
+};
+
+TEST(KeyScript, TokensGiveBiosKeyWords) {
+    const KeyCase cases[] = {
+        {"<Enter> <Esc> <Tab> <Backspace> <Space>", {0x1C0D, 0x011B, 0x0F09, 0x0E08, 0x3920}},
+        {"<Ctrl-A> <Ctrl-Z> <Ctrl-Backspace>", {0x1E01, 0x2C1A, 0x0E7F}},
+        {"<F1> <F10> <Shift-F1> <Ctrl-F1> <Alt-F1> <Alt-F10>", {59 << 8, 68 << 8, 84 << 8, 94 << 8, 104 << 8, 113 << 8}},
+        {"<Home> <Up> <PgUp> <Left> <Right> <End> <Down> <PgDn> <Ins> <Del>",
+         {71 << 8, 72 << 8, 73 << 8, 75 << 8, 77 << 8, 79 << 8, 80 << 8, 81 << 8, 82 << 8, 83 << 8}},
+        {"<Ctrl-Left> <Ctrl-Right> <Ctrl-End> <Ctrl-PgDn> <Ctrl-Home> <Ctrl-PgUp> <Shift-Tab>",
+         {115 << 8, 116 << 8, 117 << 8, 118 << 8, 119 << 8, 132 << 8, 15 << 8}},
+        {"<Alt-Q> <Alt-P> <Alt-A> <Alt-L> <Alt-Z> <Alt-M>", {16 << 8, 25 << 8, 30 << 8, 38 << 8, 44 << 8, 50 << 8}},
+        {"<Alt-1> <Alt-9> <Alt-0>", {120 << 8, 128 << 8, 129 << 8}},
+        {"<key 65> <key 255> <ext 60> <ext 1>", {0x1E41, 0x00FF, 60 << 8, 1 << 8}},
+        {"\"aZ 1\"", {0x1E61, 0x2C5A, 0x3920, 0x0231}},
+        {"<enter> <ALT-x> <f2>", {0x1C0D, 45 << 8, 60 << 8}},  // names in any case
+        {"\"a\"<Enter>\"b\"", {0x1E61, 0x1C0D, 0x3062}},        // no blank needed between
+    };
+    for (const KeyCase& c : cases) {
+        std::vector<Action> actions;
+        std::string error;
+        ASSERT_TRUE(keyscript::Parse(c.script, actions, error)) << c.script << ": " << error;
+        for (const Action& a : actions) EXPECT_EQ(a.kind, ActionKind::Key) << c.script;
+        EXPECT_EQ(Words(actions), c.words) << c.script;
+    }
+}
+
+TEST(KeyScript, TextEscapesAndCodePage) {
+    std::vector<Action> actions;
+    std::string error;
+    ASSERT_TRUE(keyscript::Parse(R"("\"\\\e\t\r\n\x41\xff" "ü░")", actions, error)) << error;
+    std::vector<std::uint8_t> codes;
+    for (const Action& a : actions) codes.push_back(static_cast<std::uint8_t>(a.word & 0xFF));
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{'"', '\\', 27, 9, 13, 10, 'A', 0xFF, 0x81, 0xB0}));
+    EXPECT_EQ(actions[2].word, 0x011B);  // \e is the Esc key
+    EXPECT_EQ(actions[4].word, 0x1C0D);  // \r is Enter
+}
+
+TEST(KeyScript, ScriptActionsAndComments) {
+    std::vector<Action> actions;
+    std::string error;
+    const char* script =
+        "# a comment line\n"
+        "<wait 250> <until \"Drive > C\"> <dump>  # after the tokens\n"
+        "<ScrollLock> <wait 0>\n";
+    ASSERT_TRUE(keyscript::Parse(script, actions, error)) << error;
+    ASSERT_EQ(actions.size(), 5u);
+    EXPECT_EQ(actions[0].kind, ActionKind::Wait);
+    EXPECT_EQ(actions[0].ms, 250u);
+    EXPECT_EQ(actions[1].kind, ActionKind::Until);
+    EXPECT_EQ(actions[1].text, "Drive > C");
+    EXPECT_EQ(actions[1].line, 2);
+    EXPECT_EQ(actions[2].kind, ActionKind::Dump);
+    EXPECT_EQ(actions[3].kind, ActionKind::ScrollLock);
+    EXPECT_EQ(actions[3].line, 3);
+    EXPECT_EQ(actions[4].ms, 0u);
+}
+
+TEST(KeyScript, EmptyScriptHasNoActions) {
+    std::vector<Action> actions;
+    std::string error;
+    EXPECT_TRUE(keyscript::Parse("  \n# nothing\n\n", actions, error));
+    EXPECT_TRUE(actions.empty());
+}
+
+struct FaultCase {
+    const char* script;
+    const char* error;
+};
+
+TEST(KeyScript, FaultsNameTheLineAndToken) {
+    const FaultCase cases[] = {
+        {"<Enter>\n<Foo>", "line 2: unknown token <Foo>"},
+        {"Enter", "line 1: unknown token Enter"},
+        {"\"abc", "line 1: unterminated text"},
+        {"\"ab\ncd\"", "line 1: unterminated text"},
+        {"\"\\q\"", "line 1: unknown escape \\q"},
+        {"\"\\x4\"", "line 1: \\x needs two hexadecimal digits"},
+        {"\"\\x00\"", "line 1: a key of code 0 is written <ext N>"},
+        {"\"€\"", "line 1: \"€\" is no code page 437 character"},
+        {"<key 0>", "line 1: <key N> needs a number from 1 to 255"},
+        {"<key 256>", "line 1: <key N> needs a number from 1 to 255"},
+        {"<ext x>", "line 1: <ext N> needs a number from 1 to 255"},
+        {"<wait -5>", "line 1: <wait N> needs a number from 0 to 86400000"},
+        {"<wait 86400001>", "line 1: <wait N> needs a number from 0 to 86400000"},
+        {"<wait 5", "line 1: <wait ...> is not closed with >"},
+        {"<until Ready>", "line 1: <until> needs a quoted text"},
+        {"<until \"\">", "line 1: <until> needs a text that is not empty"},
+        {"<Enter", "line 1: unknown token <Enter"},
+        {"<F11>", "line 1: unknown token <F11>"},
+    };
+    for (const FaultCase& c : cases) {
+        std::vector<Action> actions;
+        std::string error;
+        EXPECT_FALSE(keyscript::Parse(c.script, actions, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_TRUE(actions.empty()) << c.script;
+    }
+}
+
+TEST(KeyNames, EveryNameIsUniqueAndFoundAgain) {
+    for (const keycodes::NamedKey& k : keycodes::kNamedKeys) {
+        std::uint16_t word = 0;
+        ASSERT_TRUE(keycodes::KeyByName(k.name, word)) << k.name;
+        EXPECT_EQ(word, k.word) << k.name;
+        int same = 0;
+        for (const keycodes::NamedKey& other : keycodes::kNamedKeys) same += other.name == k.name;
+        EXPECT_EQ(same, 1) << k.name;
+    }
+    std::uint16_t word = 0;
+    EXPECT_FALSE(keycodes::KeyByName("Ctrl-", word));
+    EXPECT_EQ(keycodes::CharKey(0x81), 0x0081);  // no US key types it
+}
+
+}  // namespace
+
+namespace {
+
+// Characters typed as the PC's keyboard gives them: the scan code of the key pressed.
+TEST(KeyNames, CharactersCarryTheirKeysScanCodes) {
+    struct Case {
+        std::uint8_t code;
+        std::uint16_t word;
+    };
+    const Case cases[] = {
+        {'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221}, {13, 0x1C0D},
+        {27, 0x011B},  {8, 0x0E08},   {9, 0x0F09},   {1, 0x1E01},   {26, 0x2C1A},
+        {28, 0x2B1C},  {29, 0x1B1D},  {30, 0x071E},  {31, 0x0C1F},  {' ', 0x3920},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keycodes::CharKey(c.code), c.word) << "code " << int(c.code);
+}
+
+}  // namespace

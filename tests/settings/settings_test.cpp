@@ -1,0 +1,142 @@
+// The layer's settings: every variable's default, good values and faults.
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+std::map<std::string, std::string> env;
+
+const char* Lookup(const char* name) {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+}
+
+platform::Settings Read(std::map<std::string, std::string> vars, bool terminals = false,
+                        int colours = 0) {
+    env = std::move(vars);
+    platform::Settings s;
+    std::string error;
+    EXPECT_TRUE(platform::ReadSettings(Lookup, terminals, colours, s, error)) << error;
+    return s;
+}
+
+std::string Fault(std::map<std::string, std::string> vars) {
+    env = std::move(vars);
+    platform::Settings s;
+    std::string error;
+    EXPECT_FALSE(platform::ReadSettings(Lookup, false, 0, s, error));
+    return error;
+}
+
+TEST(Settings, Defaults) {
+    platform::Settings s = Read({});
+    ASSERT_EQ(s.drives.size(), 2u);
+    EXPECT_EQ(s.drives[0].letter, 'A');
+    EXPECT_EQ(s.drives[0].path, "");
+    EXPECT_EQ(s.drives[1].letter, 'C');
+    EXPECT_EQ(s.drives[1].path, "/");
+    EXPECT_EQ(s.lastDrive, 'E');
+    EXPECT_EQ(s.printer, platform::PrinterKind::File);
+    EXPECT_EQ(s.printerTarget, "LPT1.TXT");
+    EXPECT_EQ(s.videoMode, 3);
+    EXPECT_EQ(s.adapter, pc::Adapter::Vga);
+    EXPECT_EQ(s.dosVersion, 0x0616);
+    EXPECT_EQ(s.console, platform::ConsoleKind::Script);
+    EXPECT_EQ(s.keysPath, "");
+    EXPECT_EQ(s.screenPath, "");
+    EXPECT_EQ(s.startCentis, 12u * 360000u);
+}
+
+TEST(Settings, DefaultsThatDependOnTheTerminal) {
+    EXPECT_EQ(Read({}, true, 256).console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(Read({}, true, 256).videoMode, 3);
+    platform::Settings fewColours = Read({}, true, 2);
+    EXPECT_EQ(fewColours.videoMode, 7);
+    EXPECT_EQ(fewColours.adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"NO_COLOR", "1"}}, true, 256).videoMode, 7);
+    EXPECT_EQ(Read({{"NO_COLOR", ""}}, true, 256).videoMode, 3);  // set to nothing: not set
+    EXPECT_EQ(Read({}, false, 0).videoMode, 3);  // colours unknown
+}
+
+TEST(Settings, DriveMapAndLastDrive) {
+    platform::Settings s = Read({{"DOS_DRIVES", "c=/tmp;D=/a=b;;A="}});
+    ASSERT_EQ(s.drives.size(), 3u);
+    EXPECT_EQ(s.drives[0].letter, 'C');
+    EXPECT_EQ(s.drives[0].path, "/tmp");
+    EXPECT_EQ(s.drives[1].path, "/a=b");
+    EXPECT_EQ(s.drives[2].letter, 'A');
+    EXPECT_EQ(s.lastDrive, 'E');
+    EXPECT_EQ(Read({{"DOS_DRIVES", "C=/;K=/tmp"}}).lastDrive, 'K');
+    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "z"}}).lastDrive, 'Z');
+    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "C"}}).lastDrive, 'C');
+}
+
+TEST(Settings, PrinterSinks) {
+    platform::Settings off = Read({{"DOS_LPT1", ""}});
+    EXPECT_EQ(off.printer, platform::PrinterKind::Off);
+    platform::Settings pipe = Read({{"DOS_LPT1", "|lpr -P x"}});
+    EXPECT_EQ(pipe.printer, platform::PrinterKind::Pipe);
+    EXPECT_EQ(pipe.printerTarget, "lpr -P x");
+    platform::Settings file = Read({{"DOS_LPT1", "/tmp/out.prn"}});
+    EXPECT_EQ(file.printer, platform::PrinterKind::File);
+    EXPECT_EQ(file.printerTarget, "/tmp/out.prn");
+}
+
+TEST(Settings, GoodValues) {
+    struct Mode {
+        const char* value;
+        int mode;
+    };
+    for (Mode m : {Mode{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 7}, {"color", 3}, {"MONO", 7}})
+        EXPECT_EQ(Read({{"DOS_VIDEO", m.value}}).videoMode, m.mode) << m.value;
+    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}}).adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}, {"DOS_ADAPTER", "vga"}}).adapter, pc::Adapter::Vga);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "ega"}}).adapter, pc::Adapter::Ega);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "CGA"}}).adapter, pc::Adapter::Cga);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "mda"}}).adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"DOS_VERSION", "3.30"}}).dosVersion, 0x031E);
+    EXPECT_EQ(Read({{"DOS_VERSION", "2.1"}}).dosVersion, 0x0201);
+    EXPECT_EQ(Read({{"DOS_CONSOLE", "terminal"}}).console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(Read({{"DOS_CONSOLE", "script"}}, true).console, platform::ConsoleKind::Script);
+    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}).keysPath, "-");
+    EXPECT_EQ(Read({{"DOS_SCREEN", "/tmp/s.txt"}}).screenPath, "/tmp/s.txt");
+    EXPECT_EQ(Read({{"DOS_TIME", "23:59:58.75"}}).startCentis, 8639875u);
+    EXPECT_EQ(Read({{"DOS_TIME", "0:00:00.00"}}).startCentis, 0u);
+}
+
+TEST(Settings, FaultsNameTheVariable) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"DOS_DRIVES", "C", "DOS_DRIVES: \"C\" is not LETTER=PATH"},
+        {"DOS_DRIVES", "C:/tmp", "DOS_DRIVES: \"C:/tmp\" is not LETTER=PATH"},
+        {"DOS_DRIVES", "1=/tmp", "DOS_DRIVES: \"1=/tmp\" is not LETTER=PATH"},
+        {"DOS_DRIVES", "C=/;c=/tmp", "DOS_DRIVES: drive C: is mapped twice"},
+        {"DOS_DRIVES", ";;", "DOS_DRIVES: no drive is mapped"},
+        {"DOS_LASTDRIVE", "CD", "DOS_LASTDRIVE: \"CD\" is not a drive letter A to Z"},
+        {"DOS_LASTDRIVE", "3", "DOS_LASTDRIVE: \"3\" is not a drive letter A to Z"},
+        {"DOS_LPT1", "|", "DOS_LPT1: no command after \"|\""},
+        {"DOS_VIDEO", "4", "DOS_VIDEO: unknown mode \"4\" (0, 1, 2, 3, 7, color or mono)"},
+        {"DOS_VIDEO", "colour", "DOS_VIDEO: unknown mode \"colour\" (0, 1, 2, 3, 7, color or mono)"},
+        {"DOS_ADAPTER", "hercules", "DOS_ADAPTER: unknown adapter \"hercules\" (vga, ega, cga or mda)"},
+        {"DOS_VERSION", "6", "DOS_VERSION: \"6\" is not MAJOR.MINOR (such as 6.22)"},
+        {"DOS_VERSION", "6.222", "DOS_VERSION: \"6.222\" is not MAJOR.MINOR (such as 6.22)"},
+        {"DOS_VERSION", "0.5", "DOS_VERSION: \"0.5\" is not MAJOR.MINOR (such as 6.22)"},
+        {"DOS_VERSION", "x.y", "DOS_VERSION: \"x.y\" is not MAJOR.MINOR (such as 6.22)"},
+        {"DOS_CONSOLE", "tty", "DOS_CONSOLE: unknown console \"tty\" (terminal or script)"},
+        {"DOS_TIME", "24:00:00.00", "DOS_TIME: \"24:00:00.00\" is not HH:MM:SS.hh"},
+        {"DOS_TIME", "12:60:00.00", "DOS_TIME: \"12:60:00.00\" is not HH:MM:SS.hh"},
+        {"DOS_TIME", "12:00:00", "DOS_TIME: \"12:00:00\" is not HH:MM:SS.hh"},
+        {"DOS_TIME", "12:00:00.5", "DOS_TIME: \"12:00:00.5\" is not HH:MM:SS.hh"},
+        {"DOS_TIME", "12:00:00.500", "DOS_TIME: \"12:00:00.500\" is not HH:MM:SS.hh"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Fault({{c.name, c.value}}), c.error) << c.name << "=" << c.value;
+}
+
+}  // namespace

@@ -115,7 +115,7 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
         std::uint32_t at = static_cast<std::uint32_t>(index);
         if (!(EntryAttributes(id, at) & dos::kDirectory)) return dos::kPathNotFound;
         const DosEntry* e = ListingEntry(id, at);
-        steps.push_back(DirStep{e->name.Str(), e->host});
+        steps.push_back(DirStep{e->name.Str(), std::string(e->host)});
     }
     return 0;
 }

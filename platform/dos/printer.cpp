@@ -244,7 +244,7 @@ int CreateTextFile(dos::TextFile& f) {
     int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (index >= 0) {
         EntryFacts facts;
-        if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts) || !facts.regular ||
+        if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts, true) || !facts.regular ||
             (facts.attr & dos::kReadOnly))
             return dos::kAccessDenied;
         path = facts.hostPath;

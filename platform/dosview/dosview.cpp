@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -62,41 +63,56 @@ constexpr std::uint32_t kGenerationMask = 0x7FFFF;         // keeps a handle pos
 constexpr std::size_t kMaxBuiltListings = 24;              // well above a walk's depth
 constexpr std::size_t kMaxCachedEntries = 250000;
 // A directory changed less than this before it was read may change again within the
-// same timestamp tick, so its listing is read anew rather than trusted.
+// same timestamp tick, so its listing is read anew rather than trusted (a path passing
+// through it trusts it for a moment, as any listing: a name not found looks again).
 constexpr std::time_t kRacySeconds = 2;
 constexpr std::uint64_t kRecentMs = 1000;
+// The drive's root stays open this long, as a drive found ready is trusted.
+constexpr std::uint64_t kRootTrustMs = 1000;
+constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
 struct Slot {
     bool used = false;
     bool built = false;
+    bool keyed = false;                // byKey is built
     std::uint32_t generation = 0;
     std::uint32_t holds = 0;
     std::uint64_t lastUse = 0;
+    std::uint64_t reading = 0;         // which reading the entries come from
     std::string root;
     std::string hostPath;
+    std::vector<std::unique_ptr<char[]>> names;  // the host names, in blocks that never move
     std::vector<DosEntry> entries;
-    std::vector<std::uint32_t> byKey;  // entry indices in key order
+    std::vector<std::uint32_t> byKey;  // entry indices in key order, made at the first lookup
     std::uint32_t firstHost = 0;       // entries from here on are in host-name order
     // The directory as it was when read, and a descriptor of it while the entries are
     // kept: their details are asked of the directory that was listed, not of a path.
     int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    struct timespec mtime = {};
+    struct stat own = {};              // the directory's own state at the last look
     bool racy = false;
-    std::uint64_t checkedAt = 0;  // CoarseMs of the last look at the directory
+    std::uint64_t checkedAt = 0;       // CoarseMs of the last look at the directory
+};
+
+struct RootDir {
+    std::string path;
+    int fd = -1;
+    std::uint64_t openedAt = 0;
 };
 
 struct ViewState {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::unordered_map<std::string, std::uint32_t> byPath;  // root, NUL, host path
+    std::uint32_t lastSlot = kMaxSlots;                      // the slot opened last
     std::uint64_t clock = 0;
+    std::uint64_t readings = 0;
     std::size_t builtListings = 0;
     std::size_t cachedEntries = 0;
     bool mountsRead = false;
     std::unordered_map<std::string, std::vector<std::string>> pseudoMounts;  // parent: names
     bool stepwise = false;  // paths are opened one directory at a time (no openat2)
+    RootDir root;           // the last drive root opened from
+    std::vector<char> readBuffer;
 };
 ViewState view;
 
@@ -151,24 +167,27 @@ void ReadMounts() {
 
 constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// The names of a path below its root, or false when one is "." or "..": a listing's path
-// never holds them, and nothing may lead above the root.
-bool StepsBelow(std::string_view rel, std::vector<std::string>& steps) {
+// Whether a path below its root, "/"-separated, holds no "." or ".." step: a listing's
+// path never holds them, and nothing may lead above the root.
+bool PlainBelow(std::string_view rel) {
     for (std::size_t at = rel.find_first_not_of('/'); at != std::string_view::npos;) {
         std::size_t end = std::min(rel.find('/', at), rel.size());
         std::string_view name = rel.substr(at, end - at);
         if (name == "." || name == "..") return false;
-        steps.emplace_back(name);
         at = rel.find_first_not_of('/', end);
     }
     return true;
 }
 
-// From the directory `dir` (left open) down the steps, one openat each, never through a link.
-int OpenStepwise(int dir, const std::vector<std::string>& steps, int flags) {
+// From the directory `dir` (left open) down the steps of `rel`, one openat each, never
+// through a link.
+int OpenStepwise(int dir, std::string_view rel, int flags) {
     int at = dir;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        int next = openat(at, steps[i].c_str(), i + 1 == steps.size() ? flags : kStepFlags);
+    for (std::size_t i = rel.find_first_not_of('/'); i != std::string_view::npos;) {
+        std::size_t end = std::min(rel.find('/', i), rel.size());
+        std::string name(rel.substr(i, end - i));
+        i = rel.find_first_not_of('/', end);
+        int next = openat(at, name.c_str(), i == std::string_view::npos ? flags : kStepFlags);
         if (at != dir) {
             int error = errno;
             close(at);
@@ -181,19 +200,37 @@ int OpenStepwise(int dir, const std::vector<std::string>& steps, int flags) {
 }
 
 // The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
-int OpenBeneath(int dir, const std::vector<std::string>& steps, int flags) {
+int OpenBeneath(int dir, std::string_view rel, int flags) {
     if (!view.stepwise) {
-        std::string rel;
-        for (const std::string& name : steps) rel += (rel.empty() ? "" : "/") + name;
+        std::string path(rel);
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        long fd = syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how);
+        long fd = syscall(SYS_openat2, dir, path.c_str(), &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
         if (errno == ENOSYS) view.stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;        // EPERM: a sandbox refuses the call itself
     }
-    return OpenStepwise(dir, steps, flags);
+    return OpenStepwise(dir, rel, flags);
+}
+
+void CloseRoot() {
+    if (view.root.fd >= 0) close(view.root.fd);
+    view.root = RootDir{};
+}
+
+// The drive's root, held open for a moment: the walk opens every directory below it.
+int RootDescriptor(const std::string& root) {
+    std::uint64_t now = CoarseMs();
+    if (view.root.fd >= 0 && view.root.path == root && now - view.root.openedAt < kRootTrustMs)
+        return view.root.fd;
+    CloseRoot();
+    int fd = open(root.c_str(), kStepFlags);
+    if (fd < 0) return -1;
+    view.root.path = root;
+    view.root.fd = fd;
+    view.root.openedAt = now;
+    return fd;
 }
 
 // --- reading a directory ---
@@ -230,8 +267,8 @@ void MarkPseudoRoots(Slot& s) {
     if (it == view.pseudoMounts.end()) return;
     auto begin = s.entries.begin() + s.firstHost;
     for (const std::string& name : it->second) {
-        auto e = std::lower_bound(begin, s.entries.end(), name,
-                                  [](const DosEntry& a, const std::string& b) { return a.host < b; });
+        auto e = std::lower_bound(begin, s.entries.end(), std::string_view(name),
+                                  [](const DosEntry& a, std::string_view b) { return a.host < b; });
         if (e != s.entries.end() && e->host == name) e->pseudoRoot = true;
     }
 }
@@ -243,8 +280,10 @@ void DropEntries(Slot& s) {
     view.builtListings -= 1;
     view.cachedEntries -= s.entries.size();
     s.built = false;
+    s.keyed = false;
     std::vector<DosEntry>().swap(s.entries);
     std::vector<std::uint32_t>().swap(s.byKey);
+    s.names.clear();
 }
 
 void FreeSlot(std::uint32_t index) {
@@ -298,30 +337,82 @@ bool StatInsideRoot(const std::string& root, const std::string& path, struct sta
     return ok;
 }
 
+// A host name as getdents64 gave it, in the listing's name block, and its type.
+struct RawName {
+    const char* at;
+    std::uint32_t length;
+    unsigned char type;
+    std::string_view Host() const { return {at, length}; }
+};
+
+// The host names of one listing: blocks that are never moved, so that views of them stay
+// valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
+// a large one).
+struct NameBlocks {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t used = 0, size = 0;
+    const char* Add(const char* name, std::size_t length) {
+        if (blocks.empty() || used + length > size) {
+            size = std::max<std::size_t>(length, blocks.empty() ? 4096 : 65536);
+            blocks.push_back(std::unique_ptr<char[]>(new char[size]));  // no need to clear
+            used = 0;
+        }
+        char* at = blocks.back().get() + used;
+        std::memcpy(at, name, length);
+        used += length;
+        return at;
+    }
+};
+
+// Every name of the directory open as `fd` but "." and "..", kept in `names`; 0 or the
+// DOS error of a directory the host does not let us read.
+int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
+    if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
+    char* buf = view.readBuffer.data();
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf, view.readBuffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return HostError(errno);
+        if (n == 0) return 0;
+        for (long at = 0; at < n;) {
+            // glibc's dirent64 has the kernel's record layout.
+            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            std::size_t length = std::strlen(name);
+            raw.push_back(RawName{names.Add(name, length), static_cast<std::uint32_t>(length), d->d_type});
+        }
+    }
+}
+
+// Gives the host names from `firstHost` on their DOS names and keys; an entry that can
+// get no name (ten million clashing aliases) leaves the listing.
+void NameEntries(Slot& s) {
+    const std::uint32_t first = s.firstHost;
+    NameTable table;
+    table.count = s.entries.size() - first;
+    table.host = [&s, first](std::size_t i) { return s.entries[first + i].host; };
+    table.name = [&s, first](std::size_t i) -> ShortString<12>& { return s.entries[first + i].name; };
+    AssignShortNames(table);
+    auto named = s.entries.begin() + first;
+    s.entries.erase(std::remove_if(named, s.entries.end(), [](const DosEntry& e) { return e.name.Empty(); }),
+                    s.entries.end());
+    for (auto e = s.entries.begin() + first; e != s.entries.end(); ++e) NameKey(e->name.View(), e->key);
+}
+
 // Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
-// failure).
+// failure): names in host byte order, sorted as indices into one block.
 int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
-    Slot& s = view.slots[index];
-    int readFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = readFd >= 0 ? fdopendir(readFd) : nullptr;
-    if (!dir) {
-        int error = HostError(errno);
-        if (readFd >= 0) close(readFd);
+    NameBlocks block;
+    std::vector<RawName> raw;
+    if (int error = ReadNames(fd, block, raw); error != 0) {
         close(fd);
         return error;
     }
-    std::vector<std::pair<std::string, unsigned char>> raw;
-    while (struct dirent* d = readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        raw.emplace_back(d->d_name, d->d_type);
-    }
-    closedir(dir);
-    std::sort(raw.begin(), raw.end());
-    std::vector<std::string_view> hosts;
-    hosts.reserve(raw.size());
-    for (const auto& r : raw) hosts.push_back(r.first);
-    std::vector<ShortString<12>> names = AssignShortNames(hosts);
+    std::sort(raw.begin(), raw.end(), [](const RawName& a, const RawName& b) { return a.Host() < b.Host(); });
 
+    Slot& s = view.slots[index];
     DropEntries(s);
     s.entries.reserve(raw.size() + 2);
     if (s.hostPath != s.root) {
@@ -329,32 +420,38 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
         s.entries.push_back(DotEntry(".."));
     }
     s.firstHost = static_cast<std::uint32_t>(s.entries.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (names[i].Empty()) continue;
+    for (const RawName& r : raw) {
         DosEntry e;
-        e.host = std::move(raw[i].first);
-        e.name = names[i];
-        NameKey(e.name.View(), e.key);
-        e.kind = KindOf(raw[i].second);
-        s.entries.push_back(std::move(e));
+        e.host = r.Host();
+        e.kind = KindOf(r.type);
+        s.entries.push_back(e);
     }
+    std::vector<RawName>().swap(raw);
+    NameEntries(s);
+    s.names = std::move(block.blocks);  // the views above stay on the same bytes
     MarkPseudoRoots(s);
-    s.byKey.resize(s.entries.size());
-    for (std::uint32_t i = 0; i < s.byKey.size(); ++i) s.byKey[i] = i;
-    std::sort(s.byKey.begin(), s.byKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(s.entries[a].key, s.entries[b].key, kKeyLength) < 0;
-    });
     s.fd = fd;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.mtime = st.st_mtim;
+    s.own = st;
     std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
     s.racy = age < kRacySeconds && age > -kRacySeconds;
+    s.reading = ++view.readings;
     s.built = true;
     view.builtListings += 1;
     view.cachedEntries += s.entries.size();
     EnforceBudget(index);
     return 0;
+}
+
+// The index by key, made when a lookup first needs it: a walk looks names up only in the
+// directories its paths pass through.
+void KeyIndex(Slot& s) {
+    if (s.keyed) return;
+    s.byKey.resize(s.entries.size());
+    for (std::uint32_t i = 0; i < s.byKey.size(); ++i) s.byKey[i] = i;
+    std::sort(s.byKey.begin(), s.byKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(s.entries[a].key, s.entries[b].key, kKeyLength) < 0;
+    });
+    s.keyed = true;
 }
 
 std::uint32_t AllocateSlot() {
@@ -410,16 +507,33 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
     return true;
 }
 
-// The state of an entry as the host has it now: "." is the listed directory itself, ".."
-// its parent inside the drive, any other entry a name in the listed directory.
+const Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
+    auto it = view.byPath.find(root + '\0' + hostPath);
+    return it != view.byPath.end() && view.slots[it->second].built ? &view.slots[it->second] : nullptr;
+}
+
+// The state of an entry as the host has it now: any entry a name in the listed
+// directory; "." the listed directory itself and ".." its parent inside the drive, as
+// they were at their last look (the listing is looked at whenever a search starts on it).
 bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.kind != EntryKind::Dot) return fstatat(s.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (e.host == ".") return fstat(s.fd, &st) == 0;
+    if (e.kind != EntryKind::Dot) {
+        char name[NAME_MAX + 1];
+        std::size_t length = std::min<std::size_t>(e.host.size(), NAME_MAX);
+        std::memcpy(name, e.host.data(), length);
+        name[length] = 0;
+        return fstatat(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    if (e.host == ".") {
+        st = s.own;
+        return true;
+    }
     std::size_t slash = s.hostPath.rfind('/');
     std::string parent = slash == 0 ? std::string("/") : s.hostPath.substr(0, slash);
-    // A walk has the parent's listing at hand: its descriptor is the directory listed there.
-    auto it = view.byPath.find(s.root + '\0' + parent);
-    if (it != view.byPath.end() && view.slots[it->second].built) return fstat(view.slots[it->second].fd, &st) == 0;
+    // A walk has the parent's listing at hand: its state is that of the directory listed there.
+    if (const Slot* p = BuiltSlotOf(s.root, parent)) {
+        st = p->own;
+        return true;
+    }
     return StatInsideRoot(s.root, parent, st);
 }
 
@@ -442,56 +556,96 @@ std::uint8_t Resolve(const Slot& s, DosEntry& e) {
     return attr;
 }
 
+// The slot of (root, hostPath), looked for first where the last open was: a search names
+// the directory it searched a moment ago again.
+std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+    if (view.lastSlot < view.slots.size()) {
+        const Slot& s = view.slots[view.lastSlot];
+        if (s.used && s.hostPath == hostPath && s.root == root) return view.lastSlot;
+    }
+    key.assign(root).append(1, '\0').append(hostPath);
+    auto it = view.byPath.find(key);
+    return it == view.byPath.end() ? kMaxSlots : it->second;
+}
+
+// Whether the slot's listing may be taken as it is, without asking the host.
+bool TrustedNow(const Slot& s, std::uint64_t now) { return s.built && now - s.checkedAt < kRecentMs; }
+
+// Whether the directory as the host has it now is the one the slot has read.
+bool SameAsRead(const Slot& s, const struct stat& st) {
+    if (!s.built || s.own.st_dev != st.st_dev || s.own.st_ino != st.st_ino ||
+        s.own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.own.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        return false;
+    return !s.racy;
+}
+
+// A new slot for (root, hostPath) holding the directory open as `fd`.
+int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
+               const struct stat& st, std::uint32_t& index) {
+    index = AllocateSlot();
+    Slot& s = view.slots[index];
+    s.used = true;
+    s.holds = 0;
+    s.root = root;
+    s.hostPath = hostPath;
+    s.lastUse = ++view.clock;
+    if (int error = ReadDirectory(index, fd, st); error != 0) {
+        view.freeSlots.push_back(index);
+        view.slots[index].used = false;
+        return error;
+    }
+    if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
+    view.byPath.emplace(std::move(key), index);
+    return 0;
+}
+
 }  // namespace
 
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness) {
     id = kNoListing;
-    std::string key = root + '\0' + hostPath;
-    auto it = view.byPath.find(key);
+    std::string key;
+    std::uint32_t index = FindSlot(root, hostPath, key);
     std::uint64_t now = CoarseMs();
-    if (freshness == Freshness::Recent && it != view.byPath.end()) {
-        Slot& s = view.slots[it->second];
-        if (s.built && !s.racy && now - s.checkedAt < kRecentMs) {
-            s.lastUse = ++view.clock;
-            id = IdOf(it->second);
-            return 0;
-        }
+    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.slots[index], now)) {
+        view.slots[index].lastUse = ++view.clock;
+        view.lastSlot = index;
+        id = IdOf(index);
+        return 0;
     }
     int fd;
     struct stat st;
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
-    std::uint32_t index;
-    if (it != view.byPath.end()) {
-        index = it->second;
+    if (index != kMaxSlots) {
         Slot& s = view.slots[index];
         s.lastUse = ++view.clock;
-        bool same = s.built && !s.racy && s.dev == st.st_dev && s.ino == st.st_ino &&
-                    s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec;
-        if (same) {
+        if (SameAsRead(s, st)) {
             close(fd);  // the slot keeps its own descriptor of this very directory
+            s.own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {
             return error;
         }
-    } else {
-        index = AllocateSlot();
-        Slot& s = view.slots[index];
-        s.used = true;
-        s.holds = 0;
-        s.root = root;
-        s.hostPath = hostPath;
-        s.lastUse = ++view.clock;
-        int error = ReadDirectory(index, fd, st);
-        if (error != 0) {
-            view.freeSlots.push_back(index);
-            view.slots[index].used = false;
-            return error;
-        }
-        view.byPath.emplace(std::move(key), index);
+    } else if (int error = NewListing(root, hostPath, key, fd, st, index); error != 0) {
+        return error;
     }
     view.slots[index].checkedAt = now;
+    view.lastSlot = index;
     id = IdOf(index);
     return 0;
+}
+
+std::uint64_t ListingReading(ListingId id) {
+    Slot* s = SlotOf(id);
+    return s ? s->reading : 0;
+}
+
+bool TrustedAsRead(ListingId id, std::uint64_t reading) {
+    if (id < 0) return false;
+    std::uint32_t index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
+    if (index >= view.slots.size()) return false;
+    const Slot& s = view.slots[index];
+    return s.used && s.generation == (static_cast<std::uint32_t>(id) >> kSlotBits) && s.reading == reading &&
+           TrustedNow(s, CoarseMs());
 }
 
 std::uint32_t ListingSize(ListingId id) {
@@ -507,6 +661,7 @@ const DosEntry* ListingEntry(ListingId id, std::uint32_t index) {
 std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
+    KeyIndex(*s);
     auto it = std::lower_bound(s->byKey.begin(), s->byKey.end(), key,
                                [s](std::uint32_t a, const char* k) {
                                    return std::memcmp(s->entries[a].key, k, kKeyLength) < 0;
@@ -519,8 +674,8 @@ std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
     auto begin = s->entries.begin() + s->firstHost;
-    auto it = std::lower_bound(begin, s->entries.end(), host,
-                               [](const DosEntry& a, const std::string& b) { return a.host < b; });
+    auto it = std::lower_bound(begin, s->entries.end(), std::string_view(host),
+                               [](const DosEntry& a, std::string_view b) { return a.host < b; });
     if (it == s->entries.end() || it->host != host) return -1;
     return static_cast<std::int32_t>(it - s->entries.begin());
 }
@@ -531,12 +686,12 @@ std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {
     return Resolve(*s, s->entries[index]);
 }
 
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts) {
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->entries.size()) return false;
     DosEntry& e = s->entries[index];
     std::uint8_t attr = Resolve(*s, e);
-    std::string path = EntryPath(*s, e);
+    std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat st;
     bool known = (e.kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
                                                                        : EntryState(*s, e, st);
@@ -571,6 +726,8 @@ void ResetListings() {
     for (std::uint32_t i = 0; i < view.slots.size(); ++i)
         if (view.slots[i].used) FreeSlot(i);
     view.mountsRead = false;
+    view.lastSlot = kMaxSlots;
+    CloseRoot();
 }
 
 std::uint64_t CoarseMs() {
@@ -582,10 +739,72 @@ std::uint64_t CoarseMs() {
 std::size_t CachedListings() { return view.builtListings; }
 std::size_t CachedEntries() { return view.cachedEntries; }
 
+namespace {
+
+// The local time of the last quarter hour converted: files of one directory are often
+// changed within minutes of each other, and every zone's offset since 1980 changes only
+// at a quarter hour, so a quarter hour whose two ends have the same offset has it
+// throughout.
+struct QuarterHour {
+    std::time_t start = 1;  // never a quarter hour's start: nothing converted yet
+    long offset = 0;        // seconds east of UTC
+    bool uniform = false;
+};
+QuarterHour quarter;
+constexpr std::time_t kQuarterHour = 900;
+
+bool OffsetAt(std::time_t t, long& offset) {
+    struct tm tm;
+    if (!localtime_r(&t, &tm)) return false;
+    offset = tm.tm_gmtoff;
+    return true;
+}
+
+// Year, month and day of a count of days since 1 January 1970 (proleptic Gregorian).
+void CivilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    auto doe = static_cast<unsigned>(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2));
+}
+
+// The broken-down local time of `t`, or false when the host cannot convert it.
+bool LocalTime(std::time_t t, struct tm& tm) {
+    std::time_t start = t - ((t % kQuarterHour) + kQuarterHour) % kQuarterHour;
+    if (start != quarter.start) {
+        long atStart = 0, atEnd = 0;
+        quarter.start = start;
+        quarter.uniform = OffsetAt(start, atStart) && OffsetAt(start + kQuarterHour - 1, atEnd) && atStart == atEnd;
+        quarter.offset = atStart;
+    }
+    if (!quarter.uniform) return localtime_r(&t, &tm) != nullptr;
+    long long local = static_cast<long long>(t) + quarter.offset;
+    long long days = (local >= 0 ? local : local - 86399) / 86400;
+    long long secs = local - days * 86400;
+    int y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    tm = {};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = static_cast<int>(m) - 1;
+    tm.tm_mday = static_cast<int>(d);
+    tm.tm_hour = static_cast<int>(secs / 3600);
+    tm.tm_min = static_cast<int>(secs / 60 % 60);
+    tm.tm_sec = static_cast<int>(secs % 60);
+    return true;
+}
+
+}  // namespace
+
 std::uint32_t PackHostTime(std::time_t t) {
     struct tm tm;
     dos::DateTime dt{1980, 1, 1, 0, 0, 0};
-    if (localtime_r(&t, &tm)) {
+    if (LocalTime(t, tm)) {
         int year = tm.tm_year + 1900;
         if (year > 2107) {
             dt = dos::DateTime{2107, 12, 31, 23, 59, 58};
@@ -600,26 +819,25 @@ std::uint32_t PackHostTime(std::time_t t) {
     return dos::format::Pack(dt);
 }
 
-std::string JoinHostPath(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+std::string JoinHostPath(const std::string& dir, std::string_view name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path.append(dir);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path.append(name);
 }
 
 int OpenInsideRoot(const std::string& root, const std::string& path, int flags) {
     flags |= O_NOFOLLOW | O_CLOEXEC;
-    std::vector<std::string> steps;
-    if (!InsideRoot(root, path) || !StepsBelow(std::string_view(path).substr(root.size()), steps)) {
+    std::string_view rel = std::string_view(path).substr(std::min(root.size(), path.size()));
+    if (!InsideRoot(root, path) || !PlainBelow(rel)) {
         errno = ENOENT;
         return -1;
     }
-    if (steps.empty()) return open(root.c_str(), flags);
-    int dir = open(root.c_str(), kStepFlags);
+    if (rel.find_first_not_of('/') == std::string_view::npos) return open(root.c_str(), flags);
+    int dir = RootDescriptor(root);
     if (dir < 0) return -1;
-    int fd = OpenBeneath(dir, steps, flags);
-    int error = errno;
-    close(dir);
-    errno = error;
-    return fd;
+    return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags);
 }
 
 void OpenStepByStep(bool on) { view.stepwise = on; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "shortstr.h"
 #include "wildcard.h"
@@ -15,7 +16,7 @@ namespace platform {
 enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
 
 struct DosEntry {
-    std::string host;           // host name; "." and ".." for the two leading entries
+    std::string_view host;      // host name, kept in its listing's name block; "." and ".."
     ShortString<12> name;       // the DOS name
     char key[kKeyLength] = {};  // the DOS name as an 8 + 3 key
     EntryKind kind = EntryKind::Unknown;
@@ -39,8 +40,9 @@ using ListingId = std::int32_t;
 constexpr ListingId kNoListing = -1;
 
 // How far a cached listing is trusted: `Checked` asks the host whether the directory
-// changed; `Recent` takes a listing checked within the last second as it is (for the
-// directories a path passes through on its way to the one searched).
+// changed; `Recent` takes a listing checked within the last second as it is, also one of a
+// directory changed just before it was read (for the directories a path passes through on
+// its way to the one searched: a name not found there is looked for again, checked).
 enum class Freshness { Checked, Recent };
 
 // The listing of the host directory `hostPath` on a drive whose root is `root` (both
@@ -52,6 +54,12 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
 // A coarse monotonic clock in milliseconds, for trusting recent checks.
 std::uint64_t CoarseMs();
 
+// What was read for a listing: a new number at every reading, 0 for a handle no longer
+// known.  A path resolved through a listing resolves the same way while the listing
+// holds the same reading and is trusted as `Recent`.
+std::uint64_t ListingReading(ListingId id);
+bool TrustedAsRead(ListingId id, std::uint64_t reading);
+
 // Entries of a listing; a handle that is no longer known has none.
 std::uint32_t ListingSize(ListingId id);
 const DosEntry* ListingEntry(ListingId id, std::uint32_t index);
@@ -61,8 +69,9 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]);
 std::int32_t FindEntryByHost(ListingId id, const std::string& host);
 // The directory, hidden, system and archive bits (read-only comes with the details).
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index);
-// Asks the host for an entry's dates, size and permissions; false when it is gone.
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts);
+// Asks the host for an entry's dates, size and permissions; false when it is gone.  The
+// host path is filled in only when `withPath` asks for it (opening the file needs it).
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false);
 
 // A search holds its listing while it runs, so that its handle stays valid.
 void HoldListing(ListingId id);
@@ -88,7 +97,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags);
 void OpenStepByStep(bool on);
 
 // `dir` joined with `name` by one slash.
-std::string JoinHostPath(const std::string& dir, const std::string& name);
+std::string JoinHostPath(const std::string& dir, std::string_view name);
 // Whether `path` is `root` or lies below it (both canonical).
 bool InsideRoot(const std::string& root, const std::string& path);
 

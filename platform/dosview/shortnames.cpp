@@ -2,10 +2,10 @@
 #include "shortnames.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace platform {
 
@@ -53,13 +53,83 @@ void AliasParts(std::string_view host, std::string& name, std::string& ext) {
     if (ext.size() > 3) ext.resize(3);
 }
 
-std::string AliasWithNumber(const std::string& name, const std::string& ext, unsigned n) {
+// "~N" and the name characters that fit beside it, then the extension.
+ShortString<12> AliasWithNumber(const std::string& name, const std::string& ext, unsigned n) {
     char number[12];
-    int digits = std::snprintf(number, sizeof number, "~%u", n);
-    std::string alias(name, 0, std::min(name.size(), static_cast<std::size_t>(8 - digits)));
-    alias.append(number, static_cast<std::size_t>(digits));
-    if (!ext.empty()) alias.append(1, '.').append(ext);
+    std::size_t digits = sizeof number;
+    do {
+        number[--digits] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    number[--digits] = '~';
+    std::size_t numberLength = sizeof number - digits;
+    ShortString<12> alias(std::string_view(name).substr(0, std::min(name.size(), 8 - numberLength)));
+    alias += std::string_view(number + digits, numberLength);
+    if (!ext.empty()) alias.Append('.').Append(ext);
     return alias;
+}
+
+// The DOS names given out so far in one listing, as indices into its names: open
+// addressing, so that a name costs no allocation of its own.
+class TakenNames {
+public:
+    explicit TakenNames(const NameTable& table) : table_(table) {
+        std::size_t capacity = 16;
+        while (capacity < table.count * 2) capacity *= 2;
+        slots_.assign(capacity, kFree);
+    }
+    // Gives entry i the name it now holds, unless an entry already has it.
+    bool Take(std::size_t i) {
+        std::string_view name = table_.name(i).View();
+        std::size_t at = Hash(name) & (slots_.size() - 1);
+        for (; slots_[at] != kFree; at = (at + 1) & (slots_.size() - 1))
+            if (table_.name(slots_[at]).View() == name) return false;
+        slots_[at] = static_cast<std::uint32_t>(i);
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    static std::size_t Hash(std::string_view s) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    const NameTable& table_;
+    std::vector<std::uint32_t> slots_;
+};
+
+// Whether every host name is a valid 8.3 name in upper case already: then each keeps its
+// own, they cannot clash, and no name needs looking up.
+bool AllShortAndUpper(const NameTable& table) {
+    for (std::size_t i = 0; i < table.count; ++i) {
+        std::string_view host = table.host(i);
+        if (!IsShortName(host)) return false;
+        for (char c : host)
+            if (c >= 'a' && c <= 'z') return false;
+    }
+    return true;
+}
+
+// The smallest free "~N" for entry i's alias stem, written into its name; false when none
+// is left (ten million clashing aliases).
+bool GiveAlias(const NameTable& table, std::size_t i, TakenNames& taken,
+               std::unordered_map<std::string, unsigned>& nextNumber) {
+    std::string name, ext;
+    AliasParts(table.host(i), name, ext);
+    unsigned first = 1;
+    for (std::size_t digits = 1; first <= kMaxAliasNumber; ++digits) {
+        unsigned last = first * 10 - 1;
+        std::string stem = name.substr(0, 7 - digits) + "." + ext + static_cast<char>('0' + digits);
+        unsigned& n = nextNumber.try_emplace(stem, first).first->second;
+        while (n <= last) {
+            table.name(i) = AliasWithNumber(name, ext, n++);
+            if (taken.Take(i)) return true;
+        }
+        first = last + 1;
+    }
+    table.name(i) = ShortString<12>();
+    return false;
 }
 
 }  // namespace
@@ -79,39 +149,38 @@ bool IsShortName(std::string_view host) {
     return true;
 }
 
-std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts) {
-    std::vector<ShortString<12>> names(hosts.size());
-    std::unordered_set<std::string> taken;
-    taken.reserve(hosts.size() * 2);
-    std::vector<std::size_t> aliased;
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        std::string upper(hosts[i]);
-        for (char& c : upper) c = Upper(c);
-        if (IsShortName(hosts[i]) && taken.insert(upper).second)
-            names[i] = upper;
-        else
-            aliased.push_back(i);
+void AssignShortNames(const NameTable& table) {
+    if (AllShortAndUpper(table)) {
+        for (std::size_t i = 0; i < table.count; ++i) table.name(i) = table.host(i);
+        return;
+    }
+    TakenNames taken(table);
+    std::vector<std::uint32_t> aliased;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        std::string_view host = table.host(i);
+        ShortString<12>& name = table.name(i);
+        name = ShortString<12>();
+        if (IsShortName(host)) {
+            for (char c : host) name += Upper(c);
+            if (taken.Take(i)) continue;
+        }
+        aliased.push_back(static_cast<std::uint32_t>(i));
     }
     // The next number worth trying for each alias stem: the name characters that fit
     // beside a number of that many digits, and the extension.  It only grows, and every
     // number below it is taken, so thousands of names sharing a stem cost one step each
     // instead of a search from 1 every time.
     std::unordered_map<std::string, unsigned> nextNumber;
-    std::string name, ext;
-    for (std::size_t i : aliased) {
-        AliasParts(hosts[i], name, ext);
-        unsigned first = 1;
-        for (std::size_t digits = 1; first <= kMaxAliasNumber && names[i].Empty(); ++digits) {
-            unsigned last = first * 10 - 1;
-            std::string stem = name.substr(0, 7 - digits) + "." + ext + static_cast<char>('0' + digits);
-            unsigned& n = nextNumber.try_emplace(stem, first).first->second;
-            while (n <= last && names[i].Empty()) {
-                std::string alias = AliasWithNumber(name, ext, n++);
-                if (taken.insert(alias).second) names[i] = alias;
-            }
-            first = last + 1;
-        }
-    }
+    for (std::uint32_t i : aliased) GiveAlias(table, i, taken, nextNumber);
+}
+
+std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts) {
+    std::vector<ShortString<12>> names(hosts.size());
+    NameTable table;
+    table.count = hosts.size();
+    table.host = [&hosts](std::size_t i) { return hosts[i]; };
+    table.name = [&names](std::size_t i) -> ShortString<12>& { return names[i]; };
+    AssignShortNames(table);
     return names;
 }
 

@@ -2,6 +2,7 @@
 // ("LONGNA~1.TXT") the others get, unique within one directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,14 @@ bool IsShortName(std::string_view host);
 // that can get no name (ten million clashing aliases) gets an empty one.
 // Cost O(n log n), also when thousands of names share their first characters.
 std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts);
+
+// The same for names kept elsewhere: `count` host names in listing order read through
+// `host`, each DOS name written through `name` (left empty when none can be given).
+struct NameTable {
+    std::size_t count = 0;
+    std::function<std::string_view(std::size_t)> host;
+    std::function<ShortString<12>&(std::size_t)> name;
+};
+void AssignShortNames(const NameTable& table);
 
 }  // namespace platform

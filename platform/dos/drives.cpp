@@ -82,8 +82,31 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
     return DriveValid(d) ? 0 : dos::kInvalidDrive;
 }
 
-// Follows the directory components of `rel` from `steps`; only entries with the
-// directory bit are entered, so links and files never are.
+// The directory `part` names in the host directory `dir`, and the listing it was found
+// in; only entries with the directory bit are entered, so links and files never are.
+int StepInto(const std::string& root, const std::string& dir, std::string_view part, DirStep& step,
+             ListingId& through) {
+    if (HasWildcard(part)) return dos::kPathNotFound;
+    // A listing checked a moment ago is trusted; a name missing from it is looked for
+    // again in a checked one, so that a directory just made is found.
+    char key[kKeyLength];
+    NameKey(part, key);
+    std::int32_t index = -1;
+    for (Freshness f : {Freshness::Recent, Freshness::Checked}) {
+        int error = OpenListing(root, dir, through, f);
+        if (error != 0) return error;
+        index = FindEntryByKey(through, key);
+        if (index >= 0) break;
+    }
+    if (index < 0) return dos::kPathNotFound;
+    std::uint32_t at = static_cast<std::uint32_t>(index);
+    if (!(EntryAttributes(through, at) & dos::kDirectory)) return dos::kPathNotFound;
+    const DosEntry* e = ListingEntry(through, at);
+    step = DirStep{e->name.Str(), std::string(e->host)};
+    return 0;
+}
+
+// Follows the directory components of `rel` from `steps`.
 int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
     const std::string& root = state.drives[d].root;
     std::size_t i = 0;
@@ -97,27 +120,86 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
             if (!steps.empty()) steps.pop_back();
             continue;
         }
-        if (HasWildcard(part)) return dos::kPathNotFound;
-        // A listing checked a moment ago is trusted; a name missing from it is looked
-        // for again in a checked one, so that a directory just made is found.
-        std::string dir = HostDirOf(d, steps);
-        char key[kKeyLength];
-        NameKey(part, key);
-        ListingId id;
-        std::int32_t index = -1;
-        for (Freshness f : {Freshness::Recent, Freshness::Checked}) {
-            int error = OpenListing(root, dir, id, f);
-            if (error != 0) return error;
-            index = FindEntryByKey(id, key);
-            if (index >= 0) break;
-        }
-        if (index < 0) return dos::kPathNotFound;
-        std::uint32_t at = static_cast<std::uint32_t>(index);
-        if (!(EntryAttributes(id, at) & dos::kDirectory)) return dos::kPathNotFound;
-        const DosEntry* e = ListingEntry(id, at);
-        steps.push_back(DirStep{e->name.Str(), std::string(e->host)});
+        DirStep step;
+        ListingId through;
+        if (int error = StepInto(root, HostDirOf(d, steps), part, step, through); error != 0) return error;
+        steps.push_back(std::move(step));
     }
     return 0;
+}
+
+// The last path resolved from a drive's root, component by component.  The walk names
+// each directory twice and then the directories below it, so the next path mostly starts
+// with the same components; one is taken from here while the listing it was found in
+// holds the same reading and is trusted as recent, so that it resolves as the walk
+// through the listings would.
+struct Remembered {
+    std::uint8_t drive = 0xFF;
+    std::string root;
+    std::vector<std::string> parts;  // the components as given
+    std::vector<DirStep> steps;
+    std::vector<std::string> hostDirs;  // the host directory each step leads to
+    std::vector<ListingId> through;     // the listing each step was found in
+    std::vector<std::uint64_t> readings;
+
+    void Keep(std::size_t n) {
+        parts.resize(n);
+        steps.resize(n);
+        hostDirs.resize(n);
+        through.resize(n);
+        readings.resize(n);
+    }
+};
+Remembered remembered;
+
+// The components of a path from the root, or false when it holds "." or "..".
+bool PlainParts(std::string_view rel, std::vector<std::string_view>& parts) {
+    for (std::size_t i = 0; i < rel.size();) {
+        std::size_t end = i;
+        while (end < rel.size() && !IsSeparator(rel[end])) ++end;
+        std::string_view part = rel.substr(i, end - i);
+        i = end + 1;
+        if (part == "." || part == "..") return false;
+        if (!part.empty()) parts.push_back(part);
+    }
+    return true;
+}
+
+// Resolves the directory part of a path from the drive's root through what was
+// remembered; false when the path holds "." or ".." (the plain walk takes those).
+bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::vector<DirStep>& steps,
+                     std::string& hostDir, int& error) {
+    std::vector<std::string_view> parts;
+    if (!PlainParts(dirPart, parts)) return false;
+    const std::string& root = state.drives[d].root;
+    Remembered& r = remembered;
+    std::size_t k = 0;
+    if (r.drive == d && r.root == root) {
+        while (k < parts.size() && k < r.parts.size() && r.parts[k] == parts[k] &&
+               TrustedAsRead(r.through[k], r.readings[k]))
+            ++k;
+    } else {
+        r.drive = d;
+        r.root = root;
+    }
+    r.Keep(k);
+    error = 0;
+    for (; k < parts.size() && error == 0; ++k) {
+        const std::string& dir = k == 0 ? root : r.hostDirs[k - 1];
+        DirStep step;
+        ListingId through;
+        error = StepInto(root, dir, parts[k], step, through);
+        if (error != 0) break;
+        r.hostDirs.push_back(JoinHostPath(dir, step.host));
+        r.parts.emplace_back(parts[k]);
+        r.steps.push_back(std::move(step));
+        r.through.push_back(through);
+        r.readings.push_back(ListingReading(through));
+    }
+    if (error != 0) return true;
+    steps.assign(r.steps.begin(), r.steps.begin() + static_cast<std::ptrdiff_t>(parts.size()));
+    hostDir = parts.empty() ? root : r.hostDirs[parts.size() - 1];
+    return true;
 }
 
 // Whether the directory of the steps is still one inside the drive: the listings a path
@@ -196,10 +278,13 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     std::string_view dirPart = sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
     out.drive = d;
     out.last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
-    out.dir = (!dirPart.empty() && IsSeparator(dirPart[0])) ? std::vector<DirStep>() : state.drives[d].cwd;
-    error = Walk(d, out.dir, dirPart);
+    bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
+    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.dir, out.hostDir, error)) {
+        out.dir = fromRoot ? std::vector<DirStep>() : state.drives[d].cwd;
+        error = Walk(d, out.dir, dirPart);
+        if (error == 0) out.hostDir = HostDirOf(d, out.dir);
+    }
     if (error != 0) return error;
-    out.hostDir = HostDirOf(d, out.dir);
     return OpenListing(state.drives[d].root, out.hostDir, out.listing);
 }
 
@@ -213,6 +298,7 @@ const std::string& DriveRoot(std::uint8_t drive) { return state.drives[drive % k
 
 bool InitDrives(std::string& error) {
     state = DriveState{};
+    remembered = Remembered{};
     ResetListings();
     const Settings& settings = CurrentSettings();
     char last = Upper(settings.lastDrive);

@@ -643,9 +643,12 @@ bool TrustedAsRead(ListingId id, std::uint64_t reading) {
     if (id < 0) return false;
     std::uint32_t index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
     if (index >= view.slots.size()) return false;
-    const Slot& s = view.slots[index];
-    return s.used && s.generation == (static_cast<std::uint32_t>(id) >> kSlotBits) && s.reading == reading &&
-           TrustedNow(s, CoarseMs());
+    Slot& s = view.slots[index];
+    if (!s.used || s.generation != (static_cast<std::uint32_t>(id) >> kSlotBits) || s.reading != reading ||
+        !TrustedNow(s, CoarseMs()))
+        return false;
+    s.lastUse = ++view.clock;  // used as a path passes through it
+    return true;
 }
 
 std::uint32_t ListingSize(ListingId id) {

@@ -33,6 +33,7 @@ struct ScriptState {
     bool waiting = false;
     std::uint64_t waitUntilUs = 0;
     bool untilPending = false;
+    bool screenChanged = false;  // the shown screen changed since <until> last searched it
     std::string untilText;     // code page 437
     std::string untilWritten;  // as the script wrote it
     int dumps = 0;
@@ -107,6 +108,9 @@ void Run() {
             script.waiting = false;
         }
         if (script.untilPending) {
+            // The screen is searched again only once it has changed.
+            if (!script.screenChanged) return;
+            script.screenChanged = false;
             if (!ScreenHas(script.untilText)) return;
             script.untilPending = false;
         }
@@ -122,6 +126,7 @@ void Run() {
                 break;
             case keyscript::ActionKind::Until:
                 script.untilPending = true;
+                script.screenChanged = true;  // not searched for this text yet
                 script.untilText = a.text;
                 script.untilWritten = a.written;
                 break;
@@ -139,14 +144,16 @@ void NoteInputPoint() {
     std::uint64_t activity = pc::ActivityCount();
     std::uint16_t segment = pc::ShownSegment();
     const std::uint8_t* shown = pc::ShownMemory();
-    bool busy = !script.pointSeen || activity != script.activityAtPoint ||
-                segment != script.segmentAtPoint ||
-                std::memcmp(shown, script.shownAtPoint, pc::kVideoBytes) != 0;
-    if (busy) {
-        script.idleSinceUs = script.clockUs;
-        script.activityAtPoint = activity;
+    bool changed = !script.pointSeen || segment != script.segmentAtPoint ||
+                   std::memcmp(shown, script.shownAtPoint, pc::kVideoBytes) != 0;
+    if (changed) {
         script.segmentAtPoint = segment;
         std::memcpy(script.shownAtPoint, shown, pc::kVideoBytes);
+        script.screenChanged = true;
+    }
+    if (changed || activity != script.activityAtPoint) {
+        script.idleSinceUs = script.clockUs;
+        script.activityAtPoint = activity;
         script.pointSeen = true;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "about.h"
 #include "breakguard.h"
 #include "commands.h"
 #include "conflicts.h"
@@ -136,6 +137,21 @@ void CloseInstaller() {
     dos::Close(TargetFile);
     ResetScreen();
 }
+
+const platform::About kProgramAbout = {
+    kVersion,
+    "",
+    "The keyboard installer rebinds the editing keys stored in an editor's executable\n"
+    "Q.EXE. It looks for Q.EXE in the current directory only, lists the editor's\n"
+    "commands with their primary and secondary keys, lets you change them, and on W\n"
+    "writes the keys back into the file (Q quits without writing).\n"
+    "Arrows, PgUp and PgDn move, Enter edits a key; in the key editor F12 toggles\n"
+    "Scroll Lock (literal mode: Enter, Esc and Backspace are recorded as keys too).\n"
+    "Esc leaves the list for the question W or Q.\n",
+    "  none: the program takes no arguments and ignores any it is given.\n"
+    "  mkqexe --help tells how to make a target to try it on.\n",
+    "qinstall",
+};
 
 // The main block: modules start in order, then the run; the layer ends with exit code 0.
 void ProgramMain() {

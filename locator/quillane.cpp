@@ -1,5 +1,6 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
+#include "about.h"
 #include "lists.h"
 #include "locator.h"
 #include "results.h"
@@ -42,6 +43,22 @@ void SearchDrives() {
 }
 
 }  // namespace
+
+const platform::About kProgramAbout = {
+    kVersion,
+    "[/D=DRIVES] [/M=MASKS] [/BW]",
+    "Quillane finds files: it walks every directory of the drives named and lists\n"
+    "each entry that matches a mask, with its directory, date and time, 18 lines a\n"
+    "page. At a pause P prints the page (to LPT1.TXT in the current directory\n"
+    "unless DOS_LPT1 says otherwise), any other key goes on, Esc ends. Without both\n"
+    "/D= and /M= a setup screen asks for the drives and the masks (F1 there shows\n"
+    "its keys).\n",
+    "  /D=DRIVES  the drives to search: letters, commas optional, or ALL (/D=C,D)\n"
+    "  /M=MASKS   DOS wildcard masks, comma-separated (/M=*.BAK,*.TMP)\n"
+    "  /BW        monochrome colours\n"
+    "  Options may be given in either case.\n",
+    "quillane",
+};
 
 void ProgramMain() {
     StartModules();

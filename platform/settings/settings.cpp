@@ -181,10 +181,17 @@ bool ReadVersion(EnvLookup env, Settings& out, std::string& error) {
     return true;
 }
 
+// Without a terminal only a key script can drive the program: a run that has neither is
+// refused, rather than one that shows a snapshot and fails for want of keys.
 bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& error) {
     std::string_view v;
     out.console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
-    if (!Given(env, "DOS_CONSOLE", v)) return true;
+    if (!Given(env, "DOS_CONSOLE", v)) {
+        if (terminals || Given(env, "DOS_KEYS", v)) return true;
+        error = "standard input or output is not a terminal: the program needs one, or "
+                "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
+        return false;
+    }
     for (const ConsoleName& c : kConsoles) {
         if (SameWord(c.name, v)) {
             out.console = c.kind;
@@ -213,6 +220,7 @@ void ReadPaths(EnvLookup env, Settings& out) {
     std::string_view v;
     out.keysPath = Given(env, "DOS_KEYS", v) ? std::string(v) : std::string();
     out.screenPath = Given(env, "DOS_SCREEN", v) ? std::string(v) : std::string();
+    out.recordPath = Given(env, "DOS_RECORD", v) ? std::string(v) : std::string();
 }
 
 }  // namespace

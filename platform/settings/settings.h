@@ -28,6 +28,7 @@ struct Settings {
     ConsoleKind console = ConsoleKind::Script;
     std::string keysPath;                   // DOS_KEYS ("-" = standard input; empty: none)
     std::string screenPath;                 // DOS_SCREEN (empty: standard output)
+    std::string recordPath;                 // DOS_RECORD (empty: nothing recorded)
     std::uint32_t startCentis = 12u * 360000u;  // DOS_TIME, hundredths since midnight
 };
 

@@ -1,8 +1,10 @@
 // The process entry: the layer starts before the program and ends it.
+#include "about.h"
 #include "dos.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {
+    platform::AnswerHelpOrVersion(argc, argv);
     platform::Start(argc, argv);
     ProgramMain();
     dos::Halt(0);

@@ -135,8 +135,11 @@ Pen PenFor(std::uint8_t attr, bool mono, const Caps& caps) {
 std::string SmallNotice(int width, int height) {
     std::string text = "Enlarge the terminal to 80 x 25 (now " + std::to_string(width) +
                        " x " + std::to_string(height) + ")";
+    // How to, where it fits (it does in the usual 80 x 24).
+    const std::string_view hint = ", e.g. resize -s 25 80";
     // The last column is left alone, so that no terminal scrolls.
     std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
+    if (text.size() + hint.size() <= room) text += hint;
     if (text.size() > room) text.resize(room);
     return text;
 }

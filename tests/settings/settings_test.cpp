@@ -14,7 +14,8 @@ const char* Lookup(const char* name) {
     return it == env.end() ? nullptr : it->second.c_str();
 }
 
-platform::Settings Read(std::map<std::string, std::string> vars, bool terminals = false,
+// Unless a test says otherwise, standard input and output are a terminal.
+platform::Settings Read(std::map<std::string, std::string> vars, bool terminals = true,
                         int colours = 0) {
     env = std::move(vars);
     platform::Settings s;
@@ -27,7 +28,7 @@ std::string Fault(std::map<std::string, std::string> vars) {
     env = std::move(vars);
     platform::Settings s;
     std::string error;
-    EXPECT_FALSE(platform::ReadSettings(Lookup, false, 0, s, error));
+    EXPECT_FALSE(platform::ReadSettings(Lookup, true, 0, s, error));
     return error;
 }
 
@@ -44,9 +45,10 @@ TEST(Settings, Defaults) {
     EXPECT_EQ(s.videoMode, 3);
     EXPECT_EQ(s.adapter, pc::Adapter::Vga);
     EXPECT_EQ(s.dosVersion, 0x0616);
-    EXPECT_EQ(s.console, platform::ConsoleKind::Script);
+    EXPECT_EQ(s.console, platform::ConsoleKind::Terminal);
     EXPECT_EQ(s.keysPath, "");
     EXPECT_EQ(s.screenPath, "");
+    EXPECT_EQ(s.recordPath, "");
     EXPECT_EQ(s.startCentis, 12u * 360000u);
 }
 
@@ -58,7 +60,7 @@ TEST(Settings, DefaultsThatDependOnTheTerminal) {
     EXPECT_EQ(fewColours.adapter, pc::Adapter::Mda);
     EXPECT_EQ(Read({{"NO_COLOR", "1"}}, true, 256).videoMode, 7);
     EXPECT_EQ(Read({{"NO_COLOR", ""}}, true, 256).videoMode, 3);  // set to nothing: not set
-    EXPECT_EQ(Read({}, false, 0).videoMode, 3);  // colours unknown
+    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}, false, 0).videoMode, 3);  // colours unknown
 }
 
 TEST(Settings, DriveMapAndLastDrive) {
@@ -99,12 +101,44 @@ TEST(Settings, GoodValues) {
     EXPECT_EQ(Read({{"DOS_ADAPTER", "mda"}}).adapter, pc::Adapter::Mda);
     EXPECT_EQ(Read({{"DOS_VERSION", "3.30"}}).dosVersion, 0x031E);
     EXPECT_EQ(Read({{"DOS_VERSION", "2.1"}}).dosVersion, 0x0201);
-    EXPECT_EQ(Read({{"DOS_CONSOLE", "terminal"}}).console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(Read({{"DOS_CONSOLE", "terminal"}}, false).console, platform::ConsoleKind::Terminal);
     EXPECT_EQ(Read({{"DOS_CONSOLE", "script"}}, true).console, platform::ConsoleKind::Script);
     EXPECT_EQ(Read({{"DOS_KEYS", "-"}}).keysPath, "-");
     EXPECT_EQ(Read({{"DOS_SCREEN", "/tmp/s.txt"}}).screenPath, "/tmp/s.txt");
+    EXPECT_EQ(Read({{"DOS_RECORD", "/tmp/k.rec"}}).recordPath, "/tmp/k.rec");
     EXPECT_EQ(Read({{"DOS_TIME", "23:59:58.75"}}).startCentis, 8639875u);
     EXPECT_EQ(Read({{"DOS_TIME", "0:00:00.00"}}).startCentis, 0u);
+}
+
+// Without a terminal a key script drives the program; with neither the run is refused.
+TEST(Settings, NoTerminalNeedsAKeyScriptOrScriptModeAskedFor) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        bool refused;
+        platform::ConsoleKind console;
+    } cases[] = {
+        {{}, true, {}},
+        {{{"DOS_KEYS", ""}}, true, {}},  // set to nothing: not set
+        {{{"DOS_CONSOLE", ""}}, true, {}},
+        {{{"DOS_SCREEN", "s"}, {"DOS_RECORD", "r"}}, true, {}},
+        {{{"DOS_KEYS", "keys"}}, false, platform::ConsoleKind::Script},
+        {{{"DOS_KEYS", "-"}}, false, platform::ConsoleKind::Script},
+        {{{"DOS_CONSOLE", "script"}}, false, platform::ConsoleKind::Script},
+        {{{"DOS_CONSOLE", "terminal"}}, false, platform::ConsoleKind::Terminal},
+    };
+    for (const Case& c : cases) {
+        env = c.vars;
+        platform::Settings s;
+        std::string error;
+        bool ok = platform::ReadSettings(Lookup, false, 0, s, error);
+        EXPECT_EQ(!c.refused, ok) << c.vars.size() << " variables: " << error;
+        if (c.refused) {
+            EXPECT_EQ(error, "standard input or output is not a terminal: the program needs one, or "
+                             "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))");
+        } else {
+            EXPECT_EQ(s.console, c.console);
+        }
+    }
 }
 
 TEST(Settings, FaultsNameTheVariable) {

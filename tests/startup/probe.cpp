@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "about.h"
 #include "console.h"
 #include "dos.h"
 #include "pc.h"
@@ -167,6 +168,8 @@ void Signal(const String& how, const String& number) {
 }
 
 }  // namespace
+
+const platform::About kProgramAbout = {"1.0", "MODE", "platform_probe: a test program of the layer\n", "  MODE  what the probe does\n", "doslayer"};
 
 void ProgramMain() {
     String mode = dos::ParamStr(1);

@@ -329,6 +329,11 @@ TEST(TermDraw, SmallTerminal) {
     EXPECT_EQ(big.row, 10);
     EXPECT_EQ(big.col, 70);
     EXPECT_EQ(termdraw::SmallNotice(10, 3), "Enlarge t");
+    // Where it fits, as in the usual 80 x 24, the notice says how to get 25 rows; where it
+    // does not, the hint is left out rather than cut.
+    EXPECT_EQ(termdraw::SmallNotice(80, 24), "Enlarge the terminal to 80 x 25 (now 80 x 24), e.g. resize -s 25 80");
+    EXPECT_EQ(termdraw::SmallNotice(68, 24), "Enlarge the terminal to 80 x 25 (now 68 x 24), e.g. resize -s 25 80");
+    EXPECT_EQ(termdraw::SmallNotice(67, 24), "Enlarge the terminal to 80 x 25 (now 67 x 24)");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "about.h"
 #include "console.h"
 #include "dos.h"
 #include "pchost.h"
@@ -99,6 +100,8 @@ void PrintLine() {
 }
 
 }  // namespace
+
+const platform::About kProgramAbout = {"1.0", "MODE", "termprobe: a test program of the terminal back end\n", "  MODE  what the probe does\n", "doslayer"};
 
 void ProgramMain() {
     std::string mode = dos::ParamCount() >= 1 ? dos::ParamStr(1).Str() : "halt";

@@ -1,0 +1,76 @@
+// The layer's answer to --help and --version: the program's own text, then the settings of
+// the emulated PC and where to read more.
+#include "about.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct SettingLine {
+    std::string_view name;
+    std::string_view meaning;
+};
+
+// The emulated PC's settings, as doslayer(7) tells them in full.
+constexpr SettingLine kSettings[] = {
+    {"DOS_DRIVES", "drive map L=PATH;L=PATH..., L= a drive with no disk (A=;C=/)"},
+    {"DOS_LASTDRIVE", "the last drive letter DOS reports (E, or the last mapped)"},
+    {"DOS_LPT1", "printer: a file, |COMMAND, or empty: switched off (LPT1.TXT)"},
+    {"DOS_VIDEO", "video mode 0-3, 7, color or mono (7 with NO_COLOR, else 3)"},
+    {"DOS_ADAPTER", "vga, ega, cga or mda (vga; mda in mode 7)"},
+    {"DOS_VERSION", "the DOS version, MAJOR.MINOR (6.22)"},
+    {"DOS_CONSOLE", "terminal or script (terminal on one; script with DOS_KEYS)"},
+    {"DOS_KEYS", "script mode: the key script, - for standard input"},
+    {"DOS_SCREEN", "script mode: file the snapshots are appended to (stdout)"},
+    {"DOS_TIME", "script mode: the clock's start, HH:MM:SS.hh (12:00:00.00)"},
+};
+
+std::string BaseName(const char* path) {
+    std::string_view p = path != nullptr ? path : "";
+    std::size_t slash = p.rfind('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+std::string Help(const std::string& name) {
+    const platform::About& a = kProgramAbout;
+    std::string text = "usage: " + name;
+    if (!a.arguments.empty()) text.append(" ").append(a.arguments);
+    text.append("\n       ").append(name).append(" --help | --version\n\n");
+    text.append(a.description).append("\nOptions:\n").append(a.options);
+    text += "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
+            "(make it 25 rows: resize -s 25 80, or the terminal's own setting), F12 for\n"
+            "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
+            "a key script (script mode). These environment variables set the PC up:\n";
+    for (const SettingLine& s : kSettings) {
+        text.append("  ").append(s.name).append(15 - s.name.size(), ' ');
+        text.append(s.meaning).append("\n");
+    }
+    text.append("\nMore: man ").append(a.manual);
+    text += "; the settings, script mode and key scripts: man doslayer\n";
+    return text;
+}
+
+std::string Version(const std::string& name) {
+    return std::string(name).append(" ").append(kProgramAbout.version)
+        .append(" (quillane package " QUILLANE_PACKAGE_VERSION ")\n");
+}
+
+}  // namespace
+
+namespace platform {
+
+void AnswerHelpOrVersion(int argc, char** argv) {
+    if (argc != 2) return;
+    std::string_view arg = argv[1];
+    if (arg != "--help" && arg != "--version") return;
+    std::string name = BaseName(argv[0]);
+    std::string text = arg == "--help" ? Help(name) : Version(name);
+    bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (!ok) std::fprintf(stderr, "%s: cannot write to standard output\n", name.c_str());
+    std::exit(ok ? 0 : 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Terminal key decoder: the bytes are decoded from a buffer of exactly their size (so a
+// read past it is caught), every answer uses no more than it was given, and a final
+// buffer never asks for more.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/terminal/termkeys.h"
+#include "tests/fuzz/fuzzcheck.h"
+
+namespace {
+
+void CheckAnswer(const termkeys::Decoded& d, std::size_t size, bool final) {
+    if (d.kind == termkeys::Kind::NeedMore) {
+        FUZZ_CHECK(!final, "a final buffer never asks for more");
+        FUZZ_CHECK(d.used == 0, "asking for more uses nothing");
+        return;
+    }
+    FUZZ_CHECK(d.used >= 1 && d.used <= size, "a decoded key uses some of its bytes and no more");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // A buffer of its own, exactly as long as the bytes: AddressSanitizer sees any read past it.
+    std::unique_ptr<char[]> own(new char[size]);
+    std::memcpy(own.get(), data, size);
+    std::string_view all(own.get(), size);
+
+    // Every prefix, as the bytes arrive one by one, and not final.
+    for (std::size_t n = 1; n <= size && n <= 64; ++n) CheckAnswer(termkeys::Decode(all.substr(0, n), false), n, false);
+
+    // The whole input drained as the back end drains it once the timeout has passed:
+    // every step makes progress, so a buffer always empties.
+    std::string_view rest = all;
+    while (!rest.empty()) {
+        termkeys::Decoded d = termkeys::Decode(rest, true);
+        CheckAnswer(d, rest.size(), true);
+        termkeys::Decoded again = termkeys::Decode(rest, false);
+        if (again.kind != termkeys::Kind::NeedMore)
+            FUZZ_CHECK(again.used == d.used && again.word == d.word && again.kind == d.kind,
+                       "a complete key decodes the same whether or not more may follow");
+        rest.remove_prefix(d.used);
+    }
+    return 0;
+}

@@ -1,0 +1,217 @@
+// Program tests on hostile trees: host names no DOS could hold, huge and deep directories,
+// links that lead out of the drive or loop, FIFOs, sockets and unreadable directories.
+// Nothing hangs or crashes, no byte of a host name reaches the screen or the printer as a
+// control byte, and nothing outside the drive's root is listed.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "quillane_run.h"
+
+namespace {
+
+using namespace qtest;
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+// Keys that print every page and the last: each pause (its bar offers "P - Print Page")
+// is dumped, then printed, which goes on.
+std::string PrintEveryPage(int pauses) {
+    std::string keys;
+    for (int i = 0; i < pauses; ++i) keys += "<until \"- Print Page\"> <dump> \"P\" ";
+    return keys;
+}
+
+// Every result line of every dumped page.
+V AllResults(const RunResult& r) {
+    V all;
+    for (const Snapshot& s : Shots(r))
+        if (s.label.rfind("dump ", 0) == 0)
+            for (const std::string& line : Results(s)) all.push_back(line);
+    return all;
+}
+
+// The snapshot text is UTF-8 glyphs and line ends only: no C0 or C1 control, no DEL.
+void ExpectCleanScreen(const std::string& screen) {
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        auto c = static_cast<unsigned char>(screen[i]);
+        ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7F) << "control byte " << int(c) << " at " << i;
+        if (c == 0xC2 && i + 1 < screen.size()) {
+            auto d = static_cast<unsigned char>(screen[i + 1]);
+            ASSERT_FALSE(d >= 0x80 && d <= 0x9F) << "C1 control at " << i;
+        }
+    }
+}
+
+// The printer gets code page 437 text: CR LF line ends and form feeds, no other control
+// byte, and none of the C1 range a host name could carry.
+void ExpectCleanPrinter(const std::string& printer) {
+    for (std::size_t i = 0; i < printer.size(); ++i) {
+        auto c = static_cast<unsigned char>(printer[i]);
+        bool allowed = c == '\r' || c == '\n' || c == '\f' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F));
+        ASSERT_TRUE(allowed) << "byte " << int(c) << " at " << i;
+    }
+}
+
+// Every name and directory of a result is made of DOS name characters.
+void ExpectDosNames(const V& results) {
+    const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~.:\\|/ ";
+    for (const std::string& line : results)
+        for (char c : line) EXPECT_NE(allowed.find(c), std::string::npos) << line;
+}
+
+void ExpectOrderlyEnd(const RunResult& r) {
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar");
+    ExpectCleanScreen(r.screen);
+    ExpectCleanPrinter(r.printer);
+}
+
+TEST(HostileNamesTest, NamesNoDosCouldHoldShowAsAliasesOnScreenAndPrinter) {
+    TempDir c;
+    const V hosts = {
+        "\x1b[31mred\x1b[0m.txt", "new\nline.txt", "c1\x9b" "2J.txt", "bad\xff\xfeutf.txt",
+        "\xc3\x28half.txt",        std::string(251, 'a') + ".txt", "bell\a\b\r.txt",
+        "\x1b]0;title\x07",        "del\x7f.txt",  "tab\there.txt"};
+    for (const std::string& h : hosts) c.File(h, "x", Stamp());
+    c.File("\x1b[2J/inner\x1b[H.txt", "x", Stamp());  // a directory with such a name is entered
+    c.Dir("\x1b[2J", Stamp());
+    progtest::SetMtime(c.Path(), Stamp());
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.*"}, PrintEveryPage(2)});
+    ExpectOrderlyEnd(r);
+    V results = AllResults(r);
+    EXPECT_EQ(results.size(), hosts.size() + 1 + 3) << "every entry, the directory's own three included";
+    ExpectDosNames(results);
+    EXPECT_FALSE(r.printer.empty());
+}
+
+TEST(HostileTreeTest, AHundredThousandNamesSharingAPrefix) {
+    TempDir c;
+    fs::path dir = c.Dir("MANY");
+    for (int i = 1; i <= 100000; ++i) {
+        std::string name = (dir / ("sharedprefix_name_" + std::to_string(1000000 + i) + ".txt")).string();
+        int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    c.File("MANY/FIND.ME", "x", Stamp());
+    // Numbered aliases run out of name characters as the numbers grow: the 100,000th is S~100000.
+    RunResult r = Quillane(c, {{"/D=C", "/M=S~*.*,SHARED~1.TXT,FIND.ME,SH~99999.TXT"}, PrintEveryPage(1)});
+    ExpectOrderlyEnd(r);
+    V names;
+    for (const std::string& line : AllResults(r)) names.push_back(line.substr(0, line.find('|')));
+    EXPECT_EQ(names, (V{"S~100000.TXT", "SHARED~1.TXT", "FIND.ME", "SH~99999.TXT"}));
+}
+
+// Makes `depth` nested directories D below `root`, one level at a time (the whole path is
+// longer than the host lets a single call name), and removes them again the same way.
+void MakeDeep(const fs::path& root, int depth) {
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        mkdirat(fd, "D", 0755);
+        int next = openat(fd, "D", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    if (fd >= 0) {
+        int file = openat(fd, "BOTTOM.TXT", O_CREAT | O_WRONLY, 0644);
+        if (file >= 0) close(file);
+        close(fd);
+    }
+}
+
+void RemoveDeep(int parent, const char* name) {
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) return;
+    unlinkat(fd, "BOTTOM.TXT", 0);
+    RemoveDeep(fd, "D");
+    close(fd);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+TEST(HostileTreeTest, ADepthOfTwoThousandLevels) {
+    TempDir c;
+    MakeDeep(c.Path(), 2000);
+    c.File("TOP.TXT", "x", Stamp());
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, PrintEveryPage(1)});
+    ExpectOrderlyEnd(r);
+    V results = AllResults(r);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0], "TOP.TXT|C:\\|01/04/03|09:05.08");
+    int fd = open(c.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    RemoveDeep(fd, "D");
+    close(fd);
+}
+
+TEST(HostileTreeTest, LinksOutOfTheDriveAndLoopsLeadNowhere) {
+    TempDir c, outside;
+    outside.File("OUTSIDE.TXT", "o", Stamp());
+    outside.File("SUB/SECRET.TXT", "o", Stamp());
+    c.File("IN.TXT", "i", Stamp());
+    c.File("A/B.TXT", "b", Stamp());
+    fs::create_directory_symlink("/", c.Path() / "ROOTLINK");
+    fs::create_directory_symlink("..", c.Path() / "UP");
+    fs::create_directory_symlink("..", c.Path() / "A" / "UP");
+    fs::create_symlink("SELF", c.Path() / "SELF");
+    fs::create_directory_symlink(outside.Path(), c.Path() / "OUT");
+    fs::create_symlink(outside.Path() / "OUTSIDE.TXT", c.Path() / "LEAK.TXT");
+    fs::create_directory_symlink(".", c.Path() / "A" / "HERE");
+    c.Dir("A", Stamp());
+    progtest::SetMtime(c.Path(), Stamp());
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, PrintEveryPage(1)});
+    ExpectOrderlyEnd(r);
+    std::set<std::string> names, dirs;
+    for (const std::string& line : AllResults(r)) {
+        names.insert(line.substr(0, line.find('|')));
+        std::size_t bar = line.find('|') + 1;
+        dirs.insert(line.substr(bar, line.find('|', bar) - bar));
+    }
+    // LEAK.TXT is listed (as a system file) but nothing is read through it or the links.
+    EXPECT_EQ(names, (std::set<std::string>{"IN.TXT", "LEAK.TXT", "B.TXT"}));
+    EXPECT_EQ(dirs, (std::set<std::string>{"C:\\", "C:\\A"}));
+    EXPECT_EQ(r.printer.find("SECRET"), std::string::npos);
+    EXPECT_EQ(r.printer.find("OUTSIDE"), std::string::npos);
+}
+
+TEST(HostileTreeTest, FifosAndSocketsAreListedNeverOpened) {
+    TempDir c;
+    ASSERT_EQ(mkfifo((c.Path() / "PIPE.TXT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((c.Path() / "A.TXT").c_str(), 0), 0);
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = (c.Path() / "SOCK.TXT").string();
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    c.File("PLAIN.TXT", "p", Stamp());
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, PrintEveryPage(1)});
+    close(s);
+    ExpectOrderlyEnd(r);
+    std::set<std::string> names;
+    for (const std::string& line : AllResults(r)) names.insert(line.substr(0, line.find('|')));
+    EXPECT_EQ(names, (std::set<std::string>{"A.TXT", "PIPE.TXT", "PLAIN.TXT", "SOCK.TXT"}));
+}
+
+TEST(HostileTreeTest, UnreadableDirectoriesAreListedAndSkipped) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+    TempDir c;
+    c.File("LOCKED/HIDDEN.TXT", "h", Stamp());
+    c.File("LOCKED/INNER/DEEP.TXT", "h", Stamp());
+    c.File("OPEN/SEEN.TXT", "s", Stamp());
+    c.File("NOEXEC/NOT.TXT", "s", Stamp());
+    fs::permissions(c.Path() / "LOCKED", fs::perms::none);
+    fs::permissions(c.Path() / "NOEXEC", fs::perms::owner_read);
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT,LOCKED,NOEXEC"}, PrintEveryPage(1)});
+    ExpectOrderlyEnd(r);
+    std::set<std::string> names;
+    for (const std::string& line : AllResults(r)) names.insert(line.substr(0, line.find('|')));
+    EXPECT_EQ(names, (std::set<std::string>{"LOCKED", "NOEXEC", "SEEN.TXT"}));
+}
+
+}  // namespace

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "installer/commands.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "commands.h"
+#include "fuzzcheck.h"
 
 namespace {
 

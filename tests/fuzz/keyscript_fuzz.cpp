@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyscript.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "keyscript.h"
+#include "fuzzcheck.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "installer/commands.h"
-#include "tests/fuzz/fuzzcheck.h"
-#include "tools/keylayout.h"
+#include "commands.h"
+#include "fuzzcheck.h"
+#include "keylayout.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosview.h"
-#include "platform/shortnames.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "dosview.h"
+#include "shortnames.h"
+#include "fuzzcheck.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "installer/target.h"
-#include "platform/settings.h"
-#include "platform/startup.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "target.h"
+#include "settings.h"
+#include "drives.h"
+#include "fuzzcheck.h"
 
 namespace {
 

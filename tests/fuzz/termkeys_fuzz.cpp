@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/terminal/termkeys.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "termkeys.h"
+#include "fuzzcheck.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shortnames.h"
-#include "platform/wildcard.h"
-#include "tests/fuzz/fuzzcheck.h"
+#include "shortnames.h"
+#include "wildcard.h"
+#include "fuzzcheck.h"
 
 namespace {
 

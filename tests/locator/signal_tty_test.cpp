@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/progrun.h"
+#include "progrun.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/installer/targetrun.h"
-#include "tests/support/progrun.h"
+#include "targetrun.h"
+#include "progrun.h"
 
 namespace {
 

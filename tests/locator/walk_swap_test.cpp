@@ -113,12 +113,7 @@ void Walk(Change change) {
 // them; with `dots`, A's listing for "*.*" follows.
 std::vector<std::string> RootAndA(bool dots) {
     std::vector<std::string> files;
-    for (int i = 1; i <= 30; ++i) {
-        std::string line = "F";  // appended: GCC 12 at -O3 misreads a literal put in front
-        line += std::to_string(10 + i);
-        line += ".TXT|C:\\A";
-        files.push_back(line);
-    }
+    for (int i = 1; i <= 30; ++i) files.push_back("F" + std::to_string(10 + i) + ".TXT|C:\\A");
     std::vector<std::string> lines = {"A|C:\\", "Z|C:\\"};
     lines.insert(lines.end(), files.begin(), files.end());
     if (!dots) return lines;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "about.h"
+#include "ascii.h"
 #include "breakguard.h"
 #include "commands.h"
 #include "conflicts.h"
@@ -99,7 +100,7 @@ char PromptKey(std::string_view prompt, std::string_view accepted) {
     ShortString<80> allowed(accepted);
     for (;;) {
         std::uint8_t code = con::WaitKey();
-        if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+        code = ascii::Upper(code);
         auto c = static_cast<char>(code);
         if (code != 0 && allowed.View().find(c) != std::string_view::npos) return c;
     }

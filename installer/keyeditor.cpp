@@ -1,6 +1,7 @@
 // The key sequence editor and its Scroll Lock mode indicator.
 #include "keyeditor.h"
 
+#include "ascii.h"
 #include "console.h"
 #include "display.h"
 #include "listscreen.h"
@@ -69,7 +70,7 @@ bool Recordable(std::uint8_t code) {
 
 // One key in command mode; true when it finishes the edit.
 bool ApplyCommand(ShortString<6>& sequence, std::uint8_t code) {
-    if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+    code = ascii::Upper(code);
     switch (code) {
         case 0: AppendExtended(sequence, con::WaitKey()); return false;
         case kEnter:

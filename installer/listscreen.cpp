@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "console.h"
 #include "display.h"
 #include "keyeditor.h"
@@ -65,10 +66,6 @@ struct ListState {
     bool onPrimary = true;
 };
 ListState list;
-
-std::uint8_t UpperCase(std::uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
 
 KeyRecord& CurrentKey() {
     CommandSlot& slot = CommandTable[DisplaySlot(list.current)];
@@ -186,7 +183,7 @@ std::uint8_t ReadNavigationKey() {
                 }
             }
         } else {
-            code = UpperCase(code);
+            code = ascii::Upper(code);
         }
         if (std::find(std::begin(kAccepted), std::end(kAccepted), code) != std::end(kAccepted))
             return code;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "ascii.h"
 #include "dos.h"
 #include "internal.h"
 #include "pchost.h"
@@ -42,7 +43,6 @@ struct DriveState {
 DriveState state;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A drive is ready when its root is a directory the host lets us read.
 bool DriveReady(std::uint8_t d) {
@@ -74,7 +74,7 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
     d = state.current;
     rest = path;
     if (path.size() >= 2 && path[1] == ':') {
-        char letter = Upper(path[0]);
+        char letter = ascii::Upper(path[0]);
         if (letter < 'A' || letter > 'Z') return dos::kInvalidDrive;
         d = static_cast<std::uint8_t>(letter - 'A');
         rest = path.substr(2);
@@ -301,10 +301,10 @@ bool InitDrives(std::string& error) {
     remembered = Remembered{};
     ResetListings();
     const Settings& settings = CurrentSettings();
-    char last = Upper(settings.lastDrive);
+    char last = ascii::Upper(settings.lastDrive);
     state.count = (last >= 'A' && last <= 'Z') ? static_cast<std::uint8_t>(last - 'A' + 1) : 5;
     for (const DriveMapping& m : settings.drives) {
-        char letter = Upper(m.letter);
+        char letter = ascii::Upper(m.letter);
         if (letter < 'A' || letter > 'Z') {
             error = std::string("DOS_DRIVES: bad drive letter '") + m.letter + "'";
             return false;

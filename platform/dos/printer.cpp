@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ascii.h"
 #include "dos.h"
 #include "dosview.h"
 #include "drives.h"
@@ -50,11 +51,8 @@ struct PrinterState {
 };
 PrinterState printer;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 Device DeviceOf(std::string_view name) {
-    std::string upper;
-    for (char c : name) upper += Upper(c);
+    std::string upper = ascii::Upper(name);
     if (!upper.empty() && upper.back() == ':') upper.pop_back();
     if (upper == "LPT1" || upper == "PRN") return Device::Printer;
     if (upper == "NUL") return Device::Null;
@@ -251,8 +249,7 @@ int CreateTextFile(dos::TextFile& f) {
         flags |= O_TRUNC;
     } else {
         if (!IsShortName(target.last)) return dos::kPathNotFound;
-        std::string name;
-        for (char c : target.last) name += Upper(c);
+        std::string name = ascii::Upper(target.last);
         path = JoinHostPath(target.hostDir, name);
         flags |= O_CREAT | O_EXCL;
     }

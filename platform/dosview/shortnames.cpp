@@ -7,14 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ascii.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
 constexpr unsigned kMaxAliasNumber = 9999999;  // "~" and 7 digits fill the name part
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDosChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -43,7 +43,7 @@ void AliasParts(std::string_view host, std::string& name, std::string& ext) {
     ext.clear();
     for (std::size_t i = start; i < host.size();) {
         std::size_t len = SequenceLength(host, i);
-        char c = Upper(host[i]);
+        char c = ascii::Upper(host[i]);
         std::string& part = (lastDot != std::string_view::npos && i > lastDot) ? ext : name;
         if (c != ' ' && c != '.') part += (len == 1 && IsDosChar(c)) ? c : '_';
         i += len;
@@ -144,7 +144,7 @@ bool IsShortName(std::string_view host) {
         if (extLen < 1 || extLen > 3) return false;
     }
     for (std::size_t i = 0; i < host.size(); ++i) {
-        if (i != dot && !IsDosChar(Upper(host[i]))) return false;
+        if (i != dot && !IsDosChar(ascii::Upper(host[i]))) return false;
     }
     return true;
 }
@@ -161,7 +161,7 @@ void AssignShortNames(const NameTable& table) {
         ShortString<12>& name = table.name(i);
         name = ShortString<12>();
         if (IsShortName(host)) {
-            for (char c : host) name += Upper(c);
+            for (char c : host) name += ascii::Upper(c);
             if (taken.Take(i)) continue;
         }
         aliased.push_back(static_cast<std::uint32_t>(i));

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "ascii.h"
+
 namespace platform {
 
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Fills one part (name or extension) of a key or template from `text`; with `stars`,
 // a "*" fills the rest of the part with "?" and ends it.
@@ -18,7 +18,7 @@ void FillPart(std::string_view text, char* out, std::size_t width, bool stars) {
             std::memset(out + i, '?', width - i);
             return;
         }
-        out[i] = Upper(text[i]);
+        out[i] = ascii::Upper(text[i]);
     }
 }
 

@@ -1,6 +1,8 @@
 // Lookups in the key-name table and the scan codes of plainly typed characters.
 #include "keycodes.h"
 
+#include "ascii.h"
+
 namespace keycodes {
 namespace {
 
@@ -46,20 +48,11 @@ std::uint8_t ScanOf(char c) {
     return 0;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 bool KeyByName(std::string_view name, std::uint16_t& word) {
     for (const NamedKey& key : kNamedKeys) {
-        if (SameName(key.name, name)) {
+        if (ascii::SameWord(key.name, name)) {
             word = key.word;
             return true;
         }

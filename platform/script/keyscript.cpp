@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "ascii.h"
 #include "cp437.h"
 #include "keycodes.h"
 
@@ -19,15 +20,6 @@ struct Parser {
 };
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 // Keeps the first fault, with its line.  Messages are built by appending their pieces:
 // GCC 12 at -O3 wrongly reports overlapping copies when text is put in front of a
@@ -70,8 +62,8 @@ std::string TokenHere(const Parser& p) {
 }
 
 int HexValue(char c) {
-    if (Digit(c)) return c - '0';
-    c = Lower(c);
+    if (ascii::IsDigit(c)) return c - '0';
+    c = ascii::Lower(c);
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
 }
 
@@ -139,8 +131,8 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
     SkipSpaces(p);
     std::uint64_t n = 0;
     std::size_t start = p.at;
-    while (p.at < p.s.size() && Digit(p.s[p.at]) && n <= high) n = n * 10 + (p.s[p.at++] - '0');
-    if (p.at == start || n < low || n > high || (p.at < p.s.size() && Digit(p.s[p.at])))
+    while (p.at < p.s.size() && ascii::IsDigit(p.s[p.at]) && n <= high) n = n * 10 + (p.s[p.at++] - '0');
+    if (p.at == start || n < low || n > high || (p.at < p.s.size() && ascii::IsDigit(p.s[p.at])))
         return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
                         std::to_string(high)});
     value = static_cast<std::uint32_t>(n);
@@ -182,18 +174,18 @@ bool Text(Parser& p) {
 bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
     known = true;
     std::uint32_t n = 0;
-    if (SameWord(word, "key")) {
+    if (ascii::SameWord(word, "key")) {
         if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
         Add(p, Of(ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(n))));
-    } else if (SameWord(word, "ext")) {
+    } else if (ascii::SameWord(word, "ext")) {
         if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
         Add(p, Of(ActionKind::Key, static_cast<std::uint16_t>(n << 8)));
-    } else if (SameWord(word, "wait")) {
+    } else if (ascii::SameWord(word, "wait")) {
         if (!Number(p, word, 0, kMaxWaitMs, n) || !Close(p, word)) return false;
         Action a = Of(ActionKind::Wait);
         a.ms = n;
         Add(p, std::move(a));
-    } else if (SameWord(word, "until")) {
+    } else if (ascii::SameWord(word, "until")) {
         SkipSpaces(p);
         if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, {"<until> needs a quoted text"});
         Action a = Of(ActionKind::Until);
@@ -216,9 +208,9 @@ bool Angle(Parser& p) {
     if (known) return true;
     bool closed = p.at < p.s.size() && p.s[p.at] == '>';
     std::uint16_t key = 0;
-    if (closed && SameWord(word, "ScrollLock")) {
+    if (closed && ascii::SameWord(word, "ScrollLock")) {
         Add(p, Of(ActionKind::ScrollLock));
-    } else if (closed && SameWord(word, "dump")) {
+    } else if (closed && ascii::SameWord(word, "dump")) {
         Add(p, Of(ActionKind::Dump));
     } else if (closed && keycodes::KeyByName(word, key)) {
         Add(p, Of(ActionKind::Key, key));

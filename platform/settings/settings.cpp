@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "ascii.h"
+
 namespace platform {
 
 namespace {
@@ -40,17 +42,6 @@ constexpr ConsoleName kConsoles[] = {
     {"script", ConsoleKind::Script},
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool Letter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
-
 // A setting that is absent, or set to nothing, takes its default.
 bool Given(EnvLookup env, const char* name, std::string_view& value) {
     const char* v = env(name);
@@ -77,7 +68,7 @@ std::string Quote(std::string_view s) {
 bool Number(std::string_view s, std::size_t& at, std::size_t digits, unsigned max, unsigned& value) {
     std::size_t start = at;
     value = 0;
-    while (at < s.size() && Digit(s[at]) && at - start < digits) value = value * 10 + unsigned(s[at++] - '0');
+    while (at < s.size() && ascii::IsDigit(s[at]) && at - start < digits) value = value * 10 + unsigned(s[at++] - '0');
     return at > start && value <= max;
 }
 
@@ -91,9 +82,9 @@ bool ReadDrives(EnvLookup env, Settings& out, std::string& error) {
         std::string_view item = map.substr(0, end);
         map = end == std::string_view::npos ? std::string_view() : map.substr(end + 1);
         if (item.empty()) continue;  // a stray ";" separates nothing
-        if (item.size() < 2 || !Letter(item[0]) || item[1] != '=')
+        if (item.size() < 2 || !ascii::IsLetter(item[0]) || item[1] != '=')
             return Bad(error, "DOS_DRIVES", Quote(item) + " is not LETTER=PATH");
-        char letter = Upper(item[0]);
+        char letter = ascii::Upper(item[0]);
         if (seen[letter - 'A'])
             return Bad(error, "DOS_DRIVES", std::string("drive ") + letter + ": is mapped twice");
         seen[letter - 'A'] = true;
@@ -109,9 +100,9 @@ bool ReadLastDrive(EnvLookup env, Settings& out, std::string& error) {
         if (d.letter > out.lastDrive) out.lastDrive = d.letter;
     std::string_view v;
     if (!Given(env, "DOS_LASTDRIVE", v)) return true;
-    if (v.size() != 1 || !Letter(v[0]))
+    if (v.size() != 1 || !ascii::IsLetter(v[0]))
         return Bad(error, "DOS_LASTDRIVE", Quote(v) + " is not a drive letter A to Z");
-    out.lastDrive = Upper(v[0]);
+    out.lastDrive = ascii::Upper(v[0]);
     return true;
 }
 
@@ -145,7 +136,7 @@ bool ReadVideo(EnvLookup env, int terminalColours, Settings& out, std::string& e
         return true;
     }
     for (const ModeName& m : kModes) {
-        if (SameWord(m.name, v)) {
+        if (ascii::SameWord(m.name, v)) {
             out.videoMode = m.mode;
             return true;
         }
@@ -160,7 +151,7 @@ bool ReadAdapter(EnvLookup env, Settings& out, std::string& error) {
         return true;
     }
     for (const AdapterName& a : kAdapters) {
-        if (SameWord(a.name, v)) {
+        if (ascii::SameWord(a.name, v)) {
             out.adapter = a.adapter;
             return true;
         }
@@ -193,7 +184,7 @@ bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& erro
         return false;
     }
     for (const ConsoleName& c : kConsoles) {
-        if (SameWord(c.name, v)) {
+        if (ascii::SameWord(c.name, v)) {
             out.console = c.kind;
             return true;
         }

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kVersion = "2.00";
 constexpr std::int16_t kListsFit = 300;  // a packed size up to this fits both lists
-constexpr char kDoubleRule = static_cast<char>(205);
 
 struct RunState {
     ShortString<64> targetName;

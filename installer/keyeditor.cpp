@@ -4,6 +4,7 @@
 #include "ascii.h"
 #include "console.h"
 #include "display.h"
+#include "keynames.h"
 #include "listscreen.h"
 #include "pc.h"
 #include "video.h"
@@ -12,9 +13,6 @@ namespace {
 
 constexpr std::uint16_t kIndicatorColumn = 70;
 constexpr std::size_t kMaxSequence = 6;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 
 enum class Shown { Nothing, Command, Literal };
 

@@ -77,9 +77,6 @@ constexpr std::size_t PackedSize() {
 static_assert(std::size(kNamedKeys) == 144, "144 scan codes carry a name");
 static_assert(PackedSize() == kKeyNameTableSize, "the packed table holds 1,081 bytes");
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kCtrlBackspace = 127;
-
 }  // namespace
 
 constexpr std::array<std::uint8_t, kKeyNameTableSize> KeyNameTable = PackNames();

@@ -8,6 +8,9 @@
 
 #include "shortstr.h"
 
+// Key codes the installer reads and names as keys of their own.
+constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27, kCtrlBackspace = 127;
+
 // The key name table as stored: for each scan code 0 to 255 one length byte and the name,
 // back to back.  A scan code without a name is "?".
 constexpr std::size_t kKeyNameTableSize = 1081;

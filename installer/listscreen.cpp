@@ -18,22 +18,17 @@ constexpr int kPageRows = kLastRow - kFirstRow + 1;     // 22
 constexpr int kPageMove = kPageRows - 1;                // 21: a page move keeps one row in view
 constexpr int kLastTop = kDisplayPositions - kPageRows + 1;  // 40
 
-constexpr char kDoubleRule = static_cast<char>(205);
-constexpr char kSingleRule = static_cast<char>(196);
-
 // Codes the screen acts on, as ReadNavigationKey gives them.
 constexpr std::uint8_t kEnd = 2;      // End, Ctrl-B
 constexpr std::uint8_t kPgDn = 3;     // PgDn, Ctrl-C
 constexpr std::uint8_t kRight = 4;    // Right, Ctrl-D
 constexpr std::uint8_t kUp = 5;       // Up, Ctrl-E
-constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kPgUp = 18;    // PgUp, Ctrl-R
 constexpr std::uint8_t kLeft = 19;    // Left, Ctrl-S
 constexpr std::uint8_t kHome = 20;    // Home, Ctrl-T
 constexpr std::uint8_t kUpToo = 23;   // Ctrl-W
 constexpr std::uint8_t kDown = 24;    // Down, Ctrl-X
 constexpr std::uint8_t kDownToo = 26; // Ctrl-Z
-constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kRestore = 'R';
 
 struct ScanTranslation {

@@ -12,6 +12,8 @@ dos::File TargetFile;
 
 namespace {
 
+constexpr std::string_view kReadError = "I/O error reading from";  // no blank before the name, as it always was
+
 // The window of the target held in the search buffer: BufferValid bytes that end at file
 // offset BufferEnd.  Only meaningful during FindInstallArea.
 struct SearchWindow {
@@ -38,7 +40,7 @@ void SeekForReading(std::uint32_t offset) {
 std::uint16_t ReadTarget(std::uint8_t* destination, std::uint16_t count) {
     std::uint16_t moved = 0;
     dos::BlockRead(TargetFile, destination, count, moved);
-    if (dos::IoResult() != 0) Fatal(String("I/O error reading from") + TargetName);
+    if (dos::IoResult() != 0) Fatal(String(kReadError) + TargetName);
     return moved;
 }
 
@@ -110,7 +112,7 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
     } else {
         SeekForReading(offset);
         if (ReadTarget(destination, count) < count)
-            Fatal(String("I/O error reading from") + TargetName);
+            Fatal(String(kReadError) + TargetName);
     }
     return offset;
 }

@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kScannedLabel = " Drives Scanned: ";
 constexpr std::string_view kFarewell = "Thanks for using Quillane by Pellomar";
 constexpr int kLastScreenBuffer = 2;
+constexpr std::string_view kAborted = "Quillaned Aborted by User.";  // "Quillaned" as it always was
+constexpr std::int16_t kAbortSeconds = 2;
 
 // Scheme 1 colour, scheme 2 monochrome; fields in the order of ColourRoles.
 constexpr ColourRoles kSchemes[2] = {
@@ -74,4 +76,9 @@ void ExitLocator() {
     con::WriteLn(kFarewell);
     con::WriteLn();
     dos::Halt(0);
+}
+
+void AbortLocator() {
+    MessageBox(kAborted, kAbortSeconds);
+    ExitLocator();
 }

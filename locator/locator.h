@@ -50,3 +50,6 @@ String TitleLine();
 void InitLocator();
 // Farewell on a cleared screen and the end of the program with exit code 0.
 [[noreturn]] void ExitLocator();
+// Esc during the search or at a page pause: the abort message for a moment, then the
+// farewell.
+[[noreturn]] void AbortLocator();

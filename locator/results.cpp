@@ -4,8 +4,8 @@
 
 #include "console.h"
 #include "dos.h"
+#include "keys.h"
 #include "locator.h"
-#include "message.h"
 #include "screen.h"
 #include "text.h"
 
@@ -21,9 +21,8 @@ constexpr int kStatusRow = 23;
 constexpr int kPrintColumn = 3, kPrintWidth = 75;
 constexpr int kFirstPrintedRow = 4, kLastPrintedRow = 22;
 constexpr int kPagesPerSheet = 3;
-constexpr std::uint8_t kEsc = 27, kPrintKey = 'P';
+constexpr std::uint8_t kPrintKey = 'P';
 constexpr std::uint8_t kBlink = 128;
-constexpr std::int16_t kMessageSeconds = 2;
 
 struct Printer {
     dos::TextFile lpt;
@@ -75,11 +74,7 @@ void ShowPauseBar() {
 }
 
 // An extended key counts by its second code, upper-cased like any key.
-std::uint8_t ReadPauseKey() {
-    std::uint8_t key = con::WaitKey();
-    if (key == 0) key = con::WaitKey();
-    return UpCaseChar(key);
-}
+std::uint8_t ReadPauseKey() { return UpCaseChar(ReadKey().Code); }
 
 }  // namespace
 
@@ -104,10 +99,7 @@ void DrawResultsScreen() {
 void PagePause() {
     ShowPauseBar();
     std::uint8_t key = ReadPauseKey();
-    if (key == kEsc) {
-        MessageBox("Quillaned Aborted by User.", kMessageSeconds);
-        ExitLocator();
-    }
+    if (key == kEsc) AbortLocator();
     if (key == kPrintKey) PrintPage();
     ClearArea(2, 5, 79, 22, Colours.ResultsAttr);
     ClearArea(1, kBarRow, 51, kBarRow, kBarAttr);

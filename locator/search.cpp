@@ -3,9 +3,9 @@
 #include "search.h"
 
 #include "console.h"
+#include "keys.h"
 #include "lists.h"
 #include "locator.h"
-#include "message.h"
 #include "results.h"
 #include "screen.h"
 #include "text.h"
@@ -22,8 +22,6 @@ constexpr int kNameColumn = 3, kPathColumn = 17, kDateColumn = 56, kTimeColumn =
 constexpr int kCountColumn = 74, kCountRow = 23;
 constexpr int kLastColumnInWindow = 79;  // column 80 is the window's frame
 constexpr int kFirstResultRow = 5, kRowAfterPage = 23;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::int16_t kMessageSeconds = 2;
 
 // Two decimal digits, a "0" in front below 10.  Written digit by digit: every result
 // line takes six of them.
@@ -43,11 +41,7 @@ bool Fits(const String& base, std::string_view tail) {
 // other key is dropped.
 void AbortTest() {
     if (!con::KeyWaiting()) return;
-    std::uint8_t key = con::WaitKey();
-    if (key == 0) key = con::WaitKey();
-    if (key != kEsc) return;
-    MessageBox("Quillaned Aborted by User.", kMessageSeconds);
-    ExitLocator();
+    if (ReadKey().Code == kEsc) AbortLocator();
 }
 
 // The path is written whole, up to the window's right frame: the date and time overwrite

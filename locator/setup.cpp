@@ -6,6 +6,7 @@
 #include <array>
 
 #include "console.h"
+#include "keys.h"
 #include "locator.h"
 #include "message.h"
 #include "screen.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kWorkBuffer = 1;
+// Both prompts spell "Seperate" as they always have.
 constexpr std::string_view kDrivePrompt =
     "Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
 constexpr std::string_view kMaskPrompt =
@@ -36,10 +38,6 @@ struct Field {
 };
 constexpr Field kDriveField = {29, 11, 20};
 constexpr Field kMaskField = {15, 15, 50};
-
-// Extended keys by their second code.
-constexpr std::uint8_t kF1 = 59, kHome = 71, kEnd = 79, kLeft = 75, kRight = 77, kDel = 83;
-constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 
 // Characters the fields take: 32-38, 40-95, 97-125 (no apostrophe, backquote or tilde).
 bool Typeable(std::uint8_t c) { return c >= 32 && c <= 125 && c != 39 && c != 96; }
@@ -193,9 +191,10 @@ void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text,
     con::BlockCursor();
     MoveToEnd(e);
     while (!e.done) {
-        std::uint8_t key = UpCaseChar(con::WaitKey());
-        if (key == 0) {
-            ExtendedKey(e, con::WaitKey());  // the second code is not upper-cased
+        KeyRead read = ReadKey();
+        std::uint8_t key = UpCaseChar(read.Code);  // the second code is not upper-cased
+        if (read.Extended) {
+            ExtendedKey(e, read.Code);
         } else if (key == kEsc) {
             aborted = true;
             e.done = true;
@@ -234,7 +233,7 @@ void ShowHelp() {
     WriteCentered(15, 65, 7, Colours.HelpAttr, "\xAE\xAE Help Screen \xAF\xAF");
     for (const HelpLine& l : kLines) WriteAt(l.text, l.column, l.row, Colours.HelpAttr);
     WriteAt(" Press Any Key ", 33, 17, kTitleAttr);
-    if (con::WaitKey() == 0) con::WaitKey();
+    ReadKey();
     RestoreScreen(kWorkBuffer);
 }
 

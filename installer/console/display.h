@@ -8,6 +8,10 @@
 
 #include "shortstr.h"
 
+// The rules drawn across the screens: under the title, and between groups of commands.
+constexpr char kDoubleRule = static_cast<char>(205);
+constexpr char kSingleRule = static_cast<char>(196);
+
 // Colour roles, fixed by DetectDisplay at start-up.
 extern std::uint8_t PlainAttr;     // status and prompt rows, the mode indicator, plain keys
 extern std::uint8_t LabelAttr;     // banner, title, names, labels, help row, rules

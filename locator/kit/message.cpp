@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "dos.h"
+#include "keys.h"
 #include "screen.h"
 
 std::uint8_t ColorScheme = 1;
@@ -61,8 +62,7 @@ void WaitKeyOrTimeout(std::int16_t seconds, std::uint8_t& key) {
     while (!SecondsElapsed(seconds) && !con::KeyWaiting()) {
     }
     if (!con::KeyWaiting()) return;
-    key = con::WaitKey();
-    if (key == 0) key = con::WaitKey();
+    key = ReadKey().Code;
     counter.TimerRunning = false;
 }
 

@@ -60,6 +60,8 @@ TEST(LineEditorTest, KeysOfTheDriveField) {
         {"<Home>", "C", 29},
         {"<Home> \"x\"", "X", 30},  // typing overwrites
         {"<Home> \"ab\"", "AB", 31},
+        // Letters whose codes are the second codes of F1, Home, Left, Right, End and Del.
+        {"<Home> \";gkmos\"", ";GKMOS", 35},
         {"<Backspace>", "", 29},
         {"<Backspace> <Backspace>", "", 29},  // at the first column: refused
         {"<Left>", "C", 29},

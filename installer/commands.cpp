@@ -90,7 +90,9 @@ ShortString<6> ReadEntry(const KeyList& list, std::size_t& at) {
     std::size_t first = at + 1;
     at = first + length;
     std::size_t present = first + length <= kKeyListSize ? length : kKeyListSize - first;
-    if (length == kNoKeyLength && present == 1 && list[first] == kNoKeyByte) return {};
+    // What is left of an entry cut by the list's end may be the lone 255 of the no-key
+    // entry too; as a key it could not be written back.
+    if (present == kNoKeyLength && list[first] == kNoKeyByte) return {};
     return ShortString<6>(
         std::string_view(reinterpret_cast<const char*>(list.data() + first), present));
 }

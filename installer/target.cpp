@@ -100,12 +100,12 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
     SeekForReading(0);
     window.bufferValid = ReadTarget(window.buffer, kSearchBufferSize);
     window.bufferEnd = window.bufferValid;
-    int found = SearchBuffer(window.buffer, window.bufferValid, marker);
-    while (found == kNotFound) {
+    int at = SearchBuffer(window.buffer, window.bufferValid, marker);
+    while (at == kNotFound) {
         if (window.bufferValid < keep || !NextWindow(keep)) return 0;
-        found = SearchBuffer(window.buffer, window.bufferValid, marker);
+        at = SearchBuffer(window.buffer, window.bufferValid, marker);
     }
-    auto p = static_cast<std::uint32_t>(found);
+    auto p = static_cast<std::uint32_t>(at);
     std::uint32_t offset = (window.bufferEnd - window.bufferValid) + p + length;
     if (p + length + count <= window.bufferValid) {
         std::memcpy(destination, window.buffer + p + length, count);

@@ -185,6 +185,16 @@ TEST_F(CommandTableTest, MalformedListsAreReadWithinTheirBytes) {
     EXPECT_EQ("123456", CommandTable[34].Primary.Sequence.Str());
     EXPECT_TRUE(CommandTable[61].Primary.Sequence.Empty());
     EXPECT_TRUE(CommandTable[62].Primary.Sequence.Empty());
+
+    // An entry cut by the end to the lone byte 255 is the no-key mark, not a key 255 that
+    // packing would turn into the mark anyway (found by the key-list fuzzer).
+    std::vector<std::string> cut = Repeat(Entry("123456"), 42);  // 294 bytes
+    cut.push_back(Entry("abc"));                                 // bytes 295-298
+    cut.push_back(std::string("\x05\xFF", 2));                  // length at 299, 255 at 300
+    *p = ListOf(cut);
+    UnpackKeyLists(*s, *p);
+    EXPECT_EQ("abc", CommandTable[42].Primary.Sequence.Str());
+    EXPECT_TRUE(CommandTable[43].Primary.Sequence.Empty());
 }
 
 TEST_F(CommandTableTest, RestoreSnapshotBringsBackKeysAndClearsFlags) {

@@ -401,6 +401,26 @@ void NameEntries(Slot& s) {
     for (auto e = s.entries.begin() + first; e != s.entries.end(); ++e) NameKey(e->name.View(), e->key);
 }
 
+// The names in ascending byte order.  Bytes every name starts with are left out of the
+// comparisons: a directory of thousands of names sharing a long prefix sorts as fast as
+// one of short names.
+void SortByHost(std::vector<RawName>& raw) {
+    if (raw.empty()) return;
+    std::size_t common = raw[0].length;
+    for (const RawName& r : raw) {
+        std::size_t n = std::min<std::size_t>(common, r.length);
+        common = static_cast<std::size_t>(std::mismatch(r.at, r.at + n, raw[0].at).first - r.at);
+        if (common == 0) break;
+    }
+    std::sort(raw.begin(), raw.end(), [common](const RawName& a, const RawName& b) {
+        // Byte by byte: past the shared prefix names differ within a few bytes.
+        std::size_t n = std::min(a.length, b.length);
+        for (std::size_t k = common; k < n; ++k)
+            if (a.at[k] != b.at[k]) return static_cast<unsigned char>(a.at[k]) < static_cast<unsigned char>(b.at[k]);
+        return a.length < b.length;
+    });
+}
+
 // Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
 // failure): names in host byte order, sorted as indices into one block.
 int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
@@ -410,7 +430,7 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
         close(fd);
         return error;
     }
-    std::sort(raw.begin(), raw.end(), [](const RawName& a, const RawName& b) { return a.Host() < b.Host(); });
+    SortByHost(raw);
 
     Slot& s = view.slots[index];
     DropEntries(s);

@@ -2,6 +2,7 @@
 #include "shortnames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -16,10 +17,17 @@ namespace {
 constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
 constexpr unsigned kMaxAliasNumber = 9999999;  // "~" and 7 digits fill the name part
 
-bool IsDosChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           kPunctuation.find(c) != std::string_view::npos;
-}
+// Which bytes may stand in a DOS name, looked up rather than searched for: every
+// character of every listed name passes here.
+constexpr std::array<bool, 256> kDosChars = [] {
+    std::array<bool, 256> table{};
+    for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = true;
+    for (char c : kPunctuation) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool IsDosChar(char c) { return kDosChars[static_cast<unsigned char>(c)]; }
 
 // Bytes of the UTF-8 sequence starting at `i`, so that one character becomes one "_".
 std::size_t SequenceLength(std::string_view s, std::size_t i) {
@@ -41,16 +49,21 @@ void AliasParts(std::string_view host, std::string& name, std::string& ext) {
     if (lastDot != std::string_view::npos && lastDot < start) lastDot = std::string_view::npos;
     name.clear();
     ext.clear();
-    for (std::size_t i = start; i < host.size();) {
+    const bool hasExt = lastDot != std::string_view::npos;
+    for (std::size_t i = start; i < host.size() && ext.size() < 3;) {
+        bool inExt = hasExt && i > lastDot;
+        if (!inExt && name.size() == 6) {
+            if (!hasExt) break;
+            i = lastDot + 1;  // nothing more of the name part is kept
+            continue;
+        }
         std::size_t len = SequenceLength(host, i);
         char c = ascii::Upper(host[i]);
-        std::string& part = (lastDot != std::string_view::npos && i > lastDot) ? ext : name;
+        std::string& part = inExt ? ext : name;
         if (c != ' ' && c != '.') part += (len == 1 && IsDosChar(c)) ? c : '_';
         i += len;
     }
     if (name.empty()) name.push_back('_');
-    if (name.size() > 6) name.resize(6);
-    if (ext.size() > 3) ext.resize(3);
 }
 
 // "~N" and the name characters that fit beside it, then the extension.
@@ -69,24 +82,25 @@ ShortString<12> AliasWithNumber(const std::string& name, const std::string& ext,
     return alias;
 }
 
-// The DOS names given out so far in one listing, as indices into its names: open
-// addressing, so that a name costs no allocation of its own.
+// The valid 8.3 names given out in one listing, as indices into its names: open
+// addressing, so that a name costs no allocation of its own.  Aliases need no place here:
+// the stem and the digit count show in an alias, and each stem's numbers only grow, so no
+// two aliases are ever the same; an alias is only looked up, against the valid names.
 class TakenNames {
 public:
-    explicit TakenNames(const NameTable& table) : table_(table) {
+    TakenNames(const NameTable& table, std::size_t count) : table_(table) {
         std::size_t capacity = 16;
-        while (capacity < table.count * 2) capacity *= 2;
+        while (capacity < count * 2) capacity *= 2;
         slots_.assign(capacity, kFree);
     }
     // Gives entry i the name it now holds, unless an entry already has it.
     bool Take(std::size_t i) {
-        std::string_view name = table_.name(i).View();
-        std::size_t at = Hash(name) & (slots_.size() - 1);
-        for (; slots_[at] != kFree; at = (at + 1) & (slots_.size() - 1))
-            if (table_.name(slots_[at]).View() == name) return false;
+        std::size_t at = Find(table_.name(i).View());
+        if (slots_[at] != kFree) return false;
         slots_[at] = static_cast<std::uint32_t>(i);
         return true;
     }
+    bool Contains(std::string_view name) const { return slots_[Find(name)] != kFree; }
 
 private:
     static constexpr std::uint32_t kFree = 0xFFFFFFFF;
@@ -94,6 +108,12 @@ private:
         std::uint64_t h = 14695981039346656037ull;
         for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    // The slot holding `name`, or the free one where it would go.
+    std::size_t Find(std::string_view name) const {
+        std::size_t at = Hash(name) & (slots_.size() - 1);
+        while (slots_[at] != kFree && table_.name(slots_[at]).View() != name) at = (at + 1) & (slots_.size() - 1);
+        return at;
     }
     const NameTable& table_;
     std::vector<std::uint32_t> slots_;
@@ -113,18 +133,33 @@ bool AllShortAndUpper(const NameTable& table) {
 
 // The smallest free "~N" for entry i's alias stem, written into its name; false when none
 // is left (ten million clashing aliases).
-bool GiveAlias(const NameTable& table, std::size_t i, TakenNames& taken,
-               std::unordered_map<std::string, unsigned>& nextNumber) {
+// What the aliases given so far leave: for each stem (the name characters that fit beside
+// a number of that many digits, the extension, the digit count) the next number worth
+// trying, and for each whole name part and extension the first digit count whose numbers
+// are not all used up.  Both only grow, so thousands of names sharing a stem cost one step
+// each instead of a search from 1 every time.
+struct AliasCounts {
+    std::unordered_map<std::string, unsigned> nextNumber;
+    std::unordered_map<std::string, std::size_t> firstDigits;
+};
+
+// The smallest free "~N" for entry i's alias stem, written into its name; false when none
+// is left (ten million clashing aliases).
+bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, AliasCounts& counts) {
     std::string name, ext;
     AliasParts(table.host(i), name, ext);
+    std::size_t& digits = counts.firstDigits.try_emplace(name + "." + ext, 1).first->second;
     unsigned first = 1;
-    for (std::size_t digits = 1; first <= kMaxAliasNumber; ++digits) {
+    for (std::size_t d = 1; d < digits; ++d) first *= 10;
+    for (; first <= kMaxAliasNumber; ++digits) {
         unsigned last = first * 10 - 1;
         std::string stem = name.substr(0, 7 - digits) + "." + ext + static_cast<char>('0' + digits);
-        unsigned& n = nextNumber.try_emplace(stem, first).first->second;
+        unsigned& n = counts.nextNumber.try_emplace(stem, first).first->second;
         while (n <= last) {
-            table.name(i) = AliasWithNumber(name, ext, n++);
-            if (taken.Take(i)) return true;
+            ShortString<12> alias = AliasWithNumber(name, ext, n++);
+            if (taken.Contains(alias.View())) continue;
+            table.name(i) = alias;
+            return true;
         }
         first = last + 1;
     }
@@ -135,7 +170,7 @@ bool GiveAlias(const NameTable& table, std::size_t i, TakenNames& taken,
 }  // namespace
 
 bool IsShortName(std::string_view host) {
-    if (host.empty() || host[0] == '.') return false;
+    if (host.empty() || host.size() > 12 || host[0] == '.') return false;
     std::size_t dot = host.find('.');
     std::size_t nameLen = dot == std::string_view::npos ? host.size() : dot;
     if (nameLen < 1 || nameLen > 8) return false;
@@ -154,24 +189,29 @@ void AssignShortNames(const NameTable& table) {
         for (std::size_t i = 0; i < table.count; ++i) table.name(i) = table.host(i);
         return;
     }
-    TakenNames taken(table);
-    std::vector<std::uint32_t> aliased;
+    std::vector<std::uint32_t> valid, aliased;
     for (std::size_t i = 0; i < table.count; ++i) {
         std::string_view host = table.host(i);
         ShortString<12>& name = table.name(i);
         name = ShortString<12>();
-        if (IsShortName(host)) {
-            for (char c : host) name += ascii::Upper(c);
-            if (taken.Take(i)) continue;
+        if (!IsShortName(host)) {
+            aliased.push_back(static_cast<std::uint32_t>(i));
+            continue;
         }
-        aliased.push_back(static_cast<std::uint32_t>(i));
+        for (char c : host) name += ascii::Upper(c);
+        valid.push_back(static_cast<std::uint32_t>(i));
     }
-    // The next number worth trying for each alias stem: the name characters that fit
-    // beside a number of that many digits, and the extension.  It only grows, and every
-    // number below it is taken, so thousands of names sharing a stem cost one step each
-    // instead of a search from 1 every time.
-    std::unordered_map<std::string, unsigned> nextNumber;
-    for (std::uint32_t i : aliased) GiveAlias(table, i, taken, nextNumber);
+    // An earlier entry keeps a valid name that two host names share once upper-cased.
+    TakenNames taken(table, valid.size());
+    std::vector<std::uint32_t> clashing;
+    for (std::uint32_t i : valid)
+        if (!taken.Take(i)) clashing.push_back(i);
+    if (!clashing.empty()) {
+        aliased.insert(aliased.end(), clashing.begin(), clashing.end());
+        std::sort(aliased.begin(), aliased.end());  // aliases are given in listing order
+    }
+    AliasCounts counts;
+    for (std::uint32_t i : aliased) GiveAlias(table, i, taken, counts);
 }
 
 std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts) {

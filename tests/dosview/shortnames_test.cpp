@@ -2,6 +2,8 @@
 // unique and cheap to give out also when thousands of names share a prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +110,72 @@ TEST(ShortNames, ThousandsSharingAPrefixStayUnique) {
     EXPECT_EQ("SHAR~999.DAT", names[998]);
     EXPECT_EQ("SHA~1000.DAT", names[999]);
     EXPECT_EQ("SH~10000.DAT", names[9999]);
+}
+
+// The rules written out plainly (every name given out kept in one set, each alias number
+// tried from 1), against which the fast assignment must agree on random directories of
+// names that clash in case, look like aliases, share stems and carry dots, blanks and
+// UTF-8.
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::vector<std::string> PlainNames(const std::vector<std::string>& hosts) {
+    const std::string dosChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+    std::set<std::string> taken;
+    std::vector<std::string> names(hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        if (platform::IsShortName(hosts[i]) && taken.insert(Upper(hosts[i])).second) names[i] = Upper(hosts[i]);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        if (!names[i].empty()) continue;
+        const std::string& h = hosts[i];
+        std::size_t start = h.find_first_not_of(". ");
+        std::size_t dot = h.rfind('.');
+        if (start == std::string::npos || (dot != std::string::npos && dot < start)) dot = std::string::npos;
+        std::string name, ext;
+        for (std::size_t k = start == std::string::npos ? h.size() : start; k < h.size();) {
+            unsigned char lead = static_cast<unsigned char>(h[k]);
+            std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            std::size_t n = 1;
+            while (n < len && k + n < h.size() && (static_cast<unsigned char>(h[k + n]) & 0xC0) == 0x80) ++n;
+            char c = Upper(std::string(1, h[k]))[0];
+            std::string& part = (dot != std::string::npos && k > dot) ? ext : name;
+            if (c != ' ' && c != '.') part += (n == 1 && dosChars.find(c) != std::string::npos) ? c : '_';
+            k += n;
+        }
+        if (name.empty()) name = "_";
+        name.resize(std::min<std::size_t>(name.size(), 6));
+        ext.resize(std::min<std::size_t>(ext.size(), 3));
+        for (unsigned number = 1; names[i].empty(); ++number) {
+            std::string tail = "~" + std::to_string(number);
+            std::string alias = name.substr(0, std::min(name.size(), 8 - tail.size())) + tail + (ext.empty() ? "" : "." + ext);
+            if (taken.insert(alias).second) names[i] = alias;
+        }
+    }
+    return names;
+}
+
+TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
+    const std::vector<std::string> pieces = {"a", "B", "read", "README", "me", ".", " ", "~1", "~12", "x~",
+                                             "txt", "TXT", "longname", "\xc3\xa9", "_", "1", "99", "docs.d"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::set<std::string> unique;
+        std::size_t count = 1 + next(round < 290 ? 40 : 3000);
+        while (unique.size() < count) {
+            std::string host;
+            for (std::uint32_t k = 0, parts = 1 + next(4); k < parts; ++k) host += pieces[next(static_cast<std::uint32_t>(pieces.size()))];
+            if (host != "." && host != "..") unique.insert(host);
+        }
+        std::vector<std::string> hosts(unique.begin(), unique.end());  // in listing order
+        ASSERT_EQ(PlainNames(hosts), Names(hosts)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -26,8 +26,26 @@ constexpr off_t kFileLimit = 0xFFFFFFFF;
 
 // The part of a transfer of `count` bytes at the file's position that lies below the limit;
 // `at` gets the position.
+// Where the file used last stands: only this module moves the descriptors of files, so a
+// transfer need not ask the host each time (a search reads thousands of windows in a row).
+struct KnownPosition {
+    int fd = -1;
+    off_t at = 0;
+};
+KnownPosition known;
+
+off_t PositionOf(int fd) {
+    if (known.fd == fd) return known.at;
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    known = at >= 0 ? KnownPosition{fd, at} : KnownPosition{};
+    return at;
+}
+
+// After a transfer: the position moved by what was moved, or is not known after a failure.
+void Moved(int fd, off_t at, bool ok) { known = ok ? KnownPosition{fd, at} : KnownPosition{}; }
+
 std::uint16_t WithinLimit(int fd, std::uint16_t count, off_t& at) {
-    at = lseek(fd, 0, SEEK_CUR);
+    at = PositionOf(fd);
     if (at < 0 || at >= kFileLimit) return 0;
     return static_cast<std::uint16_t>(std::min<off_t>(count, kFileLimit - at));
 }
@@ -92,6 +110,7 @@ void Reset(File& f) {
         close(f.handle);
         f.handle = -1;
     }
+    known = KnownPosition{};
     PathTarget target;
     int error = ResolveTarget(f.name.View(), target);
     if (error == kNotReadyIgnored) error = kFileNotFound;
@@ -105,6 +124,7 @@ void Seek(File& f, std::uint32_t position) {
     pc::NoteActivity();
     if (NotOpen(f)) return;
     bool ok = lseek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    Moved(f.handle, static_cast<off_t>(position), ok);
     platform::SetIoResult(ok ? 0 : kDiskReadError);
 }
 
@@ -123,6 +143,7 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
         if (n <= 0) break;  // end of file: a short read is no error
         moved = static_cast<std::uint16_t>(moved + n);
     }
+    Moved(f.handle, at + moved, result == 0 && at >= 0);
     platform::SetIoResult(result);
 }
 
@@ -143,6 +164,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
         if (n <= 0) break;
         moved = static_cast<std::uint16_t>(moved + n);
     }
+    Moved(f.handle, at + moved, result == 0 && at >= 0);
     // Success is reported only once the change is on stable storage.
     if (moved > 0 && fsync(f.handle) != 0) result = kDiskWriteError;
     platform::SetIoResult(result);
@@ -151,6 +173,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
 void Close(File& f) {
     pc::NoteActivity();
     if (NotOpen(f)) return;
+    if (known.fd == f.handle) known = KnownPosition{};
     int rc = close(f.handle);
     f.handle = -1;
     platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);

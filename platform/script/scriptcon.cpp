@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend.h"
@@ -67,10 +68,11 @@ bool WriteSnapshot(const std::string& label) {
 
 bool ScreenHas(const std::string& text) {
     const std::uint8_t* cells = pc::ShownMemory();
-    std::string row(pc::kColumns, ' ');
+    char chars[pc::kColumns * pc::kRows];
+    for (int i = 0; i < pc::kColumns * pc::kRows; ++i) chars[i] = static_cast<char>(cells[i * 2]);
     for (int r = 0; r < pc::kRows; ++r) {
-        for (int c = 0; c < pc::kColumns; ++c) row[c] = static_cast<char>(cells[(r * pc::kColumns + c) * 2]);
-        if (row.find(text) != std::string::npos) return true;
+        std::string_view row(chars + r * pc::kColumns, pc::kColumns);
+        if (row.find(text) != std::string_view::npos) return true;
     }
     return false;
 }

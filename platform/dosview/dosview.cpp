@@ -71,6 +71,14 @@ constexpr std::uint64_t kRecentMs = 1000;
 constexpr std::uint64_t kRootTrustMs = 1000;
 constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
+// A host name as getdents64 gave it, in the listing's name block, and its type.
+struct RawName {
+    const char* at;
+    std::uint32_t length;
+    unsigned char type;
+    std::string_view Host() const { return {at, length}; }
+};
+
 struct Slot {
     bool used = false;
     bool built = false;
@@ -90,6 +98,9 @@ struct Slot {
     int fd = -1;
     struct stat own = {};              // the directory's own state at the last look
     bool racy = false;
+    // Of a racy listing: the names as the host gave them, in its order, so that a look
+    // again can tell an unchanged directory by reading it, without building it anew.
+    std::vector<RawName> readOrder;
     std::uint64_t checkedAt = 0;       // CoarseMs of the last look at the directory
 };
 
@@ -281,6 +292,7 @@ void DropEntries(Slot& s) {
     view.cachedEntries -= s.entries.size();
     s.built = false;
     s.keyed = false;
+    std::vector<RawName>().swap(s.readOrder);
     std::vector<DosEntry>().swap(s.entries);
     std::vector<std::uint32_t>().swap(s.byKey);
     s.names.clear();
@@ -337,13 +349,6 @@ bool StatInsideRoot(const std::string& root, const std::string& path, struct sta
     return ok;
 }
 
-// A host name as getdents64 gave it, in the listing's name block, and its type.
-struct RawName {
-    const char* at;
-    std::uint32_t length;
-    unsigned char type;
-    std::string_view Host() const { return {at, length}; }
-};
 
 // The host names of one listing: blocks that are never moved, so that views of them stay
 // valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
@@ -430,6 +435,9 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
         close(fd);
         return error;
     }
+    std::vector<RawName> readOrder;
+    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
+    if (age < kRacySeconds && age > -kRacySeconds) readOrder = raw;
     SortByHost(raw);
 
     Slot& s = view.slots[index];
@@ -452,8 +460,8 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     MarkPseudoRoots(s);
     s.fd = fd;
     s.own = st;
-    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
     s.racy = age < kRacySeconds && age > -kRacySeconds;
+    s.readOrder = std::move(readOrder);
     s.reading = ++view.readings;
     s.built = true;
     view.builtListings += 1;
@@ -592,11 +600,38 @@ std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std
 bool TrustedNow(const Slot& s, std::uint64_t now) { return s.built && now - s.checkedAt < kRecentMs; }
 
 // Whether the directory as the host has it now is the one the slot has read.
-bool SameAsRead(const Slot& s, const struct stat& st) {
+// Whether the directory open as `fd` holds exactly the names (and types) of the reading
+// in `order`, in the same order.
+bool SameNames(int fd, const std::vector<RawName>& order) {
+    if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
+    char* buf = view.readBuffer.data();
+    std::size_t next = 0;
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf, view.readBuffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 && next == order.size();
+        for (long at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            if (next == order.size() || order[next].type != d->d_type || order[next].Host() != name) return false;
+            ++next;
+        }
+    }
+}
+
+// Whether the directory as the host has it now, open as `fd`, is the one the slot has
+// read.  One changed just before it was read is read again, and found unchanged when it
+// gives the very names it gave then.
+bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
     if (!s.built || s.own.st_dev != st.st_dev || s.own.st_ino != st.st_ino ||
         s.own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.own.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return false;
-    return !s.racy;
+    if (!s.racy) return true;
+    if (SameNames(fd, s.readOrder)) return true;
+    lseek(fd, 0, SEEK_SET);  // to be read anew from its first name
+    return false;
 }
 
 // A new slot for (root, hostPath) holding the directory open as `fd`.
@@ -639,7 +674,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     if (index != kMaxSlots) {
         Slot& s = view.slots[index];
         s.lastUse = ++view.clock;
-        if (SameAsRead(s, st)) {
+        if (SameAsRead(s, fd, st)) {
             close(fd);  // the slot keeps its own descriptor of this very directory
             s.own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {

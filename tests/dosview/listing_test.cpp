@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -355,6 +356,31 @@ TEST_F(Listing, EntriesMadeLaterAreSeen) {
     EXPECT_EQ(4u, FindAll("C:\\*.*", kAll).size());
     dos::ChangeDir("C:\\NEW");
     EXPECT_EQ(0, dos::IoResult());
+}
+
+// Directories changed a moment before they were read, as on a busy host: every search
+// still shows what was made since, in the same timestamp tick or not, also through a
+// path that passes through such a directory; unchanged ones keep their names.
+TEST_F(Listing, DirectoriesChangedJustBeforeTheyWereReadShowWhatIsMadeSince) {
+    tmp.File("A.TXT");
+    MapC();
+    EXPECT_EQ((std::vector<std::string>{"A.TXT"}), NamesOf(FindAll("C:\\*.*", kAll)));
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "N" + std::to_string(i) + ".TXT";
+        tmp.File(name);  // right after the search: most likely within its tick
+        auto names = NamesOf(FindAll("C:\\*.*", kAll));
+        ASSERT_EQ(static_cast<std::size_t>(2 * i + 2), names.size()) << name;  // A, N0-Ni, D0-D(i-1)
+        EXPECT_TRUE(std::count(names.begin(), names.end(), name)) << name;
+        // A path through the root finds a directory made after the root was read.
+        std::string dir = "D" + std::to_string(i);
+        tmp.File(dir + "/IN.TXT");
+        EXPECT_EQ((std::vector<std::string>{".", "..", "IN.TXT"}), NamesOf(FindAll("C:\\" + dir + "\\*.*", kAll))) << dir;
+    }
+    // Looked at again, unchanged: the same names, and long ones keep their aliases.
+    tmp.File("a long name.text");
+    auto before = NamesOf(FindAll("C:\\*.*", kAll));
+    EXPECT_EQ(before, NamesOf(FindAll("C:\\*.*", kAll)));
+    EXPECT_TRUE(std::count(before.begin(), before.end(), "ALONGN~1.TEX"));
 }
 
 TEST_F(Listing, ThousandsOfSharedPrefixNamesResolveToTheirFiles) {

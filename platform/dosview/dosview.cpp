@@ -369,26 +369,35 @@ struct NameBlocks {
     }
 };
 
-// Every name of the directory open as `fd` but "." and "..", kept in `names`; 0 or the
-// DOS error of a directory the host does not let us read.
-int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
+// Hands every name of the directory open as `fd` but "." and ".." to `take(name, type)`,
+// as getdents64 gives them, until `take` says no more.  0, or the host's errno.
+template <typename Take>
+int EachName(int fd, Take take) {
     if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
     char* buf = view.readBuffer.data();
     for (;;) {
         long n = syscall(SYS_getdents64, fd, buf, view.readBuffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return HostError(errno);
-        if (n == 0) return 0;
+        if (n <= 0) return n < 0 ? errno : 0;
         for (long at = 0; at < n;) {
             // glibc's dirent64 has the kernel's record layout.
             const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
             at += d->d_reclen;
             const char* name = d->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            std::size_t length = std::strlen(name);
-            raw.push_back(RawName{names.Add(name, length), static_cast<std::uint32_t>(length), d->d_type});
+            if (!take(std::string_view(name), d->d_type)) return 0;
         }
     }
+}
+
+// Every name of the directory, kept in `names`; 0 or the DOS error of a directory the
+// host does not let us read.
+int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
+    int error = EachName(fd, [&](std::string_view name, unsigned char type) {
+        raw.push_back(RawName{names.Add(name.data(), name.size()), static_cast<std::uint32_t>(name.size()), type});
+        return true;
+    });
+    return error != 0 ? HostError(error) : 0;
 }
 
 // Gives the host names from `firstHost` on their DOS names and keys; an entry that can
@@ -603,22 +612,14 @@ bool TrustedNow(const Slot& s, std::uint64_t now) { return s.built && now - s.ch
 // Whether the directory open as `fd` holds exactly the names (and types) of the reading
 // in `order`, in the same order.
 bool SameNames(int fd, const std::vector<RawName>& order) {
-    if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
-    char* buf = view.readBuffer.data();
     std::size_t next = 0;
-    for (;;) {
-        long n = syscall(SYS_getdents64, fd, buf, view.readBuffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0 && next == order.size();
-        for (long at = 0; at < n;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
-            at += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            if (next == order.size() || order[next].type != d->d_type || order[next].Host() != name) return false;
-            ++next;
-        }
-    }
+    bool same = true;
+    int error = EachName(fd, [&](std::string_view name, unsigned char type) {
+        same = next < order.size() && order[next].type == type && order[next].Host() == name;
+        ++next;
+        return same;
+    });
+    return error == 0 && same && next == order.size();
 }
 
 // Whether the directory as the host has it now, open as `fd`, is the one the slot has

@@ -26,6 +26,7 @@ constexpr SettingLine kSettings[] = {
     {"DOS_KEYS", "script mode: the key script, - for standard input"},
     {"DOS_SCREEN", "script mode: file the snapshots are appended to (stdout)"},
     {"DOS_TIME", "script mode: the clock's start, HH:MM:SS.hh (12:00:00.00)"},
+    {"DOS_RECORD", "terminal: file the keys read are appended to, as a key script"},
 };
 
 std::string BaseName(const char* path) {

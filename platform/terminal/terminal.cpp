@@ -6,11 +6,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "backend.h"
 #include "cp437.h"
+#include "keyrecord.h"
 #include "pchost.h"
+#include "settings.h"
 #include "termdraw.h"
 #include "termkeys.h"
 #include "termtty.h"
@@ -24,6 +27,24 @@ constexpr int kKeyWaitSliceMs = 100;
 constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
 constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
 constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at most
+constexpr std::uint64_t kReplayPollUs = 1000;   // what a KeyWaiting poll costs a replay's clock
+
+// A recorded session replays in script mode, whose clock runs only as the program lets time
+// pass: 1 ms a KeyWaiting poll, the length of every pause and delay, and a jump to the end
+// of a <wait> where the program blocks for a key.  This clock runs alongside the host's in
+// the same way (an idle poll counts what it really waited), so that a <wait> of its time
+// brings a key to the same point of the program in the replay as here.
+struct ReplayClock {
+    std::uint64_t us = 0;
+    std::uint64_t stampUs = 0;  // the clock for a key fed now: the start of this input point
+    std::uint64_t fromUs = 0;   // where a replay's next <wait> starts: the point after the
+                                // last key was read, or the point of a Scroll Lock toggle
+    bool fromDue = true;        // `fromUs` is set at the next input point with no key waiting
+    bool timed = false;         // the program polled or let time pass since `fromUs`
+    bool unread = false;        // a key fed and not yet read, with the wait it came after
+    std::uint16_t word = 0;
+    std::uint64_t waitMs = 0;
+};
 
 struct TerminalState {
     bool started = false;
@@ -36,6 +57,7 @@ struct TerminalState {
     unsigned toneHz = 0;
     bool scrollToggled = false;  // F12 presses, on top of a virtual console's own LED
     std::uint64_t activityAtPoint = ~0ull;  // ActivityCount at the last input point
+    ReplayClock replay;                      // what a recording needs of the session
 };
 TerminalState term;
 
@@ -89,15 +111,63 @@ void ReadInput(int timeoutMs) {
     if (term.pending.size() > before) term.lastByteUs = MonotonicUs();
 }
 
+// The <wait> before an event fed now: only where the program polled or let time pass, as
+// a key that comes while the program blocks for it needs none.
+std::uint64_t WaitBefore() {
+    const ReplayClock& c = term.replay;
+    return c.timed ? (c.stampUs - c.fromUs + 500) / 1000 : 0;
+}
+
+// A key is recorded once it is read: at the first input point (or the end) that finds the
+// keyboard buffer empty.  That point is where the replay starts waiting for the next one.
+void NoteKeysRead() {
+    ReplayClock& c = term.replay;
+    c.stampUs = c.us;
+    if (!keyrecord::Recording() || !c.fromDue || !pc::KeyBufferEmpty()) return;
+    if (c.unread) keyrecord::Key(c.word, c.waitMs);
+    c.unread = false;
+    c.fromDue = false;
+    c.fromUs = c.us;
+    c.timed = false;
+}
+
+void RecordKeyFed(std::uint16_t word) {
+    if (!keyrecord::Recording()) return;
+    ReplayClock& c = term.replay;
+    c.unread = true;
+    c.word = word;
+    c.waitMs = WaitBefore();
+    c.fromDue = true;
+}
+
+// A replay toggles Scroll Lock and goes straight on with the actions after it.
+void RecordScrollLock() {
+    if (!keyrecord::Recording()) return;
+    ReplayClock& c = term.replay;
+    keyrecord::ScrollLock(WaitBefore());
+    c.fromUs = c.stampUs;
+    c.timed = false;
+}
+
+void ReplayTime(std::uint64_t us, bool timed) {
+    term.replay.us += us;
+    if (timed) term.replay.timed = true;
+}
+
 void ToggleScrollLock() {
     term.scrollToggled = !term.scrollToggled;
     pc::SetScrollLock(!pc::ScrollLock());
+    RecordScrollLock();
 }
 
 // A virtual console has a real Scroll Lock key and LED; F12 still toggles on top of it.
 void FollowConsoleLed() {
     int led = termtty::ScrollLockLed();
-    if (led >= 0) pc::SetScrollLock((led == 1) != term.scrollToggled);
+    if (led < 0) return;
+    bool on = (led == 1) != term.scrollToggled;
+    if (on == pc::ScrollLock()) return;
+    pc::SetScrollLock(on);
+    RecordScrollLock();
 }
 
 // Turns pending bytes into keys while the PC's buffer is empty, one key at a time, so
@@ -108,7 +178,10 @@ void Feed() {
         termkeys::Decoded d = termkeys::Decode(Pending(), final);
         if (d.kind == termkeys::Kind::NeedMore) return;
         Consume(d.used);
-        if (d.kind == termkeys::Kind::Key) pc::PushKey(d.word);
+        if (d.kind == termkeys::Kind::Key) {
+            pc::PushKey(d.word);
+            RecordKeyFed(d.word);
+        }
         if (d.kind == termkeys::Kind::ScrollLock) ToggleScrollLock();
     }
 }
@@ -136,14 +209,30 @@ bool FrameDue() { return MonotonicUs() - term.lastFrameUs >= kBusyFrameUs; }
 
 void WaitForKey() {
     while (pc::KeyBufferEmpty()) {
+        std::uint64_t from = MonotonicUs();
         ReadInput(InputWaitMs(kKeyWaitSliceMs));
+        ReplayTime(MonotonicUs() - from, false);
+        term.replay.stampUs = term.replay.us;  // a replay's clock jumps to the key
         Feed();
         Present();  // a resize woke the wait: redraw
     }
 }
 
+// An idle poll with nothing typed gives the processor back for a moment.
+void IdlePoll(bool idle) {
+    std::uint64_t waited = 0;
+    if (idle && pc::KeyBufferEmpty()) {
+        std::uint64_t from = MonotonicUs();
+        ReadInput(InputWaitMs(kIdlePollMs));
+        waited = MonotonicUs() - from;
+        Feed();
+    }
+    ReplayTime(std::max(waited, kReplayPollUs), true);
+}
+
 void InputPoint(platform::InputKind kind) {
     if (!term.started) return;
+    NoteKeysRead();
     bool idle = IdleSinceLastPoint() || kind == platform::InputKind::WaitKey;
     if (idle || FrameDue()) Present();
     ReadInput(0);
@@ -153,11 +242,7 @@ void InputPoint(platform::InputKind kind) {
             FollowConsoleLed();
             break;
         case platform::InputKind::KeyWaiting:
-            // An idle poll with nothing typed gives the processor back for a moment.
-            if (idle && pc::KeyBufferEmpty()) {
-                ReadInput(InputWaitMs(kIdlePollMs));
-                Feed();
-            }
+            IdlePoll(idle);
             break;
         case platform::InputKind::WaitKey:
             WaitForKey();
@@ -167,6 +252,7 @@ void InputPoint(platform::InputKind kind) {
 
 void PassTime(std::uint64_t us) {
     if (term.started) Present();
+    ReplayTime(us, true);
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     std::uint64_t ns = static_cast<std::uint64_t>(due.tv_nsec) + us * 1000u;
@@ -216,13 +302,21 @@ std::string FinalText() {
 
 void Finish(int) {
     if (!term.started) return;
+    NoteKeysRead();
+    std::string lost = keyrecord::Close();
     term.started = false;
     termtty::Close();
     termtty::Write(FinalText());
+    if (!lost.empty()) std::fprintf(stderr, "%s\n", lost.c_str());
 }
 
-bool Start(const platform::Settings&, std::string& error) {
-    if (!termtty::Open(error)) return false;
+bool Start(const platform::Settings& settings, std::string& error) {
+    term.replay = ReplayClock{};
+    if (!settings.recordPath.empty() && !keyrecord::Open(settings.recordPath, error)) return false;
+    if (!termtty::Open(error)) {
+        keyrecord::Close();
+        return false;
+    }
     int cols = 80, rows = 25;
     termtty::Size(cols, rows);
     termdraw::Reset(term.screen, cols, rows);

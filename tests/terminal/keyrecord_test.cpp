@@ -1,0 +1,109 @@
+// Key recording: every key word the terminal can feed is written so that the key-script
+// parser reads back the same word, and a recorded session reads back as the same events.
+#include "keyrecord.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keycodes.h"
+#include "keyscript.h"
+#include "progrun.h"
+
+namespace {
+
+// The key words a terminal can feed: every named key, every character code with the scan
+// code its key gives, and every extended key.
+std::vector<std::uint16_t> FedWords() {
+    std::vector<std::uint16_t> words;
+    for (const keycodes::NamedKey& key : keycodes::kNamedKeys) words.push_back(key.word);
+    for (int code = 1; code <= 255; ++code) words.push_back(keycodes::CharKey(static_cast<std::uint8_t>(code)));
+    for (int scan = 1; scan <= 255; ++scan) words.push_back(static_cast<std::uint16_t>(scan << 8));
+    return words;
+}
+
+TEST(KeyRecord, EveryKeyWordReadsBackAsItself) {
+    for (std::uint16_t word : FedWords()) {
+        const std::string token = keyrecord::Token(word);
+        std::vector<keyscript::Action> actions;
+        std::string error;
+        ASSERT_TRUE(keyscript::Parse(token, actions, error)) << token << ": " << error;
+        ASSERT_EQ(1u, actions.size()) << token;
+        EXPECT_EQ(keyscript::ActionKind::Key, actions[0].kind) << token;
+        EXPECT_EQ(word, actions[0].word) << std::hex << word << " written " << token;
+    }
+    // Names come from the key-name table; typed characters stay characters.
+    EXPECT_EQ("<Enter>", keyrecord::Token(0x1C0D));
+    EXPECT_EQ("<Ctrl-M>", keyrecord::Token(0x320D));
+    EXPECT_EQ("<Alt-X>", keyrecord::Token(0x2D00));
+    EXPECT_EQ("\"a\"", keyrecord::Token(keycodes::CharKey('a')));
+    EXPECT_EQ("\"\\\"\"", keyrecord::Token(keycodes::CharKey('"')));
+    EXPECT_EQ("<key 130>", keyrecord::Token(keycodes::CharKey(130)));
+    EXPECT_EQ("<ext 133>", keyrecord::Token(0x8500));  // F11, which no key script names
+}
+
+struct Event {
+    bool scrollLock;
+    std::uint16_t word;
+    std::uint64_t waitMs;
+};
+
+TEST(KeyRecord, ASessionIsAppendedAndReadsBackAsTheSameEvents) {
+    progtest::TempDir dir;
+    const std::string path = (dir.Path() / "keys.rec").string();
+    dir.File("keys.rec", "<dump>\n");  // what an earlier session left stays
+    const std::vector<Event> session = {
+        {false, keycodes::CharKey('C'), 0},  {false, keycodes::CharKey(','), 0},
+        {false, keycodes::CharKey('"'), 0},  {false, keycodes::CharKey('\\'), 0},
+        {false, 0x1C0D, 0},                  {false, keycodes::CharKey('x'), 2500},
+        {true, 0, 40},                       {false, 0x011B, 0},
+        {true, 0, 0},                        {false, 0x3B00, 7},
+        {false, keycodes::CharKey(' '), 0},
+    };
+    std::string error;
+    ASSERT_TRUE(keyrecord::Open(path, error)) << error;
+    for (const Event& e : session) {
+        if (e.scrollLock)
+            keyrecord::ScrollLock(e.waitMs);
+        else
+            keyrecord::Key(e.word, e.waitMs);
+    }
+    keyrecord::Close();
+    keyrecord::Key('z', 0);  // after the end nothing is written
+
+    const std::string text = dir.Read("keys.rec");
+    ASSERT_TRUE(text.starts_with("<dump>\n# keys recorded ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"C,\\\"\\\\\" <Enter>\n<wait 2500> \"x\" <wait 40> <ScrollLock>"))
+        << text;
+    std::vector<keyscript::Action> actions;
+    ASSERT_TRUE(keyscript::Parse(text, actions, error)) << error << "\n" << text;
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(keyscript::ActionKind::Dump, actions[0].kind);
+    std::vector<Event> back;
+    std::uint64_t wait = 0;
+    for (std::size_t i = 1; i < actions.size(); ++i) {
+        const keyscript::Action& a = actions[i];
+        if (a.kind == keyscript::ActionKind::Wait) {
+            wait = a.ms;
+            continue;
+        }
+        back.push_back({a.kind == keyscript::ActionKind::ScrollLock, a.word, wait});
+        wait = 0;
+    }
+    ASSERT_EQ(session.size(), back.size()) << text;
+    for (std::size_t i = 0; i < session.size(); ++i) {
+        EXPECT_EQ(session[i].scrollLock, back[i].scrollLock) << i;
+        EXPECT_EQ(session[i].word, back[i].word) << i;
+        EXPECT_EQ(session[i].waitMs, back[i].waitMs) << i;
+    }
+}
+
+TEST(KeyRecord, AFileThatCannotBeOpenedIsASettingsFault) {
+    std::string error;
+    EXPECT_FALSE(keyrecord::Open("/nonexistent-dir/keys.rec", error));
+    EXPECT_EQ(0u, error.rfind("DOS_RECORD: cannot open /nonexistent-dir/keys.rec: ", 0)) << error;
+    EXPECT_FALSE(keyrecord::Recording());
+}
+
+}  // namespace

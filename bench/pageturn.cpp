@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cp437.h"
-#include "pchost.h"
+#include "pc.h"
 #include "termdraw.h"
 
 void ProgramMain() {}
@@ -55,7 +55,7 @@ bool ReadPicture(std::istream& in, Picture& p) {
 }
 
 std::size_t Bytes(const termdraw::Frame* before, const termdraw::Frame& after) {
-    termdraw::Caps caps;
+    termcaps::Caps caps;
     termdraw::State state;
     termdraw::Reset(state, pc::kColumns, pc::kRows);
     std::string out;

@@ -106,7 +106,7 @@ std::vector<std::uint8_t> TypicalScreen() {
 }
 
 void RedrawBytes() {
-    termdraw::Caps caps;
+    termcaps::Caps caps;
     termdraw::State state;
     termdraw::Reset(state, 80, 25);
     std::vector<std::uint8_t> cells = TypicalScreen();

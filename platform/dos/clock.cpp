@@ -4,7 +4,6 @@
 
 #include "backend.h"
 #include "dos.h"
-#include "pchost.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ namespace dos {
 
 void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
              std::uint16_t& hundredths) {
-    pc::ServicePoint();
+    platform::ServicePoint();
     std::uint64_t centis = DosClockUs() / 10000u;
     hundredths = static_cast<std::uint16_t>(centis % 100);
     second = static_cast<std::uint16_t>(centis / 100 % 60);
@@ -35,7 +34,7 @@ void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
 // DOS refuses a time that does not exist and leaves the clock as it was.
 void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
              std::uint16_t hundredths) {
-    pc::ServicePoint();
+    platform::ServicePoint();
     if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) return;
     std::int64_t target =
         ((((hour * 60 + minute) * 60 + second) * 100) + hundredths) * std::int64_t{10000};
@@ -43,12 +42,12 @@ void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
 }
 
 DateTime UnpackTime(std::uint32_t packed) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     return format::Unpack(packed);
 }
 
 std::uint32_t PackTime(const DateTime& dt) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     return format::Pack(dt);
 }
 

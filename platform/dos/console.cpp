@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "backend.h"
-#include "internal.h"
+#include "consolehost.h"
 #include "pchost.h"
-#include "runtime.h"
 
 namespace con {
 namespace {
@@ -31,8 +30,8 @@ ConsoleState cs;
 
 // A service that is neither a clock read nor a pause nor an input point.
 void Service() {
-    pc::ServicePoint();
-    pc::NoteActivity();
+    platform::ServicePoint();
+    platform::NoteActivity();
 }
 
 std::uint8_t* Cell(int row, int col) {
@@ -109,7 +108,7 @@ void OutputChar(std::uint8_t c) {
 // --- keyboard ---
 
 std::uint8_t WaitKey() {
-    pc::ServicePoint();
+    platform::ServicePoint();
     if (cs.pendingScan >= 0) {
         auto scan = static_cast<std::uint8_t>(cs.pendingScan);
         cs.pendingScan = -1;
@@ -126,7 +125,7 @@ std::uint8_t WaitKey() {
 // a key in the buffer the back end is still asked, so that it sees a program that polls
 // and never reads.
 bool KeyWaiting() {
-    pc::ServicePoint();
+    platform::ServicePoint();
     if (cs.pendingScan >= 0) return true;
     platform::CurrentBackend().input_point(platform::InputKind::KeyWaiting);
     return !pc::KeyBufferEmpty();
@@ -212,16 +211,16 @@ void ToneOff() {
 }
 
 void PauseMs(unsigned ms) {
-    pc::ServicePoint();
+    platform::ServicePoint();
     platform::CurrentBackend().pass_time(static_cast<std::uint64_t>(ms) * 1000u);
-    pc::ServicePoint();
+    platform::ServicePoint();
 }
 
 void DelayLoop(long n) {
-    pc::ServicePoint();
+    platform::ServicePoint();
     if (n < 1) return;
     platform::CurrentBackend().pass_time(static_cast<std::uint64_t>(n) * 2u);
-    pc::ServicePoint();
+    platform::ServicePoint();
 }
 
 // --- the screen kit ---

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "backend.h"
 #include "dos.h"
+#include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
-#include "internal.h"
-#include "pchost.h"
 #include "wildcard.h"
 
 namespace {
@@ -98,14 +98,14 @@ bool NotOpen(const dos::File& f) {
 namespace dos {
 
 void Assign(File& f, std::string_view name) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     f.name = name;  // a name keeps its first 79 characters
     f.handle = -1;
 }
 
 void Reset(File& f) {
     using namespace platform;
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (f.handle >= 0) {
         close(f.handle);
         f.handle = -1;
@@ -121,7 +121,7 @@ void Reset(File& f) {
 }
 
 void Seek(File& f, std::uint32_t position) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (NotOpen(f)) return;
     bool ok = lseek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
     Moved(f.handle, static_cast<off_t>(position), ok);
@@ -129,7 +129,7 @@ void Seek(File& f, std::uint32_t position) {
 }
 
 void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     moved = 0;
     if (NotOpen(f)) return;
     off_t at = 0;
@@ -148,7 +148,7 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
 }
 
 void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t& moved) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     moved = 0;
     if (NotOpen(f)) return;
     off_t at = 0;
@@ -171,7 +171,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
 }
 
 void Close(File& f) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (NotOpen(f)) return;
     if (known.fd == f.handle) known = KnownPosition{};
     int rc = close(f.handle);

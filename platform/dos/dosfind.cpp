@@ -1,9 +1,9 @@
 // Find first / find next over the directory listings.
+#include "backend.h"
 #include "dos.h"
+#include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
-#include "internal.h"
-#include "pchost.h"
 #include "wildcard.h"
 
 namespace {
@@ -46,7 +46,7 @@ namespace dos {
 
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec) {
     using namespace platform;
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (rec.listing != kNoListing) ReleaseListing(rec.listing);
     rec.listing = kNoListing;
     rec.next = 0;
@@ -68,7 +68,7 @@ void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec) {
 }
 
 void FindNext(SearchRec& rec) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (rec.listing == platform::kNoListing) {
         platform::SetDosError(kNoMoreFiles);
         return;

@@ -1,8 +1,9 @@
 // DOS's small pieces of state: the I/O result, the find error variable, the critical-error
 // vector with the run-time's own handler, the DOS version and the Ctrl-Break state.
+#include "dosstate.h"
+
+#include "backend.h"
 #include "dos.h"
-#include "internal.h"
-#include "pchost.h"
 #include "settings.h"
 
 namespace {
@@ -23,7 +24,7 @@ void SetIoResult(std::uint16_t result) { state.ioResult = result; }
 void SetDosError(int error) { state.dosError = error; }
 
 std::uint8_t RaiseCriticalError(std::uint8_t code) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     // DOS hands the handler the error code in the low byte of DI.
     std::uint8_t answer = state.vector(code);
     return answer == dos::kAnswerIgnore ? dos::kAnswerIgnore : dos::kAnswerFail;

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "ascii.h"
+#include "backend.h"
 #include "dos.h"
-#include "internal.h"
-#include "pchost.h"
+#include "dosstate.h"
 #include "settings.h"
 #include "wildcard.h"
 
@@ -335,12 +335,12 @@ bool InitDrives(std::string& error) {
 namespace dos {
 
 std::uint8_t GetCurrentDrive() {
-    pc::NoteActivity();
+    platform::NoteActivity();
     return platform::state.current;
 }
 
 std::uint8_t SelectDrive(std::uint8_t drive) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (platform::DriveValid(drive) && drive != platform::state.current &&
         platform::TouchDrive(drive) != platform::kNotReadyFailed)
         platform::state.current = drive;
@@ -348,7 +348,7 @@ std::uint8_t SelectDrive(std::uint8_t drive) {
 }
 
 String GetCurrentDir(std::uint8_t drive) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     std::uint8_t d = drive == 0 ? platform::state.current : static_cast<std::uint8_t>(drive - 1);
     String s;
     s += static_cast<char>('A' + (d < platform::kDriveLetters ? d : platform::kDriveC));
@@ -364,7 +364,7 @@ String GetCurrentDir(std::uint8_t drive) {
 
 void ChangeDir(std::string_view path) {
     using namespace platform;
-    pc::NoteActivity();
+    platform::NoteActivity();
     std::uint8_t d;
     std::string_view rest;
     int error = path.empty() ? kPathNotFound : ParseDrive(path, d, rest);

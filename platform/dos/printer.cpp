@@ -17,11 +17,11 @@
 #include <string>
 
 #include "ascii.h"
+#include "backend.h"
 #include "dos.h"
+#include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
-#include "internal.h"
-#include "pchost.h"
 #include "settings.h"
 #include "shortnames.h"
 #include "wildcard.h"
@@ -319,7 +319,7 @@ std::string PrinterCommandReport() { return printer.report; }
 namespace dos {
 
 void AssignText(TextFile& f, std::string_view name) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     f.name = name;
     f.open = false;
     f.handle = -1;
@@ -327,7 +327,7 @@ void AssignText(TextFile& f, std::string_view name) {
 
 void Rewrite(TextFile& f) {
     using namespace platform;
-    pc::NoteActivity();
+    platform::NoteActivity();
     if (f.handle >= 0) close(f.handle);
     f.handle = -1;
     f.open = false;
@@ -338,12 +338,12 @@ void Rewrite(TextFile& f) {
 }
 
 void WriteText(TextFile& f, std::string_view s) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     platform::SetIoResult(platform::WriteTo(f, s));
 }
 
 void WriteLnText(TextFile& f, std::string_view s) {
-    pc::NoteActivity();
+    platform::NoteActivity();
     std::string line(s);
     line += "\r\n";
     platform::SetIoResult(platform::WriteTo(f, line));

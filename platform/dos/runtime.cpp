@@ -14,7 +14,6 @@
 #include "backend.h"
 #include "cp437.h"
 #include "dos.h"
-#include "pchost.h"
 #include "printer.h"
 
 namespace {
@@ -190,7 +189,7 @@ void SetCommandTail(int argc, char** argv) {
 
 void StartRun() {
     InstallSignals();
-    pc::UseRunHooks(pc::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
+    platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
 }
 
 }  // namespace platform
@@ -206,8 +205,8 @@ String ParamStr(int n) {
 }
 
 void* GetMem(std::size_t size) {
-    pc::ServicePoint();
-    pc::NoteActivity();
+    platform::ServicePoint();
+    platform::NoteActivity();
     if (size > kHeapBytes - run.heapUsed) RunError(kHeapOverflow);
     void* raw = std::calloc(1, sizeof(HeapBlock) + size);
     if (raw == nullptr) RunError(kHeapOverflow);

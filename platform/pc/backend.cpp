@@ -3,7 +3,7 @@
 // from noon moves as time is passed and as keys are polled for, and nothing is shown.
 #include "backend.h"
 
-#include "pchost.h"
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -15,10 +15,11 @@ constexpr int kNoKeyComing = 125;
 
 std::uint64_t bareClockUs = kDayUs / 2;
 
-bool BareStart(const Settings&, std::string&) { return true; }
+bool BareStart(const BackendOptions&, std::string&) { return true; }
+// A key is waited for only while the buffer is empty.
 void BareInput(InputKind kind) {
     if (kind == InputKind::KeyWaiting) bareClockUs += kPollUs;
-    if (kind == InputKind::WaitKey && pc::KeyBufferEmpty()) pc::EndRun(kNoKeyComing);
+    if (kind == InputKind::WaitKey) EndRun(kNoKeyComing);
 }
 void BarePassTime(std::uint64_t us) { bareClockUs += us; }
 std::uint64_t BareNow() { return bareClockUs % kDayUs; }
@@ -33,10 +34,36 @@ constexpr Backend kBare = {
 
 const Backend* current = &kBare;
 
+// The run's hooks and the activity count outlive a power-on reset.
+RunHooks runHooks{};
+std::uint64_t activity = 0;
+
 }  // namespace
 
 const Backend& CurrentBackend() { return *current; }
 
 void UseBackend(const Backend& backend) { current = &backend; }
+
+// A busy program's screen is shown while it works, not only at its next video write.
+void NoteActivity() {
+    ++activity;
+    CurrentBackend().touched();
+}
+std::uint64_t ActivityCount() { return activity; }
+
+void UseRunHooks(const RunHooks& hooks) { runHooks = hooks; }
+
+void ServicePoint() {
+    if (runHooks.servicePoint != nullptr) runHooks.servicePoint();
+}
+
+void EndRun(int code) {
+    if (runHooks.endRun != nullptr) runHooks.endRun(code);
+    std::exit(code);
+}
+
+void EndNotShown(int code) {
+    if (runHooks.endNotShown != nullptr) runHooks.endNotShown(code);
+}
 
 }  // namespace platform

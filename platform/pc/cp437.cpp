@@ -46,13 +46,6 @@ constexpr const char* kGlyphs[256] = {
 
 const char* Glyph(std::uint8_t code) { return kGlyphs[code]; }
 
-std::string ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) out += kGlyphs[static_cast<std::uint8_t>(c)];
-    return out;
-}
-
 }  // namespace cp437
 
 namespace cp437 {

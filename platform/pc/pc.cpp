@@ -2,7 +2,6 @@
 // the shift flags and the keyboard buffer that the console back end fills.
 #include "pchost.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "backend.h"
@@ -30,10 +29,6 @@ struct PcState {
 };
 PcState pcs;
 
-// The run's hooks and the activity count outlive a power-on reset.
-RunHooks runHooks{};
-std::uint64_t activity = 0;
-
 void Blank(std::uint8_t* memory) {
     for (int i = 0; i < kVideoBytes; i += 2) {
         memory[i] = ' ';
@@ -56,8 +51,8 @@ std::uint8_t* VideoMemory(std::uint16_t segment) {
 }
 
 void VideoWritten() {
-    ServicePoint();
-    NoteActivity();
+    platform::ServicePoint();
+    platform::NoteActivity();
     platform::CurrentBackend().touched();
 }
 
@@ -67,8 +62,8 @@ std::uint8_t* ShownMemory() { return VideoMemory(ShownSegment()); }
 std::uint8_t VideoMode() { return pcs.mode; }
 
 std::uint8_t BiosGetVideoMode() {
-    ServicePoint();
-    NoteActivity();
+    platform::ServicePoint();
+    platform::NoteActivity();
     return pcs.mode;
 }
 
@@ -107,7 +102,7 @@ void BiosSetCursorShape(std::uint16_t shape) {
 std::uint16_t CursorShape() { return pcs.cursorShape; }
 
 void BiosEgaInformation(std::uint16_t& cx) {
-    NoteActivity();
+    platform::NoteActivity();
     if (pcs.adapter == Adapter::Vga || pcs.adapter == Adapter::Ega) cx = 0x0003;
 }
 
@@ -139,7 +134,7 @@ void HoldVerticalRetrace(bool hold) { pcs.holdVertical = hold; }
 std::uint64_t StatusPortReads() { return pcs.statusReads; }
 
 std::uint8_t ShiftFlags() {
-    ServicePoint();
+    platform::ServicePoint();
     platform::CurrentBackend().input_point(platform::InputKind::ShiftFlags);
     return pcs.shiftFlags;
 }
@@ -164,7 +159,7 @@ void PushKey(std::uint16_t word) {
 
 // The back end's wait loops ask this, so a fatal signal is noticed while a key is awaited.
 bool KeyBufferEmpty() {
-    ServicePoint();
+    platform::ServicePoint();
     return pcs.keyHead == pcs.keyTail;
 }
 
@@ -176,27 +171,5 @@ std::uint16_t PopKey() {
 }
 
 void ClearKeyBuffer() { pcs.keyHead = pcs.keyTail = 0; }
-
-// A busy program's screen is shown while it works, not only at its next video write.
-void NoteActivity() {
-    ++activity;
-    platform::CurrentBackend().touched();
-}
-std::uint64_t ActivityCount() { return activity; }
-
-void UseRunHooks(const RunHooks& hooks) { runHooks = hooks; }
-
-void ServicePoint() {
-    if (runHooks.servicePoint != nullptr) runHooks.servicePoint();
-}
-
-void EndRun(int code) {
-    if (runHooks.endRun != nullptr) runHooks.endRun(code);
-    std::exit(code);
-}
-
-void EndNotShown(int code) {
-    if (runHooks.endNotShown != nullptr) runHooks.endNotShown(code);
-}
 
 }  // namespace pc

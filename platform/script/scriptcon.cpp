@@ -12,7 +12,6 @@
 #include "backend.h"
 #include "keyscript.h"
 #include "pchost.h"
-#include "settings.h"
 #include "snapshot.h"
 
 namespace {
@@ -99,7 +98,7 @@ std::string StuckReason() {
         WriteSnapshot("exit " + std::to_string(kScriptFailed));
         script.finalWritten = true;
     }
-    pc::EndRun(kScriptFailed);
+    platform::EndRun(kScriptFailed);
 }
 
 // Carries out actions until a key is typed or an action has to wait.
@@ -134,7 +133,7 @@ void Run() {
                 break;
             case keyscript::ActionKind::Dump:
                 // A run whose screens are lost has no result: it ends as a failed script.
-                if (!WriteSnapshot("dump " + std::to_string(++script.dumps))) pc::EndRun(kScriptFailed);
+                if (!WriteSnapshot("dump " + std::to_string(++script.dumps))) platform::EndRun(kScriptFailed);
                 break;
         }
     }
@@ -143,7 +142,7 @@ void Run() {
 // Any DOS or console work, or a change of the shown screen, since the last input point
 // makes the program busy; only clock reads, clock sets and pauses leave it idle.
 void NoteInputPoint() {
-    std::uint64_t activity = pc::ActivityCount();
+    std::uint64_t activity = platform::ActivityCount();
     std::uint16_t segment = pc::ShownSegment();
     const std::uint8_t* shown = pc::ShownMemory();
     bool changed = !script.pointSeen || segment != script.segmentAtPoint ||
@@ -215,21 +214,21 @@ bool LoadScript(const std::string& path, std::string& error) {
     return true;
 }
 
-bool Start(const platform::Settings& settings, std::string& error) {
+bool Start(const platform::BackendOptions& options, std::string& error) {
     script = ScriptState{};
-    script.clockUs = std::uint64_t{settings.startCentis} * 10000u;
-    if (!LoadScript(settings.keysPath, error)) return false;
-    if (settings.screenPath.empty()) {
+    script.clockUs = std::uint64_t{options.StartCentis} * 10000u;
+    if (!LoadScript(options.KeysPath, error)) return false;
+    if (options.ScreenPath.empty()) {
         script.screen = stdout;
     } else {
-        script.screen = std::fopen(settings.screenPath.c_str(), "ab");
+        script.screen = std::fopen(options.ScreenPath.c_str(), "ab");
         if (script.screen == nullptr) {
-            error = "DOS_SCREEN: cannot open " + settings.screenPath + ": " + std::strerror(errno);
+            error = "DOS_SCREEN: cannot open " + options.ScreenPath + ": " + std::strerror(errno);
             return false;
         }
         script.ownScreen = true;
     }
-    script.screenName = settings.screenPath.empty() ? "standard output" : settings.screenPath;
+    script.screenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;
     script.started = true;
     return true;
 }
@@ -250,7 +249,7 @@ void Finish(int code) {
     if (!script.failure.empty()) std::fprintf(stderr, "key script: %s\n", script.failure.c_str());
     if (!script.lost.empty()) {
         std::fprintf(stderr, "%s\n", script.lost.c_str());
-        pc::EndNotShown(kScriptFailed);
+        platform::EndNotShown(kScriptFailed);
     }
 }
 

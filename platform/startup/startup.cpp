@@ -9,6 +9,7 @@
 #include <string>
 
 #include "backend.h"
+#include "consolehost.h"
 #include "drives.h"
 #include "pchost.h"
 #include "runtime.h"
@@ -45,7 +46,9 @@ void Start(int argc, char** argv) {
     const Backend& backend =
         settings.console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
     UseBackend(backend);
-    if (!backend.start(settings, error)) Fault(error);
+    BackendOptions options{settings.keysPath, settings.screenPath, settings.startCentis,
+                           settings.recordPath};
+    if (!backend.start(options, error)) Fault(error);
 }
 
 }  // namespace platform

@@ -67,7 +67,7 @@ void DrawNotice(State& s, std::string& out) {
     s.cursorCol = 0;  // the cursor's place after a line of text is not worth tracking
 }
 
-void PlaceCursor(State& s, const Caps& caps, const Frame& f, int rows, int cols,
+void PlaceCursor(State& s, const termcaps::Caps& caps, const Frame& f, int rows, int cols,
                  std::string& out) {
     CursorKind kind = ShapeKind(f.shape);
     if (f.row < 1 || f.row > rows || f.col < 1 || f.col > cols) kind = CursorKind::Hidden;
@@ -110,7 +110,7 @@ CursorKind ShapeKind(std::uint16_t shape) {
     return (start > end || end - start >= 3) ? CursorKind::Block : CursorKind::Underline;
 }
 
-Pen PenFor(std::uint8_t attr, bool mono, const Caps& caps) {
+Pen PenFor(std::uint8_t attr, bool mono, const termcaps::Caps& caps) {
     Pen pen;
     pen.blink = (attr & 0x80) != 0;
     if (mono || caps.colours < 8) {
@@ -144,7 +144,7 @@ std::string SmallNotice(int width, int height) {
     return text;
 }
 
-void Encode(State& s, const Caps& caps, const Frame& f, std::string& out) {
+void Encode(State& s, const termcaps::Caps& caps, const Frame& f, std::string& out) {
     bool small = s.width < pc::kColumns || s.height < pc::kRows;
     int rows = std::min(pc::kRows, small ? s.height - 1 : pc::kRows);
     int cols = std::min(pc::kColumns, s.width);

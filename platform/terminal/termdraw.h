@@ -7,17 +7,9 @@
 #include <string>
 
 #include "pc.h"
+#include "termcaps.h"
 
 namespace termdraw {
-
-// What the terminal understands, as found out at start (defaults: an xterm).
-struct Caps {
-    int colours = 16;  // 16 or more: bright colours 90-97; 8: bold for bright; fewer: none
-    std::string cursorUnderline = "\x1b[3 q";  // empty when the terminal has no shapes
-    std::string cursorBlock = "\x1b[1 q";
-    std::string cursorHide = "\x1b[?25l";
-    std::string cursorShow = "\x1b[?25h";
-};
 
 // One picture of the PC: 80 x 25 character/attribute pairs, the mode and the cursor.
 struct Frame {
@@ -54,12 +46,12 @@ struct State {
 // Forgets what the terminal shows (start, resize): the next frame clears and redraws.
 void Reset(State& state, int width, int height);
 // Appends the bytes that make the terminal show `frame`, and notes them in `state`.
-void Encode(State& state, const Caps& caps, const Frame& frame, std::string& out);
+void Encode(State& state, const termcaps::Caps& caps, const Frame& frame, std::string& out);
 
 // The cursor shape a BIOS shape word stands for.
 CursorKind ShapeKind(std::uint16_t shape);
 // The pen a cell's attribute is drawn with.
-Pen PenFor(std::uint8_t attr, bool mono, const Caps& caps);
+Pen PenFor(std::uint8_t attr, bool mono, const termcaps::Caps& caps);
 
 // The notice shown on the last line of a terminal too small for the PC's screen.
 std::string SmallNotice(int width, int height);

@@ -13,7 +13,6 @@
 #include "cp437.h"
 #include "keyrecord.h"
 #include "pchost.h"
-#include "settings.h"
 #include "termdraw.h"
 #include "termkeys.h"
 #include "termtty.h"
@@ -105,7 +104,7 @@ void ReadInput(int timeoutMs) {
     if (r == termtty::ReadResult::HungUp) {
         // The terminal is gone and no key can come again: end as on a hangup.
         raise(SIGHUP);
-        pc::EndRun(128 + SIGHUP);
+        platform::EndRun(128 + SIGHUP);
     }
     if (term.pending.size() - term.head > kMaxPending) term.pending.resize(before);
     if (term.pending.size() > before) term.lastByteUs = MonotonicUs();
@@ -199,7 +198,7 @@ int InputWaitMs(int otherwise) {
 // waiting for the user.  One that works between its polls (a search watching for Esc) is
 // busy: it is neither slowed by idle waits nor by a frame at every poll.
 bool IdleSinceLastPoint() {
-    std::uint64_t activity = pc::ActivityCount();
+    std::uint64_t activity = platform::ActivityCount();
     bool idle = activity == term.activityAtPoint;
     term.activityAtPoint = activity;
     return idle;
@@ -310,9 +309,9 @@ void Finish(int) {
     if (!lost.empty()) std::fprintf(stderr, "%s\n", lost.c_str());
 }
 
-bool Start(const platform::Settings& settings, std::string& error) {
+bool Start(const platform::BackendOptions& options, std::string& error) {
     term.replay = ReplayClock{};
-    if (!settings.recordPath.empty() && !keyrecord::Open(settings.recordPath, error)) return false;
+    if (!options.RecordPath.empty() && !keyrecord::Open(options.RecordPath, error)) return false;
     if (!termtty::Open(error)) {
         keyrecord::Close();
         return false;

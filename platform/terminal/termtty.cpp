@@ -29,7 +29,7 @@ struct TtyState {
     struct termios raw {};
     struct sigaction oldWinch {};
     struct sigaction oldStop {};
-    termdraw::Caps caps;
+    termcaps::Caps caps;
     std::string enter;  // sent at Open
     std::string leave;  // sent at Close: undoes `enter` and every mode the encoder set
     std::string ring = "\a";
@@ -212,9 +212,7 @@ void EmergencyClose() {
     tcsetattr(kIn, TCSANOW, &tty.saved);
 }
 
-bool IsOpen() { return tty.open; }
-
-const termdraw::Caps& Caps() { return tty.caps; }
+const termcaps::Caps& Caps() { return tty.caps; }
 
 void Size(int& cols, int& rows) {
     struct winsize ws {};

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "termdraw.h"
+#include "termcaps.h"
 
 namespace termtty {
 
@@ -16,9 +16,8 @@ bool Open(std::string& error);
 void Close();
 // The same from a signal handler: only async-signal-safe calls.
 void EmergencyClose();
-bool IsOpen();
 
-const termdraw::Caps& Caps();
+const termcaps::Caps& Caps();
 // The terminal's size in cells (80 x 25 when it will not say).
 void Size(int& cols, int& rows);
 // True once after each change of the terminal's size.

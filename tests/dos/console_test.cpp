@@ -2,10 +2,11 @@
 // in unstarted: no keys, a virtual clock).
 #include <gtest/gtest.h>
 
+#include "backend.h"
 #include "console.h"
+#include "consolehost.h"
 #include "dos.h"
 #include "pchost.h"
-#include "runtime.h"
 
 namespace {
 
@@ -226,15 +227,15 @@ TEST_F(Console, ExtendedKeyGivesZeroThenItsScanCode) {
 }
 
 TEST_F(Console, ServicesCountAsActivityButClockAndPausesDoNot) {
-    std::uint64_t before = pc::ActivityCount();
+    std::uint64_t before = platform::ActivityCount();
     std::uint16_t h, m, s, c;
     dos::GetTime(h, m, s, c);
     dos::SetTime(h, m, s, 0);
     con::PauseMs(5);
     con::DelayLoop(100);
-    EXPECT_EQ(pc::ActivityCount(), before);
+    EXPECT_EQ(platform::ActivityCount(), before);
     con::DirectWrite("x", 1, 1, 7);
-    EXPECT_GT(pc::ActivityCount(), before);
+    EXPECT_GT(platform::ActivityCount(), before);
 }
 
 TEST_F(Console, DosClockIsSetByOffsetAndRunsWithPauses) {

@@ -171,7 +171,7 @@ void NoteRowOne() {
 }
 
 const platform::Backend kWatchingBackend = {
-    [](const platform::Settings&, std::string&) { return true; },
+    [](const platform::BackendOptions&, std::string&) { return true; },
     [](platform::InputKind) {},
     [](std::uint64_t) {},
     []() -> std::uint64_t { return 0; },

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "consolehost.h"
 #include "golden.h"
 #include "pchost.h"
 #include "progrun.h"
-#include "runtime.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using termdraw::Caps;
+using termcaps::Caps;
 using termdraw::CursorKind;
 using termdraw::Frame;
 using termdraw::Pen;

@@ -1,6 +1,7 @@
 // What a console back end does for the emulated PC: feed it keys at its input points, let
 // time pass, tell the time, sound tones, show the screen, and give the terminal back.
-// Two back ends exist: a real terminal and the key-script mode.
+// Two back ends exist: a real terminal and the key-script mode.  Also the run around
+// them: activity, service points and the end of the run, which the run-time lends.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,19 @@
 
 namespace platform {
 
-struct Settings;
+// What a back end is started with, taken from the settings by the layer's start-up.
+struct BackendOptions {
+    std::string KeysPath;        // the key script ("-" standard input; empty: none)
+    std::string ScreenPath;      // where snapshots go (empty: standard output)
+    std::uint32_t StartCentis = 0;  // the clock at start, hundredths since midnight
+    std::string RecordPath;      // where the terminal records the keys read (empty: nowhere)
+};
 
 enum class InputKind { WaitKey, KeyWaiting, ShiftFlags };
 
 struct Backend {
     // Takes the console over; false with a one-line reason when it cannot.
-    bool (*start)(const Settings& settings, std::string& error);
+    bool (*start)(const BackendOptions& options, std::string& error);
     // An input point, called with the keyboard buffer as it is.  For WaitKey it returns
     // only once a key is in the buffer (or ends the program); for KeyWaiting it may put
     // keys there (an idle poll waits a few milliseconds); for ShiftFlags it may change
@@ -39,5 +46,30 @@ struct Backend {
 // The back end in use (set by the layer's start-up).
 const Backend& CurrentBackend();
 void UseBackend(const Backend& backend);
+
+// --- the run around the PC and its back end ---
+// Something other than reading the clock happened (a service ran): a script run that
+// does such work between its input points is busy, not idle.
+void NoteActivity();
+std::uint64_t ActivityCount();
+
+// What the run-time lends the PC and the back ends so that they never call it: where a
+// pending end is noticed, how the run ends with a code (exit procedures first), and how a
+// back end that could not show the end says so.  Until the run-time hooks in, a service
+// point does nothing and the run ends at once.
+struct RunHooks {
+    void (*servicePoint)();
+    void (*endRun)(int code);  // never returns
+    void (*endNotShown)(int code);
+};
+void UseRunHooks(const RunHooks& hooks);
+
+// A fatal signal only sets a flag; the next service or input point ends the run here.
+void ServicePoint();
+// Ends the run with `code` through the run-time.
+[[noreturn]] void EndRun(int code);
+// A back end that could not show the run's end (a snapshot lost) says so: the process
+// ends with `code`, unless the program has ended with a non-zero code of its own.
+void EndNotShown(int code);
 
 }  // namespace platform

@@ -9,8 +9,6 @@ namespace cp437 {
 
 // UTF-8 text of the glyph for a code (0 is a blank, 255 a no-break space).
 const char* Glyph(std::uint8_t code);
-// Every byte as its glyph.
-std::string ToUtf8(std::string_view bytes);
 // Host text (UTF-8) as code page 437 bytes; a character without a 437 code becomes "?".
 // Control characters below 32 pass through as themselves.
 std::string FromUtf8(std::string_view utf8);

@@ -1,7 +1,6 @@
 // The emulated PC from the host's side: power-on, the keyboard buffer the back ends
-// fill, what they show (shown memory, mode, cursor), test hooks, and the run around the
-// PC (activity, service points, the end of the run) that the DOS run-time hooks in.
-// The layer's modules, the back ends and the tests include this; the programs never do.
+// fill, what they show (shown memory, mode, cursor) and test hooks.  The layer's
+// modules, the back ends and the tests include this; the programs never do.
 #pragma once
 
 #include <cstdint>
@@ -45,30 +44,5 @@ void PushKey(std::uint16_t word);
 bool KeyBufferEmpty();
 std::uint16_t PopKey();  // only when not empty
 void ClearKeyBuffer();
-
-// --- the run around the PC ---
-// Something other than reading the clock happened (a service ran): a script run that
-// does such work between its input points is busy, not idle.
-void NoteActivity();
-std::uint64_t ActivityCount();
-
-// What the run-time lends the PC and the back ends so that they never call it: where a
-// pending end is noticed, how the run ends with a code (exit procedures first), and how a
-// back end that could not show the end says so.  Until the run-time hooks in, a service
-// point does nothing and the run ends at once.
-struct RunHooks {
-    void (*servicePoint)();
-    void (*endRun)(int code);  // never returns
-    void (*endNotShown)(int code);
-};
-void UseRunHooks(const RunHooks& hooks);
-
-// A fatal signal only sets a flag; the next service or input point ends the run here.
-void ServicePoint();
-// Ends the run with `code` through the run-time.
-[[noreturn]] void EndRun(int code);
-// A back end that could not show the run's end (a snapshot lost) says so: the process
-// ends with `code`, unless the program has ended with a non-zero code of its own.
-void EndNotShown(int code);
 
 }  // namespace pc

@@ -1,4 +1,5 @@
-// Services the layer's own modules share; the programs never include this.
+// DOS's pending results and the critical-error path, shared by the DOS services; the
+// programs never include this.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
+#include "hostcall.h"
 #include "wildcard.h"
 
 namespace {
@@ -36,7 +37,7 @@ KnownPosition known;
 
 off_t PositionOf(int fd) {
     if (known.fd == fd) return known.at;
-    off_t at = lseek(fd, 0, SEEK_CUR);
+    off_t at = hostcall::Seek(fd, 0, SEEK_CUR);
     known = at >= 0 ? KnownPosition{fd, at} : KnownPosition{};
     return at;
 }
@@ -78,8 +79,8 @@ int OpenEntry(const platform::PathTarget& target, int& fd) {
     fd = OpenInsideRoot(DriveRoot(target.drive), facts.hostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
-        close(fd);
+    if (hostcall::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+        hostcall::Close(fd);
         fd = -1;
         return dos::kAccessDenied;
     }
@@ -107,7 +108,7 @@ void Reset(File& f) {
     using namespace platform;
     platform::NoteActivity();
     if (f.handle >= 0) {
-        close(f.handle);
+        hostcall::Close(f.handle);
         f.handle = -1;
     }
     known = KnownPosition{};
@@ -123,7 +124,7 @@ void Reset(File& f) {
 void Seek(File& f, std::uint32_t position) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
-    bool ok = lseek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    bool ok = hostcall::Seek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
     Moved(f.handle, static_cast<off_t>(position), ok);
     platform::SetIoResult(ok ? 0 : kDiskReadError);
 }
@@ -137,7 +138,7 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
     std::uint16_t result = 0;
     auto* p = static_cast<char*>(buffer);
     while (moved < count) {
-        ssize_t n = read(f.handle, p + moved, count - moved);
+        ssize_t n = hostcall::Read(f.handle, p + moved, count - moved);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) result = kDiskReadError;
         if (n <= 0) break;  // end of file: a short read is no error
@@ -158,7 +159,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
     std::uint16_t result = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (moved < count) {
-        ssize_t n = write(f.handle, p + moved, count - moved);
+        ssize_t n = hostcall::Write(f.handle, p + moved, count - moved);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && !DiskFull(errno)) result = kDiskWriteError;
         if (n <= 0) break;
@@ -166,7 +167,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
     }
     Moved(f.handle, at + moved, result == 0 && at >= 0);
     // Success is reported only once the change is on stable storage.
-    if (moved > 0 && fsync(f.handle) != 0) result = kDiskWriteError;
+    if (moved > 0 && hostcall::Sync(f.handle) != 0) result = kDiskWriteError;
     platform::SetIoResult(result);
 }
 
@@ -174,7 +175,7 @@ void Close(File& f) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
     if (known.fd == f.handle) known = KnownPosition{};
-    int rc = close(f.handle);
+    int rc = hostcall::Close(f.handle);
     f.handle = -1;
     platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);
 }

@@ -14,6 +14,7 @@
 #include "backend.h"
 #include "dos.h"
 #include "dosstate.h"
+#include "hostcall.h"
 #include "settings.h"
 #include "wildcard.h"
 
@@ -50,7 +51,7 @@ bool DriveReady(std::uint8_t d) {
     std::uint64_t now = CoarseMs();
     if (drive.seenReady && now - drive.readyAt < kReadyTrustMs) return true;
     struct stat st;
-    drive.seenReady = !drive.root.empty() && stat(drive.root.c_str(), &st) == 0 &&
+    drive.seenReady = !drive.root.empty() && hostcall::Stat(drive.root.c_str(), &st) == 0 &&
                       S_ISDIR(st.st_mode) && access(drive.root.c_str(), R_OK | X_OK) == 0;
     drive.readyAt = now;
     return drive.seenReady;
@@ -207,7 +208,7 @@ bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::vector<DirSt
 bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
     int fd = OpenInsideRoot(state.drives[d].root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
     if (fd < 0) return false;
-    close(fd);
+    hostcall::Close(fd);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
+#include "hostcall.h"
 #include "settings.h"
 #include "shortnames.h"
 #include "wildcard.h"
@@ -62,7 +63,7 @@ Device DeviceOf(std::string_view name) {
 // Writes every byte to a blocking descriptor.
 bool WriteAll(int fd, std::string_view s) {
     for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        ssize_t n = hostcall::Write(fd, s.data() + done, s.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -125,7 +126,7 @@ void ReadReport() {
 bool FeedCommand(std::string_view s) {
     ReadReport();
     for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = write(printer.fd, s.data() + done, s.size() - done);
+        ssize_t n = hostcall::Write(printer.fd, s.data() + done, s.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -191,7 +192,7 @@ bool StartCommand(const std::string& command) {
 // A FIFO that nobody reads would hold a plain open() for ever: opened without waiting it
 // fails at once (ENXIO, a write fault), and the writes then wait only for a slow reader.
 bool OpenFileSink(const std::string& path) {
-    printer.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+    printer.fd = hostcall::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
     if (printer.fd < 0) return false;
     fcntl(printer.fd, F_SETFL, fcntl(printer.fd, F_GETFL) & ~O_NONBLOCK);
     return true;
@@ -253,11 +254,11 @@ int CreateTextFile(dos::TextFile& f) {
         path = JoinHostPath(target.hostDir, name);
         flags |= O_CREAT | O_EXCL;
     }
-    int fd = open(path.c_str(), flags, 0666);
+    int fd = hostcall::Open(path.c_str(), flags, 0666);
     if (fd < 0) return dos::kAccessDenied;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (hostcall::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        hostcall::Close(fd);
         return dos::kAccessDenied;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -295,7 +296,7 @@ void CommandTick() {
 }  // namespace
 
 void ClosePrinter() {
-    if (printer.fd >= 0) close(printer.fd);
+    if (printer.fd >= 0) hostcall::Close(printer.fd);
     printer.fd = -1;
     if (printer.command > 0) {
         // The command has its end of input now; let it finish what it prints.
@@ -328,7 +329,7 @@ void AssignText(TextFile& f, std::string_view name) {
 void Rewrite(TextFile& f) {
     using namespace platform;
     platform::NoteActivity();
-    if (f.handle >= 0) close(f.handle);
+    if (f.handle >= 0) hostcall::Close(f.handle);
     f.handle = -1;
     f.open = false;
     // The printer's paper is not taken back: its sink is truncated once, when it opens.

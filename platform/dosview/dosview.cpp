@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dosformat.h"
+#include "hostcall.h"
 #include "shortnames.h"
 
 namespace platform {
@@ -198,10 +199,10 @@ int OpenStepwise(int dir, std::string_view rel, int flags) {
         std::size_t end = std::min(rel.find('/', i), rel.size());
         std::string name(rel.substr(i, end - i));
         i = rel.find_first_not_of('/', end);
-        int next = openat(at, name.c_str(), i == std::string_view::npos ? flags : kStepFlags);
+        int next = hostcall::OpenAt(at, name.c_str(), i == std::string_view::npos ? flags : kStepFlags);
         if (at != dir) {
             int error = errno;
-            close(at);
+            hostcall::Close(at);
             errno = error;
         }
         if (next < 0) return -1;
@@ -217,7 +218,7 @@ int OpenBeneath(int dir, std::string_view rel, int flags) {
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        long fd = syscall(SYS_openat2, dir, path.c_str(), &how, sizeof how);
+        long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
         if (errno == ENOSYS) view.stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;        // EPERM: a sandbox refuses the call itself
@@ -226,7 +227,7 @@ int OpenBeneath(int dir, std::string_view rel, int flags) {
 }
 
 void CloseRoot() {
-    if (view.root.fd >= 0) close(view.root.fd);
+    if (view.root.fd >= 0) hostcall::Close(view.root.fd);
     view.root = RootDir{};
 }
 
@@ -236,7 +237,7 @@ int RootDescriptor(const std::string& root) {
     if (view.root.fd >= 0 && view.root.path == root && now - view.root.openedAt < kRootTrustMs)
         return view.root.fd;
     CloseRoot();
-    int fd = open(root.c_str(), kStepFlags);
+    int fd = hostcall::Open(root.c_str(), kStepFlags);
     if (fd < 0) return -1;
     view.root.path = root;
     view.root.fd = fd;
@@ -286,7 +287,7 @@ void MarkPseudoRoots(Slot& s) {
 
 void DropEntries(Slot& s) {
     if (!s.built) return;
-    close(s.fd);
+    hostcall::Close(s.fd);
     s.fd = -1;
     view.builtListings -= 1;
     view.cachedEntries -= s.entries.size();
@@ -333,8 +334,8 @@ int HostError(int error) {
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
     fd = OpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return HostError(errno);
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-    close(fd);
+    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    hostcall::Close(fd);
     fd = -1;
     return dos::kPathNotFound;
 }
@@ -344,8 +345,8 @@ int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd,
 bool StatInsideRoot(const std::string& root, const std::string& path, struct stat& st) {
     int fd = OpenInsideRoot(root, path, O_PATH);
     if (fd < 0) return false;
-    bool ok = fstat(fd, &st) == 0 && !S_ISLNK(st.st_mode);
-    close(fd);
+    bool ok = hostcall::FStat(fd, &st) == 0 && !S_ISLNK(st.st_mode);
+    hostcall::Close(fd);
     return ok;
 }
 
@@ -376,7 +377,7 @@ int EachName(int fd, Take take) {
     if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
     char* buf = view.readBuffer.data();
     for (;;) {
-        long n = syscall(SYS_getdents64, fd, buf, view.readBuffer.size());
+        long n = hostcall::DirRead(fd, buf, view.readBuffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : 0;
         for (long at = 0; at < n;) {
@@ -441,7 +442,7 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     NameBlocks block;
     std::vector<RawName> raw;
     if (int error = ReadNames(fd, block, raw); error != 0) {
-        close(fd);
+        hostcall::Close(fd);
         return error;
     }
     std::vector<RawName> readOrder;
@@ -558,7 +559,7 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
         std::size_t length = std::min<std::size_t>(e.host.size(), NAME_MAX);
         std::memcpy(name, e.host.data(), length);
         name[length] = 0;
-        return fstatat(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return hostcall::FStatAt(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (e.host == ".") {
         st = s.own;
@@ -676,7 +677,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         Slot& s = view.slots[index];
         s.lastUse = ++view.clock;
         if (SameAsRead(s, fd, st)) {
-            close(fd);  // the slot keeps its own descriptor of this very directory
+            hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
             s.own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {
             return error;
@@ -893,7 +894,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags) 
         errno = ENOENT;
         return -1;
     }
-    if (rel.find_first_not_of('/') == std::string_view::npos) return open(root.c_str(), flags);
+    if (rel.find_first_not_of('/') == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
     int dir = RootDescriptor(root);
     if (dir < 0) return -1;
     return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags);

@@ -124,6 +124,7 @@ RunResult Run(const RunOptions& options) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

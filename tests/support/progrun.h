@@ -39,6 +39,7 @@ struct RunOptions {
     std::string keys;                          // the key script
     std::map<std::string, std::string> env;    // DOS_* settings and the like; TZ=UTC is preset
     std::filesystem::path cwd;                 // empty: a fresh temporary directory
+    unsigned timeoutSeconds = 0;               // a run still going then gets SIGALRM; 0: none
 };
 
 struct RunResult {

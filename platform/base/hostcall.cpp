@@ -1,0 +1,81 @@
+// The fault plan of a -DQUILLANE_FAULTS=ON build, read from the environment at the first
+// host call: QUILLANE_FAULT=KIND:K:FAILURE makes the K-th call (from 1) of KIND (open, read,
+// write, seek, sync, close, dirread, status) fail with EIO, ENOSPC, EACCES or EINTR, come
+// back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has the number
+// of calls of each kind written there at the end, so that a test knows every K of a run.
+// Nothing of this exists in any other build.
+#include "hostcall.h"
+
+#ifdef QUILLANE_FAULTS
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace hostcall {
+namespace {
+
+constexpr const char* kKindNames[kKinds] = {"open", "read", "write", "seek", "sync", "close", "dirread", "status"};
+
+struct Plan {
+    bool loaded = false;
+    int kind = -1;          // none
+    unsigned long at = 0;   // the call that fails, from 1
+    Fault fault;
+    bool kill = false;
+    unsigned long calls[kKinds] = {};
+    std::string countsPath;
+};
+Plan plan;
+
+// "KIND:K:FAILURE"; an unknown plan is no plan.
+void Load() {
+    plan.loaded = true;
+    if (const char* counts = std::getenv("QUILLANE_FAULT_COUNTS")) plan.countsPath = counts;
+    const char* text = std::getenv("QUILLANE_FAULT");
+    if (!text) return;
+    std::string s(text);
+    std::size_t a = s.find(':'), b = s.find(':', a == std::string::npos ? a : a + 1);
+    if (a == std::string::npos || b == std::string::npos) return;
+    std::string kind = s.substr(0, a), failure = s.substr(b + 1);
+    plan.at = std::strtoul(s.substr(a + 1, b - a - 1).c_str(), nullptr, 10);
+    for (int k = 0; k < kKinds; ++k)
+        if (kind == kKindNames[k]) plan.kind = k;
+    const struct {
+        const char* name;
+        int error;
+    } errors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR}};
+    for (const auto& e : errors)
+        if (failure == e.name) plan.fault.error = e.error;
+    plan.fault.shortTransfer = failure == "short";
+    plan.kill = failure == "kill";
+}
+
+// Writes the counts when the process ends in order.
+struct CountsAtExit {
+    ~CountsAtExit() {
+        if (plan.countsPath.empty()) return;
+        if (std::FILE* f = std::fopen(plan.countsPath.c_str(), "w")) {
+            for (int k = 0; k < kKinds; ++k) std::fprintf(f, "%s %lu\n", kKindNames[k], plan.calls[k]);
+            std::fclose(f);
+        }
+    }
+};
+CountsAtExit countsAtExit;
+
+}  // namespace
+
+Fault Next(Kind kind) {
+    if (!plan.loaded) Load();
+    int k = static_cast<int>(kind);
+    unsigned long n = ++plan.calls[k];
+    if (k != plan.kind || n != plan.at) return {};
+    if (plan.kill) std::raise(SIGKILL);
+    return plan.fault;
+}
+
+}  // namespace hostcall
+
+#endif

@@ -632,7 +632,7 @@ bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
         return false;
     if (!s.racy) return true;
     if (SameNames(fd, s.readOrder)) return true;
-    lseek(fd, 0, SEEK_SET);  // to be read anew from its first name
+    hostcall::Seek(fd, 0, SEEK_SET);  // to be read anew from its first name
     return false;
 }
 

@@ -1,11 +1,12 @@
 // The key sequence editor and its Scroll Lock mode indicator.
 #include "keyeditor.h"
 
+#include <algorithm>
+
 #include "ascii.h"
 #include "console.h"
 #include "display.h"
 #include "keynames.h"
-#include "listscreen.h"
 #include "pc.h"
 #include "video.h"
 
@@ -87,6 +88,15 @@ bool ApplyCommand(ShortString<6>& sequence, std::uint8_t code) {
 
 }  // namespace
 
+void DrawKeySequence(const KeyRecord& key, int row, std::uint8_t attr) {
+    auto width = static_cast<std::uint8_t>(key.LastColumn - key.FirstColumn + 1);
+    ShortString<80> text = KeySequenceText(key.Sequence);
+    video::PutText(PadRight(text.View().substr(0, width), width), static_cast<std::uint16_t>(row),
+                   key.FirstColumn, attr);
+    con::CursorTo(key.FirstColumn + static_cast<int>(std::min<std::size_t>(text.Length(), width)),
+                  row);
+}
+
 bool EditKeySequence(int row, KeyRecord& key) {
     edit.entryValue = key.Sequence;
     edit.indicator = Shown::Nothing;
@@ -103,7 +113,7 @@ bool EditKeySequence(int row, KeyRecord& key) {
     }
     bool changed = !(key.Sequence == edit.entryValue);
     // The title line's rule goes back where the indicator stood.
-    video::PutText(ShortString<7>::Repeat(static_cast<char>(205), 7), 1, kIndicatorColumn,
+    video::PutText(ShortString<7>::Repeat(kDoubleRule, 7), 1, kIndicatorColumn,
                    LabelAttr);
     return changed;
 }
@@ -119,5 +129,4 @@ void EditCommandKey(int row, KeyRecord& key) {
     } else {
         DrawKeySequence(key, row, PlainAttr);
     }
-    WriteCenteredLine(2, LabelAttr, ListHelpLine);
 }

@@ -137,15 +137,6 @@ void GoEnd() {
 
 }  // namespace
 
-void DrawKeySequence(const KeyRecord& key, int row, std::uint8_t attr) {
-    auto width = static_cast<std::uint8_t>(key.LastColumn - key.FirstColumn + 1);
-    ShortString<80> text = KeySequenceText(key.Sequence);
-    video::PutText(PadRight(text.View().substr(0, width), width), static_cast<std::uint16_t>(row),
-                   key.FirstColumn, attr);
-    con::CursorTo(key.FirstColumn + static_cast<int>(std::min<std::size_t>(text.Length(), width)),
-                  row);
-}
-
 void DrawCommandRow(int slot, int row) {
     auto r = static_cast<std::uint16_t>(row);
     if (slot == kSeparator) {
@@ -194,8 +185,10 @@ void CommandListScreen() {
         con::CursorTo(CurrentKey().FirstColumn, list.cursorRow);
         switch (ReadNavigationKey()) {
             case kEnter:
-                if (DisplaySlot(list.current) != kSeparator)
+                if (DisplaySlot(list.current) != kSeparator) {
                     EditCommandKey(list.cursorRow, CurrentKey());
+                    WriteCenteredLine(2, LabelAttr, ListHelpLine);
+                }
                 break;
             case kUp:
             case kUpToo: LineUp(); break;

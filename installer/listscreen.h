@@ -18,9 +18,6 @@ void CommandListScreen();
 void DrawCommandPage(int position);
 // One row: a separator rule for slot 63, else the name, "P:", "S:" and both keys.
 void DrawCommandRow(int slot, int row);
-// The key's text in its field, cut or blank-padded to the field's width, in the attribute;
-// the cursor goes just after the text, or one column past the field when it was cut.
-void DrawKeySequence(const KeyRecord& key, int row, std::uint8_t attr);
 // Waits for a key the screen acts on: extended cursor keys become their control-key codes,
 // letters are upper-cased, anything outside the accepted set is read and ignored.
 std::uint8_t ReadNavigationKey();

@@ -5,9 +5,7 @@
 #include <new>
 
 #include "dos.h"
-#include "locator.h"
 #include "text.h"
-#include "trap.h"
 
 namespace {
 
@@ -75,10 +73,4 @@ void AddMasksOf(String& maskString) {
             maskString = "";
         }
     } while (!maskString.Empty());
-}
-
-void BuildSearchLists() {
-    std::uint8_t n = DriveCount();
-    AddDrivesOf(Run.DriveString, n);
-    AddMasksOf(Run.MaskString);
 }

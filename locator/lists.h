@@ -25,14 +25,12 @@ const MaskEntry* LastMask();
 
 // Both lists empty.  Entries are heap blocks that live until the program ends.
 void ClearSearchLists();
-// Consumes DriveString and MaskString of the run state into the two lists.
-void BuildSearchLists();
 // Appends one entry to the end of its list.
 void AddDrive(char letter);
 // The mask trimmed of blanks and control characters at both ends, cut to 13.
 void AddMask(String mask);
 
-// The two halves of BuildSearchLists on texts of their own; both leave the text empty
+// The two halves of BuildSearchLists (of the run) on texts of their own; both leave the text empty
 // (except that a text naming "ALL" stays as it was).  `driveCount` letters are valid.
 void AddDrivesOf(String& driveString, std::uint8_t driveCount);
 void AddMasksOf(String& maskString);

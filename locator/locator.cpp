@@ -69,6 +69,12 @@ void InitLocator() {
     con::HiddenCursor();
 }
 
+void BuildSearchLists() {
+    std::uint8_t n = DriveCount();
+    AddDrivesOf(Run.DriveString, n);
+    AddMasksOf(Run.MaskString);
+}
+
 void ExitLocator() {
     SetColors(0, 15);
     con::NormalCursor();

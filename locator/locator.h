@@ -48,6 +48,8 @@ String TitleLine();
 
 // Sets the run state, reads the options and sets the colour roles.
 void InitLocator();
+// Consumes DriveString and MaskString of the run state into the drive and mask lists.
+void BuildSearchLists();
 // Farewell on a cleared screen and the end of the program with exit code 0.
 [[noreturn]] void ExitLocator();
 // Esc during the search or at a page pause: the abort message for a moment, then the

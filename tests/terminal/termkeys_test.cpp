@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "keycodes.h"
+
 namespace {
 
 using termkeys::Decode;
@@ -155,3 +157,77 @@ TEST(TermKeys, StreamOfKeys) {
 }
 
 }  // namespace
+
+// The key-script names and the terminal decoder keep scan codes in two tables: every named
+// key a terminal can send decodes to the word its name stands for.
+namespace keytables {
+
+struct BaseKey {
+    std::string_view name;
+    std::string_view csi;  // after CSI (and "1;m" or ";m"), or empty
+    std::string_view ss3;  // the plain form when it is SS3, or empty
+    bool tilde;            // CSI n ~ (modifier as "n;m~")
+};
+constexpr BaseKey kBases[] = {
+    {"F1", "P", "P", false},  {"F2", "Q", "Q", false},  {"F3", "R", "R", false},
+    {"F4", "S", "S", false},  {"F5", "15", "", true},   {"F6", "17", "", true},
+    {"F7", "18", "", true},   {"F8", "19", "", true},   {"F9", "20", "", true},
+    {"F10", "21", "", true},  {"Up", "A", "", false},   {"Down", "B", "", false},
+    {"Right", "C", "", false}, {"Left", "D", "", false}, {"Home", "H", "", false},
+    {"End", "F", "", false},  {"PgUp", "5", "", true},  {"PgDn", "6", "", true},
+    {"Ins", "2", "", true},   {"Del", "3", "", true},
+};
+
+// xterm's bytes for a base key with modifier parameter m (1: none, 2 Shift, 3 Alt, 5 Ctrl).
+std::string Sequence(const BaseKey& b, int m) {
+    std::string mod = m == 1 ? "" : ";" + std::to_string(m);
+    if (b.tilde) return "\x1b[" + std::string(b.csi) + mod + "~";
+    if (m == 1 && !b.ss3.empty()) return "\x1bO" + std::string(b.ss3);
+    return "\x1b[" + std::string(m == 1 ? "" : "1" + mod) + std::string(b.csi);
+}
+
+// The bytes a terminal sends for a named key, or empty when it sends none of its own:
+// Ctrl-H, Ctrl-I, Ctrl-J and Ctrl-M arrive as Backspace, Tab, Ctrl-Enter and Enter, and
+// Ctrl-Backspace as Backspace.
+std::string BytesOf(std::string_view name) {
+    struct Prefix {
+        std::string_view text;
+        int m;
+    };
+    int m = 1;
+    for (Prefix p : {Prefix{"Shift-", 2}, Prefix{"Alt-", 3}, Prefix{"Ctrl-", 5}})
+        if (name.substr(0, p.text.size()) == p.text) {
+            m = p.m;
+            name.remove_prefix(p.text.size());
+        }
+    for (const BaseKey& b : kBases)
+        if (b.name == name) return Sequence(b, m);
+    if (name == "Tab") return m == 2 ? "\x1b[Z" : m == 1 ? "\t" : "";
+    if (m == 1 && name == "Enter") return "\r";
+    if (m == 1 && name == "Esc") return "\x1b";
+    if (m == 1 && name == "Backspace") return "\b";
+    if (m == 1 && name == "Space") return " ";
+    if (name.size() != 1) return "";
+    char c = name[0];
+    if (m == 3) return std::string("\x1b") + static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (m == 5 && c >= 'A' && c <= 'Z' && std::string_view("HIJM").find(c) == std::string_view::npos)
+        return std::string(1, static_cast<char>(c - 'A' + 1));
+    return "";
+}
+
+TEST(KeyTables, EveryNamedKeyATerminalSendsDecodesToItsWord) {
+    int checked = 0;
+    for (const keycodes::NamedKey& k : keycodes::kNamedKeys) {
+        std::string bytes = BytesOf(k.name);
+        if (bytes.empty()) continue;
+        termkeys::Decoded d = Decode(bytes, true);
+        EXPECT_EQ(d.kind, Kind::Key) << k.name;
+        EXPECT_EQ(d.word, k.word) << k.name << " from " << Printable(bytes);
+        EXPECT_EQ(d.used, bytes.size()) << k.name;
+        ++checked;
+    }
+    // All but Ctrl-H, -I, -J, -M and Ctrl-Backspace.
+    EXPECT_EQ(checked, static_cast<int>(keycodes::kNamedKeys.size()) - 5);
+}
+
+}  // namespace keytables

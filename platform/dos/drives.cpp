@@ -137,15 +137,13 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
 struct Remembered {
     std::uint8_t drive = 0xFF;
     std::string root;
-    std::vector<std::string> parts;  // the components as given
-    std::vector<DirStep> steps;
+    std::vector<std::string> parts;     // the components as given
     std::vector<std::string> hostDirs;  // the host directory each step leads to
     std::vector<ListingId> through;     // the listing each step was found in
     std::vector<std::uint64_t> readings;
 
     void Keep(std::size_t n) {
         parts.resize(n);
-        steps.resize(n);
         hostDirs.resize(n);
         through.resize(n);
         readings.resize(n);
@@ -168,8 +166,7 @@ bool PlainParts(std::string_view rel, std::vector<std::string_view>& parts) {
 
 // Resolves the directory part of a path from the drive's root through what was
 // remembered; false when the path holds "." or ".." (the plain walk takes those).
-bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::vector<DirStep>& steps,
-                     std::string& hostDir, int& error) {
+bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& hostDir, int& error) {
     std::vector<std::string_view> parts;
     if (!PlainParts(dirPart, parts)) return false;
     const std::string& root = state.drives[d].root;
@@ -193,13 +190,10 @@ bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::vector<DirSt
         if (error != 0) break;
         r.hostDirs.push_back(JoinHostPath(dir, step.host));
         r.parts.emplace_back(parts[k]);
-        r.steps.push_back(std::move(step));
         r.through.push_back(through);
         r.readings.push_back(ListingReading(through));
     }
-    if (error != 0) return true;
-    steps.assign(r.steps.begin(), r.steps.begin() + static_cast<std::ptrdiff_t>(parts.size()));
-    hostDir = parts.empty() ? root : r.hostDirs[parts.size() - 1];
+    if (error == 0) hostDir = parts.empty() ? root : r.hostDirs[parts.size() - 1];
     return true;
 }
 
@@ -280,10 +274,10 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     out.drive = d;
     out.last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
-    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.dir, out.hostDir, error)) {
-        out.dir = fromRoot ? std::vector<DirStep>() : state.drives[d].cwd;
-        error = Walk(d, out.dir, dirPart);
-        if (error == 0) out.hostDir = HostDirOf(d, out.dir);
+    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.hostDir, error)) {
+        std::vector<DirStep> dir = fromRoot ? std::vector<DirStep>() : state.drives[d].cwd;
+        error = Walk(d, dir, dirPart);
+        if (error == 0) out.hostDir = HostDirOf(d, dir);
     }
     if (error != 0) return error;
     return OpenListing(state.drives[d].root, out.hostDir, out.listing);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -115,7 +116,7 @@ struct ViewState {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::unordered_map<std::string, std::uint32_t> byPath;  // root, NUL, host path
-    std::uint32_t lastSlot = kMaxSlots;                      // the slot opened last
+    std::array<std::uint32_t, 4> lastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
     std::uint64_t clock = 0;
     std::uint64_t readings = 0;
     std::size_t builtListings = 0;
@@ -597,13 +598,23 @@ std::uint8_t Resolve(const Slot& s, DosEntry& e) {
 // The slot of (root, hostPath), looked for first where the last open was: a search names
 // the directory it searched a moment ago again.
 std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
-    if (view.lastSlot < view.slots.size()) {
-        const Slot& s = view.slots[view.lastSlot];
-        if (s.used && s.hostPath == hostPath && s.root == root) return view.lastSlot;
+    for (std::uint32_t index : view.lastSlots) {
+        if (index >= view.slots.size()) continue;
+        const Slot& s = view.slots[index];
+        if (s.used && s.hostPath == hostPath && s.root == root) return index;
     }
     key.assign(root).append(1, '\0').append(hostPath);
     auto it = view.byPath.find(key);
     return it == view.byPath.end() ? kMaxSlots : it->second;
+}
+
+// Notes a slot as opened last, for FindSlot.
+void OpenedLast(std::uint32_t index) {
+    auto& last = view.lastSlots;
+    auto at = std::find(last.begin(), last.end(), index);
+    if (at == last.end()) at = last.end() - 1;
+    std::rotate(last.begin(), at, at + 1);
+    last[0] = index;
 }
 
 // Whether the slot's listing may be taken as it is, without asking the host.
@@ -666,7 +677,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     std::uint64_t now = CoarseMs();
     if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.slots[index], now)) {
         view.slots[index].lastUse = ++view.clock;
-        view.lastSlot = index;
+        OpenedLast(index);
         id = IdOf(index);
         return 0;
     }
@@ -686,7 +697,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         return error;
     }
     view.slots[index].checkedAt = now;
-    view.lastSlot = index;
+    OpenedLast(index);
     id = IdOf(index);
     return 0;
 }
@@ -786,7 +797,7 @@ void ResetListings() {
     for (std::uint32_t i = 0; i < view.slots.size(); ++i)
         if (view.slots[i].used) FreeSlot(i);
     view.mountsRead = false;
-    view.lastSlot = kMaxSlots;
+    view.lastSlots.fill(kMaxSlots);
     CloseRoot();
 }
 

@@ -20,8 +20,7 @@ struct DirStep {
 // A DOS path resolved as far as its last component.
 struct PathTarget {
     std::uint8_t drive = 0;        // 0 = A
-    std::vector<DirStep> dir;      // the directory holding the last component
-    std::string hostDir;           // that directory on the host
+    std::string hostDir;           // the directory holding the last component, on the host
     std::string last;              // the last component as given (a mask or a name)
     ListingId listing = kNoListing;  // the listing of `hostDir`
 };

@@ -3,7 +3,6 @@
 
 namespace ascii {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::uint8_t Upper(std::uint8_t c) { return static_cast<std::uint8_t>(Upper(static_cast<char>(c))); }
 

@@ -8,7 +8,8 @@
 
 namespace ascii {
 
-char Upper(char c);
+// Inline: every character of every listed name passes here.
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c);
 std::uint8_t Upper(std::uint8_t c);
 // The text with every ASCII letter upper-cased.

@@ -138,9 +138,31 @@ bool AllShortAndUpper(const NameTable& table) {
 // trying, and for each whole name part and extension the first digit count whose numbers
 // are not all used up.  Both only grow, so thousands of names sharing a stem cost one step
 // each instead of a search from 1 every time.
+// Counts by a short key: looked through in a row while there are few (most directories
+// have a handful of stems), hashed once there are many.
+class StemCounts {
+public:
+    // The count of `key`, made with `start` when new.
+    unsigned& At(const std::string& key, unsigned start) {
+        if (hashed_.empty()) {
+            for (auto& [k, v] : few_)
+                if (k == key) return v;
+            if (few_.size() < kFew) return few_.emplace_back(key, start).second;
+            for (auto& [k, v] : few_) hashed_.emplace(std::move(k), v);
+            few_.clear();
+        }
+        return hashed_.try_emplace(key, start).first->second;
+    }
+
+private:
+    static constexpr std::size_t kFew = 16;
+    std::vector<std::pair<std::string, unsigned>> few_;
+    std::unordered_map<std::string, unsigned> hashed_;
+};
+
 struct AliasCounts {
-    std::unordered_map<std::string, unsigned> nextNumber;
-    std::unordered_map<std::string, std::size_t> firstDigits;
+    StemCounts nextNumber;
+    StemCounts firstDigits;
 };
 
 // The smallest free "~N" for entry i's alias stem, written into its name; false when none
@@ -148,13 +170,16 @@ struct AliasCounts {
 bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, AliasCounts& counts) {
     std::string name, ext;
     AliasParts(table.host(i), name, ext);
-    std::size_t& digits = counts.firstDigits.try_emplace(name + "." + ext, 1).first->second;
+    std::string key = name;
+    key.append(1, '.').append(ext);
+    unsigned& digits = counts.firstDigits.At(key, 1);
     unsigned first = 1;
     for (std::size_t d = 1; d < digits; ++d) first *= 10;
     for (; first <= kMaxAliasNumber; ++digits) {
         unsigned last = first * 10 - 1;
-        std::string stem = name.substr(0, 7 - digits) + "." + ext + static_cast<char>('0' + digits);
-        unsigned& n = counts.nextNumber.try_emplace(stem, first).first->second;
+        key.assign(name, 0, std::min<std::size_t>(name.size(), 7 - digits));
+        key.append(1, '.').append(ext).append(1, static_cast<char>('0' + digits));
+        unsigned& n = counts.nextNumber.At(key, first);
         while (n <= last) {
             ShortString<12> alias = AliasWithNumber(name, ext, n++);
             if (taken.Contains(alias.View())) continue;

@@ -88,6 +88,15 @@ TEST(Host, VersionIsOneLineWithTheProgramsVersion) {
     }
 }
 
+// An answer that cannot be written is no success.
+TEST(Host, AnAnswerThatCannotBeWrittenFails) {
+    for (const char* arg : {"--help", "--version"}) {
+        std::string command = Quote(QUILLANE_BIN) + " " + arg + " > /dev/full 2> /dev/null";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arg << ": " << status;
+    }
+}
+
 // Any other command line reaches the program: Quillane shows its setup screen in script
 // mode, the installer looks for its target.
 TEST(Host, OnlyTheExactWholeAndOnlyArgumentIsAnswered) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "progrun.h"
 #include "tmuxpane.h"
@@ -199,6 +201,41 @@ TEST(RecordTmux, ARecordingThatCannotBeWrittenIsReported) {
     EXPECT_EQ("0\n", work.Read("rc"));
     EXPECT_EQ("DOS_RECORD: cannot write /dev/full: No space left on device (the recording is incomplete)\n",
               work.Read("err"));
+}
+
+// Esc typed while a search runs: the replay must see it at the same look for keys, so the
+// search stops at the same directory, with the same files found.
+TEST(RecordTmux, AKeyTypedDuringASearchReplaysWhereTheSearchSawIt) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir c, work;
+    const std::time_t when = progtest::Utc(2004, 5, 6, 7, 8, 10);
+    for (int i = 0; i < 20000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "D%05d", i);
+        fs::create_directory(c.Path() / name);
+        if (i % 1000 == 999) c.File(std::string(name) + "/HIT.TXT", "h", when);
+    }
+    const std::string drives = "C=" + c.Path().string();
+    Recorded t(work.Path(), QUILLANE_BIN, "/D=C /M=*.TXT", drives);
+    ASSERT_TRUE(t.pane.Shows("Drives Scanned: C"));
+    t.pane.Keys("Escape");
+    ASSERT_TRUE(t.pane.Shows("Quillaned Aborted by User."));
+    const std::string aborted = t.pane.Screen();
+    ASSERT_EQ(0, t.ExitCode());
+
+    // The recording, with a dump of the screen at the first look for keys after the Esc:
+    // the message box's.
+    std::string keys = work.Read("keys.rec");
+    std::size_t esc = keys.find("<Esc>");
+    ASSERT_NE(std::string::npos, esc) << keys;
+    keys.insert(esc + 5, " <dump>");
+    progtest::RunResult r = Replay(QUILLANE_BIN, "/D=C /M=*.TXT", work.Path(), drives, keys);
+    EXPECT_EQ(0, r.exitCode) << r.err << "\n" << keys;
+    std::vector<progtest::Snapshot> shots = progtest::ParseSnapshots(r.screen);
+    ASSERT_EQ(2u, shots.size()) << keys;
+    EXPECT_EQ(Text([&](int row) { return tmuxpane::Row(aborted, row); }, 25),
+              Text([&](int row) { return shots[0].Text(row); }, 25))
+        << keys;
 }
 
 }  // namespace

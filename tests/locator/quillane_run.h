@@ -12,9 +12,11 @@
 
 #include "golden.h"
 #include "progrun.h"
+#include "screens.h"
 
 namespace qtest {
 
+using namespace screens;
 using progtest::RunResult;
 using progtest::Snapshot;
 using progtest::TempDir;
@@ -59,52 +61,9 @@ inline int DumpCount(const RunResult& r) {
     return n;
 }
 
-// "COL,ROW" of the cursor, and its shape.
-inline std::string Cursor(const Snapshot& s) {
-    std::size_t at = s.header.find("cursor ");
-    if (at == std::string::npos) return {};
-    std::size_t end = s.header.find(' ', at + 7);
-    return s.header.substr(at + 7, end - at - 7);
-}
-inline std::string CursorShape(const Snapshot& s) {
-    std::size_t at = s.header.find("cursor ");
-    if (at == std::string::npos) return {};
-    std::size_t shape = s.header.find(' ', at + 7);
-    return shape == std::string::npos ? std::string() : s.header.substr(shape + 1);
-}
-
-// The screen's glyphs and attributes, with its mode and cursor, as one text.
-inline std::string Whole(const Snapshot& s) {
-    std::string all = s.header + "\n";
-    for (const auto& r : s.rows) all += r + "\n";
-    all += "=== attributes\n";
-    for (const auto& a : s.attrs) all += a + "\n";
-    return all;
-}
-
-inline std::string Trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// A row's text from a column on, trailing blanks cut.
-inline std::string Line(const Snapshot& s, int row, int col = 1, int count = 80) {
-    return Trimmed(s.Text(row, col, count));
-}
-
 // Compares a screen with tests/locator/golden/NAME (QUILLANE_UPDATE_GOLDEN=1 rewrites it).
 inline void ExpectGolden(const Snapshot& s, const std::string& name) {
     golden::Expect(Whole(s), std::string(GOLDEN_DIR) + "/" + name);
-}
-
-inline std::string Repeat(const std::string& glyph, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += glyph;
-    return s;
-}
-
-inline std::string Pad(const std::string& s, std::size_t width) {
-    return s + std::string(width > s.size() ? width - s.size() : 0, ' ');
 }
 
 // Columns 3 to 77 of a result row: name, directory, date and time in their columns.

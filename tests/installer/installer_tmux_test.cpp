@@ -1,0 +1,68 @@
+// The installer on a real terminal under tmux: an edit written back, and the fatal
+// message left on the terminal.
+#include "installer_run.h"
+
+#include <map>
+
+namespace {
+
+using namespace itest;
+
+// The installer on drive C, under tmux in a window larger than the PC's screen; its exit
+// code shows in the window when it ends.
+bool StartInTerminal(const tmuxpane::Pane& pane, const fs::path& drive,
+                     std::map<std::string, std::string> env) {
+    env["DOS_DRIVES"] = "C=" + drive.string();
+    env["TERM"] = "xterm-256color";
+    std::string script = "cd " + Quote(drive.string()) + "; " + Quote(INSTALLER_BIN) + "; echo EXIT=$?; sleep 60";
+    return pane.Start(env, script, 82, 27);
+}
+
+// The first line of the screen that holds the text.
+std::string LineWith(const std::string& screen, const std::string& text) {
+    std::size_t at = screen.find(text);
+    if (at == std::string::npos) return {};
+    std::size_t begin = screen.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return screen.substr(begin, screen.find('\n', at) - begin);
+}
+
+TEST_F(InstallerTest, TerminalEditAndWrite) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Target(kLayout);
+    std::string expected =
+        Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F2> | ^S"));
+    tmuxpane::Pane tmux("qinst");
+    ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {{"DOS_VIDEO", "color"}}));
+    ASSERT_TRUE(tmux.Shows("Installing: Q.EXE"));
+    EXPECT_NE(std::string::npos, LineWith(tmux.Screen(), "Character left").find("P: <Lft>"));
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Shows("<Scroll Lock> literal"));
+    EXPECT_NE(std::string::npos, LineWith(tmux.Screen(), "Installing:").find("Command"));
+    tmux.Keys("F12");  // the terminal's Scroll Lock
+    ASSERT_TRUE(tmux.Shows("Literal"));
+    tmux.Keys("F12");
+    ASSERT_TRUE(tmux.Shows("═Command═"));
+    tmux.Keys("C F2");
+    ASSERT_TRUE(tmux.Shows("P: <F2>"));
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.Shows("ESC-exit"));
+    tmux.Keys("Escape");
+    ASSERT_TRUE(tmux.Shows("W to install keyboard, Q to quit:"));
+    tmux.Keys("w");
+    ASSERT_TRUE(tmux.Shows("EXIT=0"));
+    EXPECT_EQ(expected, TargetBytes());
+}
+
+TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    tmuxpane::Pane tmux("qinst");
+    ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {}));
+    ASSERT_TRUE(tmux.Shows("EXIT=1"));
+    // The alternate screen is gone; the message stays in the terminal.
+    std::string screen = tmux.Screen();
+    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1"))
+        << screen;
+}
+
+}  // namespace

@@ -3,8 +3,6 @@
 // script refused with one line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -28,27 +26,15 @@ const Program kPrograms[] = {
     {INSTALLER_BIN, "installer", "qinstall"},
 };
 
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 // Runs a program with standard input from /dev/null and its output in files: no terminal.
-// `env` is put before it (VAR=VALUE ...); the layer's console settings are cleared first.
-Ran RunPlain(const std::string& program, const std::vector<std::string>& args,
-             const std::string& env = "") {
-    progtest::TempDir dir;
-    std::string command = "cd " + Quote(dir.Path().string()) +
-                          " && env -u DOS_CONSOLE -u DOS_KEYS -u DOS_SCREEN DOS_DRIVES=C=" +
-                          Quote(dir.Path().string()) + " " + env + " " + Quote(program);
+// `env` is put before it (VAR=VALUE ...); the layer's console settings are cleared first, and
+// drive C is the directory it runs in.
+progtest::ShellResult RunPlain(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& env = "") {
+    std::string command = "env -u DOS_CONSOLE -u DOS_KEYS -u DOS_SCREEN DOS_DRIVES=C=\"$PWD\" " + env +
+                          " " + Quote(program);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " < /dev/null > out 2> err";
-    int status = std::system(command.c_str());
-    Ran r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = dir.Read("out");
-    r.err = dir.Read("err");
-    return r;
+    return progtest::Shell(command + " < /dev/null");
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -56,7 +42,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
     for (const Program& p : kPrograms) {
         SCOPED_TRACE(p.name);
-        Ran r = RunPlain(p.path, {"--help"});
+        progtest::ShellResult r = RunPlain(p.path, {"--help"});
         EXPECT_EQ(0, r.exitCode);
         EXPECT_EQ("", r.err);
         EXPECT_TRUE(r.out.starts_with(std::string("usage: ") + p.name)) << r.out;
@@ -72,15 +58,15 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
         for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
             EXPECT_LE(end - at, 80u) << r.out.substr(at, end - at);
     }
-    Ran q = RunPlain(QUILLANE_BIN, {"--help"});
+    progtest::ShellResult q = RunPlain(QUILLANE_BIN, {"--help"});
     for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT"}) EXPECT_TRUE(Has(q.out, option)) << option;
-    Ran i = RunPlain(INSTALLER_BIN, {"--help"});
+    progtest::ShellResult i = RunPlain(INSTALLER_BIN, {"--help"});
     EXPECT_TRUE(Has(i.out, "Q.EXE in the current directory")) << i.out;
 }
 
 TEST(Host, VersionIsOneLineWithTheProgramsVersion) {
     for (const Program& p : kPrograms) {
-        Ran r = RunPlain(p.path, {"--version"});
+        progtest::ShellResult r = RunPlain(p.path, {"--version"});
         EXPECT_EQ(0, r.exitCode) << p.name;
         EXPECT_EQ("", r.err);
         EXPECT_TRUE(r.out.starts_with(std::string(p.name) + " 2.00 (quillane package ")) << r.out;
@@ -91,9 +77,9 @@ TEST(Host, VersionIsOneLineWithTheProgramsVersion) {
 // An answer that cannot be written is no success.
 TEST(Host, AnAnswerThatCannotBeWrittenFails) {
     for (const char* arg : {"--help", "--version"}) {
-        std::string command = Quote(QUILLANE_BIN) + " " + arg + " > /dev/full 2> /dev/null";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arg << ": " << status;
+        progtest::ShellResult r = progtest::Shell(Quote(QUILLANE_BIN) + " " + arg + " > /dev/full");
+        EXPECT_EQ(1, r.exitCode) << arg;
+        EXPECT_EQ("quillane: cannot write to standard output\n", r.err) << arg;
     }
 }
 
@@ -105,11 +91,11 @@ TEST(Host, OnlyTheExactWholeAndOnlyArgumentIsAnswered) {
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-        Ran q = RunPlain(QUILLANE_BIN, args, "DOS_KEYS=/dev/null");
+        progtest::ShellResult q = RunPlain(QUILLANE_BIN, args, "DOS_KEYS=/dev/null");
         EXPECT_EQ(125, q.exitCode) << q.err;
         EXPECT_TRUE(Has(q.out, "Drives to be Searched")) << q.out;
         EXPECT_FALSE(Has(q.out, "usage:"));
-        Ran i = RunPlain(INSTALLER_BIN, args, "DOS_KEYS=/dev/null");
+        progtest::ShellResult i = RunPlain(INSTALLER_BIN, args, "DOS_KEYS=/dev/null");
         EXPECT_EQ(1, i.exitCode) << i.err;
         EXPECT_TRUE(Has(i.out, "Executable file Q.EXE not found")) << i.out;
     }
@@ -118,7 +104,7 @@ TEST(Host, OnlyTheExactWholeAndOnlyArgumentIsAnswered) {
 TEST(Host, NoTerminalAndNoKeyScriptIsRefusedWithOneLine) {
     for (const Program& p : kPrograms) {
         SCOPED_TRACE(p.name);
-        Ran r = RunPlain(p.path, {});
+        progtest::ShellResult r = RunPlain(p.path, {});
         EXPECT_EQ(2, r.exitCode);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
@@ -126,10 +112,10 @@ TEST(Host, NoTerminalAndNoKeyScriptIsRefusedWithOneLine) {
         EXPECT_TRUE(Has(r.err, "DOS_KEYS")) << r.err;
 
         // A key script, or script mode asked for, runs as before.
-        Ran keys = RunPlain(p.path, {}, "DOS_KEYS=/dev/null");
+        progtest::ShellResult keys = RunPlain(p.path, {}, "DOS_KEYS=/dev/null");
         EXPECT_NE(2, keys.exitCode) << keys.err;
         EXPECT_TRUE(keys.out.starts_with("=== screen exit ")) << keys.out;
-        Ran script = RunPlain(p.path, {}, "DOS_CONSOLE=script");
+        progtest::ShellResult script = RunPlain(p.path, {}, "DOS_CONSOLE=script");
         EXPECT_EQ(keys.exitCode, script.exitCode) << script.err;
         EXPECT_EQ(keys.out, script.out);
     }

@@ -79,6 +79,18 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+ShellResult Shell(const std::string& command, const std::string& input) {
+    TempDir dir;
+    dir.File("in", input);
+    std::string line = "cd '" + dir.Path().string() + "' && { " + command + "; } < in > out 2> err";
+    int status = std::system(line.c_str());
+    ShellResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = dir.Read("out");
+    r.err = dir.Read("err");
+    return r;
+}
+
 RunResult Run(const RunOptions& options) {
     TempDir work;
     fs::path cwd = options.cwd.empty() ? work.Path() : options.cwd;

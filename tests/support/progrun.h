@@ -73,4 +73,13 @@ Snapshot Final(const RunResult& r);
 // Bytes of a file.
 std::string ReadFile(const std::filesystem::path& p);
 
+struct ShellResult {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    std::string out;    // standard output
+    std::string err;    // standard error
+};
+// Runs a command line with sh in a fresh temporary directory, standard input from `input`,
+// and waits for it.
+ShellResult Shell(const std::string& command, const std::string& input = {});
+
 }  // namespace progtest

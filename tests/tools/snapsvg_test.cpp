@@ -2,8 +2,6 @@
 // cursor out, and malformed snapshots refused with the line at fault.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,18 +51,8 @@ struct Result {
 };
 
 Result Draw(const std::string& input, const std::string& args = "") {
-    progtest::TempDir dir;
-    dir.File("in", input);
-    const auto& p = dir.Path();
-    std::string command = Quote(SNAPSVG_BIN) + " " + args + " < " + Quote((p / "in").string()) +
-                          " > " + Quote((p / "out").string()) + " 2> " +
-                          Quote((p / "err").string());
-    int status = std::system(command.c_str());
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.svg = dir.Read("out");
-    r.err = dir.Read("err");
-    return r;
+    progtest::ShellResult run = progtest::Shell(Quote(SNAPSVG_BIN) + " " + args, input);
+    return Result{run.exitCode, run.out, run.err};
 }
 
 Result DrawOk(const Shot& shot, const std::string& args = "") {

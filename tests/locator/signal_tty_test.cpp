@@ -3,155 +3,25 @@
 // wait and during a walk.  The process ends by that signal, the terminal's settings are
 // exactly those it started with and the alternate screen has been left.  SIGPIPE and
 // SIGXFSZ from outside change nothing: the program runs on.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "progrun.h"
+#include "ptyrun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ptyrun::EndingSignals;
+using ptyrun::ExpectEndBySignal;
+using ptyrun::PtyRun;
 
-// Every signal a process may catch whose default action ends it, but SIGPIPE and SIGXFSZ,
-// which the layer ignores so that a write fails instead.
-std::vector<int> EndingSignals() {
-    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
-                             SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM,   SIGTERM, SIGSTKFLT,
-                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
-    return sigs;
+// Quillane on drive C of `drive`.
+std::map<std::string, std::string> Drive(const fs::path& drive) {
+    return {{"DOS_DRIVES", "C=" + drive.string()}, {"DOS_LPT1", "/dev/null"}};
 }
-
-bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-// Quillane on a pseudo terminal of its own; what it writes is collected.
-class PtyRun {
-public:
-    PtyRun(const fs::path& drive, const std::vector<std::string>& args) {
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
-        // A setting no program would choose, so that a give-back that only resets to a
-        // default is told from one that puts back what was there.
-        termios t{};
-        tcgetattr(slave_, &t);
-        t.c_cc[VERASE] = 'X' & 0x1F;
-        t.c_lflag |= ECHOCTL;
-        tcsetattr(slave_, TCSANOW, &t);
-        tcgetattr(slave_, &before_);
-        pid_ = fork();
-        if (pid_ == 0) Child(drive, args);
-    }
-    ~PtyRun() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
-    }
-    PtyRun(const PtyRun&) = delete;
-    PtyRun& operator=(const PtyRun&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
-    const std::string& Output() const { return out_; }
-
-    // Reads what the program writes until `text` has come or `ms` have passed.
-    bool WaitForOutput(const std::string& text, int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) Drain(20);
-        return out_.find(text) != std::string::npos;
-    }
-    // Waits up to `ms` for the end; the wait status, or -1 when it did not end.
-    int WaitForEnd(int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                while (Drain(0)) {
-                }
-                return status;
-            }
-            Drain(10);
-        }
-        return -1;
-    }
-    bool SettingsAsBefore() const {
-        termios now{};
-        tcgetattr(slave_, &now);
-        return SameSettings(before_, now);
-    }
-    // Whether the last switch to the alternate screen was followed by the switch back.
-    bool LeftAlternateScreen() const {
-        std::size_t on = out_.rfind("\x1b[?1049h");
-        std::size_t off = out_.rfind("\x1b[?1049l");
-        return on != std::string::npos && off != std::string::npos && off > on;
-    }
-    bool InAlternateScreen() const { return out_.find("\x1b[?1049h") != std::string::npos; }
-
-private:
-    [[noreturn]] void Child(const fs::path& drive, const std::vector<std::string>& args) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, 0);
-        dup2(slave_, 1);
-        int err = open("/dev/null", O_WRONLY);
-        dup2(err, 2);
-        close(master_);
-        rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);  // the crash signals would leave cores
-        sigset_t all;
-        sigemptyset(&all);
-        sigprocmask(SIG_SETMASK, &all, nullptr);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("DOS_CONSOLE", "terminal", 1);
-        setenv("DOS_VIDEO", "color", 1);
-        setenv("DOS_DRIVES", ("C=" + drive.string()).c_str(), 1);
-        setenv("DOS_LPT1", "/dev/null", 1);
-        setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0", 1);
-        std::vector<char*> argv = {const_cast<char*>(QUILLANE_BIN)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QUILLANE_BIN, argv.data());
-        _exit(127);
-    }
-    // Whether anything came within `ms`.
-    bool Drain(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return false;
-        char buf[4096];
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return false;
-        out_.append(buf, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int master_ = -1, slave_ = -1;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    termios before_{};
-    std::string out_;
-};
 
 // A drive wide enough that its walk runs for a while: 20 x 20 x 20 directories.
 struct WideTree {
@@ -166,20 +36,10 @@ struct WideTree {
     }
 };
 
-void ExpectEndBySignal(PtyRun& run, int sig, const char* where) {
-    ASSERT_EQ(kill(run.Pid(), sig), 0);
-    int status = run.WaitForEnd(10000);
-    ASSERT_NE(status, -1) << strsignal(sig) << " " << where << ": the program did not end";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-        << strsignal(sig) << " " << where << ": status " << status;
-    EXPECT_TRUE(run.SettingsAsBefore()) << strsignal(sig) << " " << where;
-    EXPECT_TRUE(run.LeftAlternateScreen()) << strsignal(sig) << " " << where;
-}
-
 TEST(SignalOnTerminal, EverySignalAtAKeyWait) {
     WideTree t;
     for (int sig : EndingSignals()) {
-        PtyRun run(t.c.Path(), {});  // the setup screen waits for keys
+        PtyRun run(QUILLANE_BIN, {}, Drive(t.c.Path()), t.c.Path());  // the setup screen waits for keys
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Drives", 10000)) << strsignal(sig);
         ExpectEndBySignal(run, sig, "at a key wait");
@@ -189,7 +49,7 @@ TEST(SignalOnTerminal, EverySignalAtAKeyWait) {
 TEST(SignalOnTerminal, EverySignalDuringAWalk) {
     WideTree t;
     for (int sig : EndingSignals()) {
-        PtyRun run(t.c.Path(), {"/D=C", "/M=NOTHING.XYZ"});
+        PtyRun run(QUILLANE_BIN, {"/D=C", "/M=NOTHING.XYZ"}, Drive(t.c.Path()), t.c.Path());
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Drive", 10000)) << strsignal(sig);
         usleep(30000);
@@ -201,7 +61,8 @@ TEST(SignalOnTerminal, EverySignalDuringAWalk) {
 TEST(SignalOnTerminal, PipeAndFileSizeSignalsFromOutsideChangeNothing) {
     WideTree t;
     for (const bool walking : {false, true}) {
-        PtyRun run(t.c.Path(), walking ? std::vector<std::string>{"/D=C", "/M=*.TXT"} : std::vector<std::string>{});
+        PtyRun run(QUILLANE_BIN, walking ? std::vector<std::string>{"/D=C", "/M=*.TXT"} : std::vector<std::string>{},
+                   Drive(t.c.Path()), t.c.Path());
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Drive", 10000));
         for (int sig : {SIGPIPE, SIGXFSZ}) ASSERT_EQ(kill(run.Pid(), sig), 0);

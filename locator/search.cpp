@@ -63,26 +63,26 @@ void WriteResultLine(const String& path, const dos::SearchRec& rec) {
     }
 }
 
-}  // namespace
-
-ShortString<15> DateText(const dos::DateTime& dt) {
+// Three fields of two digits with a separator after the first two: "MM/DD/YY", "HH:MM.SS".
+ShortString<15> TwoDigitFields(unsigned first, char after1, unsigned second, char after2,
+                               unsigned third) {
     ShortString<15> s;
-    AppendTwoDigits(s, dt.Month);
-    s += '/';
-    AppendTwoDigits(s, dt.Day);
-    s += '/';
-    AppendTwoDigits(s, dt.Year);  // the last two of its four digits
+    AppendTwoDigits(s, first);
+    s += after1;
+    AppendTwoDigits(s, second);
+    s += after2;
+    AppendTwoDigits(s, third);
     return s;
 }
 
+}  // namespace
+
+ShortString<15> DateText(const dos::DateTime& dt) {
+    return TwoDigitFields(dt.Month, '/', dt.Day, '/', dt.Year);  // the year's last two digits
+}
+
 ShortString<15> TimeText(const dos::DateTime& dt) {
-    ShortString<15> s;
-    AppendTwoDigits(s, dt.Hour);
-    s += ':';
-    AppendTwoDigits(s, dt.Min);
-    s += '.';
-    AppendTwoDigits(s, dt.Sec);
-    return s;
+    return TwoDigitFields(dt.Hour, ':', dt.Min, '.', dt.Sec);
 }
 
 String CountText(std::uint32_t count) {

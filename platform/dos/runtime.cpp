@@ -15,6 +15,7 @@
 #include "cp437.h"
 #include "dos.h"
 #include "printer.h"
+#include "signals.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ struct sigaction previousCrash[NSIG];
 // The terminal goes back at once and the signal takes its default course.
 void EmergencyEnd(int sig) {
     platform::CurrentBackend().emergency_restore();
-    signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    hostsignal::RaiseWithDefaultAction(sig);
     _exit(128 + sig);
 }
 
@@ -144,11 +140,7 @@ void ShowPrinterReport() {
     ShowPrinterReport();
     if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);
     std::fflush(nullptr);
-    if (pendingSignal != 0) {
-        int sig = pendingSignal;
-        signal(sig, SIG_DFL);
-        raise(sig);
-    }
+    if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.exitCode);
 }
 

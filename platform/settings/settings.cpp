@@ -14,33 +14,40 @@ Settings current;
 
 constexpr std::string_view kDefaultDrives = "A=;C=/";
 
-struct ModeName {
-    std::string_view name;
-    std::uint8_t mode;
+// A value a setting names, by its name.
+template <typename T>
+struct Named {
+    std::string_view Name;
+    T Value;
 };
-constexpr ModeName kModes[] = {
+
+constexpr Named<std::uint8_t> kModes[] = {
     {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 7}, {"color", 3}, {"mono", 7},
 };
 
-struct AdapterName {
-    std::string_view name;
-    pc::Adapter adapter;
-};
-constexpr AdapterName kAdapters[] = {
+constexpr Named<pc::Adapter> kAdapters[] = {
     {"vga", pc::Adapter::Vga},
     {"ega", pc::Adapter::Ega},
     {"cga", pc::Adapter::Cga},
     {"mda", pc::Adapter::Mda},
 };
 
-struct ConsoleName {
-    std::string_view name;
-    ConsoleKind kind;
-};
-constexpr ConsoleName kConsoles[] = {
+constexpr Named<ConsoleKind> kConsoles[] = {
     {"terminal", ConsoleKind::Terminal},
     {"script", ConsoleKind::Script},
 };
+
+// The value of the entry named `v`, the name matched without regard to case.
+template <typename T, std::size_t N>
+bool ByName(const Named<T> (&table)[N], std::string_view v, T& out) {
+    for (const Named<T>& entry : table) {
+        if (ascii::SameWord(entry.Name, v)) {
+            out = entry.Value;
+            return true;
+        }
+    }
+    return false;
+}
 
 // A setting that is absent, or set to nothing, takes its default.
 bool Given(EnvLookup env, const char* name, std::string_view& value) {
@@ -135,12 +142,7 @@ bool ReadVideo(EnvLookup env, int terminalColours, Settings& out, std::string& e
         out.videoMode = mono ? 7 : 3;
         return true;
     }
-    for (const ModeName& m : kModes) {
-        if (ascii::SameWord(m.name, v)) {
-            out.videoMode = m.mode;
-            return true;
-        }
-    }
+    if (ByName(kModes, v, out.videoMode)) return true;
     return Bad(error, "DOS_VIDEO", "unknown mode " + Quote(v) + " (0, 1, 2, 3, 7, color or mono)");
 }
 
@@ -150,12 +152,7 @@ bool ReadAdapter(EnvLookup env, Settings& out, std::string& error) {
         out.adapter = out.videoMode == 7 ? pc::Adapter::Mda : pc::Adapter::Vga;
         return true;
     }
-    for (const AdapterName& a : kAdapters) {
-        if (ascii::SameWord(a.name, v)) {
-            out.adapter = a.adapter;
-            return true;
-        }
-    }
+    if (ByName(kAdapters, v, out.adapter)) return true;
     return Bad(error, "DOS_ADAPTER", "unknown adapter " + Quote(v) + " (vga, ega, cga or mda)");
 }
 
@@ -183,12 +180,7 @@ bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& erro
                 "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
         return false;
     }
-    for (const ConsoleName& c : kConsoles) {
-        if (ascii::SameWord(c.name, v)) {
-            out.console = c.kind;
-            return true;
-        }
-    }
+    if (ByName(kConsoles, v, out.console)) return true;
     return Bad(error, "DOS_CONSOLE", "unknown console " + Quote(v) + " (terminal or script)");
 }
 

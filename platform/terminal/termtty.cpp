@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "signals.h"
+
 // terminfo's header defines a macro for every capability name; it comes last.
 #include <curses.h>
 #include <term.h>
@@ -66,12 +68,7 @@ void OnStop(int) {
         WriteRaw(tty.emergency, tty.emergencyLength);
         tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
     }
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
+    hostsignal::RaiseWithDefaultAction(SIGTSTP);
     // Continued.
     struct sigaction sa {};
     sa.sa_handler = OnStop;

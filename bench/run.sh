@@ -58,7 +58,7 @@ make_tree() {
 }
 
 make_inputs() {
-    mkdir -p "$trees" "$work"
+    mkdir -p "$trees" "$work" "$trees/empty"
     make_tree t11k --fanout 10 --depth 3 --files 9 --alias 30
     make_tree t111k --fanout 10 --depth 4 --files 9 --alias 30
     [ "$big" = 1 ] && make_tree t1m --fanout 10 --depth 5 --files 9 --alias 30
@@ -236,7 +236,10 @@ main() {
     echo '|---|---|---|---|---|---|'
     cat "$work/memory"
     echo
-    echo '(targets: quillane below 8 MiB on the 1.1M tree, below 16 MiB on the flat directory)'
+    printf '| key script of the `*.*` rows alone (an empty drive) | %s | | | | |\n' \
+        "$(mib "$(peak_kib env DOS_KEYS="$work/pages.keys" DOS_DRIVES="H=$trees/empty" $(quillane H '*.*'))")"
+    echo
+    echo '(targets: quillane below 8 MiB on the 1.1M tree, below 16 MiB on the flat directory, a key script'"'"'s own size aside)'
     echo
     echo '| case | quillane / installer | other | ratio | target |'
     echo '|---|---|---|---|---|'

@@ -235,7 +235,6 @@ main() {
     echo '| peak resident memory (MiB) | quillane | bfs | fdfind | find | floor |'
     echo '|---|---|---|---|---|---|'
     cat "$work/memory"
-    echo
     printf '| key script of the `*.*` rows alone (an empty drive) | %s | | | | |\n' \
         "$(mib "$(peak_kib env DOS_KEYS="$work/pages.keys" DOS_DRIVES="H=$trees/empty" $(quillane H '*.*'))")"
     echo

@@ -1,8 +1,8 @@
 // The soak: each program run many times with random key scripts (a fixed seed per run, so
 // a failing run can be replayed), under the sanitizers in a sanitizer build.  Only the exit
-// codes the programs name come back, no sanitizer speaks, and the installer's target is
-// valid after every run: its bytes outside the area never change, and the area is the old
-// one or a whole new one.
+// codes the programs name come back, no sanitizer speaks, Quillane's drive is as it was, and
+// the installer's target is valid after every run: its bytes outside the area never change,
+// and the area is the old one or a whole new one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,6 +68,20 @@ void ExpectNoSanitizerReport(const progtest::RunResult& r, const std::string& wh
         EXPECT_EQ(r.err.find(word), std::string::npos) << what << "\n" << r.err;
 }
 
+// Every path below `root` with its size and modification time, in order.
+std::string TreeOf(const fs::path& root) {
+    std::set<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::error_code ec;
+        auto size = e.is_regular_file(ec) ? e.file_size(ec) : 0;
+        auto when = fs::last_write_time(e.path(), ec).time_since_epoch().count();
+        lines.insert(e.path().string() + " " + std::to_string(size) + " " + std::to_string(when));
+    }
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
 TEST(Soak, QuillaneWithRandomKeys) {
     progtest::TempDir c;
     for (int i = 0; i < 45; ++i) c.File("DIR" + std::to_string(i % 4) + "/F" + std::to_string(i) + ".TXT", "x");
@@ -75,6 +89,7 @@ TEST(Soak, QuillaneWithRandomKeys) {
     c.File(".hidden/H.TXT", "h");
     const std::vector<std::vector<std::string>> argSets = {
         {}, {"/D=C", "/M=*.*"}, {"/D=ALL", "/M=*.TXT"}, {"/BW"}, {"/D=C,D,X", "/M=F1*.*,*.BAK"}, {"/D=C"}, {"/M=*.*"}};
+    const std::string tree = TreeOf(c.Path());
     // The run-time errors Quillane's parts name: a printer that fails (not ready, write fault).
     const std::set<int> allowed = {0, 125, 152, 160};
     std::map<int, int> codes;
@@ -95,6 +110,7 @@ TEST(Soak, QuillaneWithRandomKeys) {
         EXPECT_FALSE(progtest::ParseSnapshots(r.screen).empty()) << what;
         codes[r.exitCode] += 1;
     }
+    EXPECT_EQ(TreeOf(c.Path()), tree) << "Quillane only ever reads its drives";
     std::printf("%d runs, exit codes %s\n", SOAK_RUNS, Tally(codes).c_str());
 }
 

@@ -46,7 +46,11 @@ struct Session {
         std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") + d +
                              "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
                              "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
-        ASSERT_TRUE(pane.Start({{"TERM", "tmux-256color"},
+        // A sanitizer build must leave SIGBUS to the program, which ends by it as by any other.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string sanitizer = std::string(asan ? asan : "") + ":handle_sigbus=0";
+        ASSERT_TRUE(pane.Start({{"ASAN_OPTIONS", sanitizer},
+                                {"TERM", "tmux-256color"},
                                 {"LC_ALL", "C.UTF-8"},
                                 {"LANG", "C.UTF-8"},
                                 {"DOS_CONSOLE", "terminal"},

@@ -69,7 +69,7 @@ Tree& TheTree() {
 
 void MapTree() {
     platform::Settings s;
-    s.drives = {platform::DriveMapping{'C', TheTree().root.string()}};
+    s.Drives = {platform::DriveMapping{'C', TheTree().root.string()}};
     platform::UseSettings(s);
     std::string error;
     if (!platform::InitDrives(error)) std::abort();

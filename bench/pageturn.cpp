@@ -33,10 +33,10 @@ bool ReadPicture(std::istream& in, Picture& p) {
     if (!std::getline(in, line)) return false;
     int mode = 3;
     char shape[32] = {};
-    if (std::sscanf(line.c_str(), "mode %d cursor %d,%d %31[^\n]", &mode, &p.frame.col, &p.frame.row, shape) < 3)
+    if (std::sscanf(line.c_str(), "mode %d cursor %d,%d %31[^\n]", &mode, &p.frame.Col, &p.frame.Row, shape) < 3)
         return false;
-    p.frame.mono = mode == 7;
-    p.frame.shape = ShapeWord(shape);
+    p.frame.Mono = mode == 7;
+    p.frame.Shape = ShapeWord(shape);
     for (int row = 0; row < pc::kRows; ++row) {
         if (!std::getline(in, line)) return false;
         std::string bytes = cp437::FromUtf8(line);
@@ -50,7 +50,7 @@ bool ReadPicture(std::istream& in, Picture& p) {
             p.cells[static_cast<std::size_t>((row * pc::kColumns + col) * 2 + 1)] =
                 static_cast<std::uint8_t>(std::stoul(line.substr(static_cast<std::size_t>(col * 2), 2), nullptr, 16));
     }
-    p.frame.cells = p.cells.data();
+    p.frame.Cells = p.cells.data();
     return true;
 }
 

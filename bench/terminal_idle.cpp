@@ -111,10 +111,10 @@ void RedrawBytes() {
     termdraw::Reset(state, 80, 25);
     std::vector<std::uint8_t> cells = TypicalScreen();
     termdraw::Frame f;
-    f.cells = cells.data();
-    f.col = 1;
-    f.row = 25;
-    f.shape = pc::kCursorHidden;
+    f.Cells = cells.data();
+    f.Col = 1;
+    f.Row = 25;
+    f.Shape = pc::kCursorHidden;
     std::string out;
     termdraw::Encode(state, caps, f, out);
     std::size_t full = out.size();

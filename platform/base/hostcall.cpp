@@ -48,8 +48,8 @@ void Load() {
         int error;
     } errors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR}};
     for (const auto& e : errors)
-        if (failure == e.name) plan.fault.error = e.error;
-    plan.fault.shortTransfer = failure == "short";
+        if (failure == e.name) plan.fault.Error = e.error;
+    plan.fault.ShortTransfer = failure == "short";
     plan.kill = failure == "kill";
 }
 

@@ -20,8 +20,8 @@ constexpr int kKinds = 8;
 // What is to happen to one call: nothing, a failure with `error`, or a transfer of fewer
 // bytes than asked for.
 struct Fault {
-    int error = 0;
-    bool shortTransfer = false;
+    int Error = 0;
+    bool ShortTransfer = false;
 };
 
 #ifdef QUILLANE_FAULTS
@@ -34,13 +34,13 @@ inline Fault Next(Kind) { return {}; }
 
 // A failing call sets errno and gives -1, as the host's would.
 inline bool Failed(const Fault& f) {
-    if (f.error == 0) return false;
-    errno = f.error;
+    if (f.Error == 0) return false;
+    errno = f.Error;
     return true;
 }
 
 // A shortened transfer moves about half, and at least one byte.
-inline std::size_t Shortened(const Fault& f, std::size_t n) { return f.shortTransfer && n > 1 ? n / 2 : n; }
+inline std::size_t Shortened(const Fault& f, std::size_t n) { return f.ShortTransfer && n > 1 ? n / 2 : n; }
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
     return Failed(Next(Kind::Open)) ? -1 : ::open(path, flags, mode);

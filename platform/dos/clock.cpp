@@ -12,7 +12,7 @@ constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
 std::int64_t clockOffsetUs = 0;  // the DOS clock less the back end's
 
 std::uint64_t DosClockUs() {
-    std::int64_t t = static_cast<std::int64_t>(platform::CurrentBackend().now_us()) + clockOffsetUs;
+    std::int64_t t = static_cast<std::int64_t>(platform::CurrentBackend().NowUs()) + clockOffsetUs;
     std::int64_t day = static_cast<std::int64_t>(kDayUs);
     return static_cast<std::uint64_t>(((t % day) + day) % day);
 }
@@ -38,7 +38,7 @@ void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
     if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) return;
     std::int64_t target =
         ((((hour * 60 + minute) * 60 + second) * 100) + hundredths) * std::int64_t{10000};
-    clockOffsetUs = target - static_cast<std::int64_t>(platform::CurrentBackend().now_us());
+    clockOffsetUs = target - static_cast<std::int64_t>(platform::CurrentBackend().NowUs());
 }
 
 DateTime UnpackTime(std::uint32_t packed) {

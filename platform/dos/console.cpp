@@ -80,8 +80,8 @@ void LineFeed() {
 
 void Bell() {
     const platform::Backend& backend = platform::CurrentBackend();
-    backend.tone(kBellHz);
-    backend.tone(0);
+    backend.Tone(kBellHz);
+    backend.Tone(0);
 }
 
 void OutputChar(std::uint8_t c) {
@@ -114,7 +114,7 @@ std::uint8_t WaitKey() {
         cs.pendingScan = -1;
         return scan;
     }
-    while (pc::KeyBufferEmpty()) platform::CurrentBackend().input_point(platform::InputKind::WaitKey);
+    while (pc::KeyBufferEmpty()) platform::CurrentBackend().InputPoint(platform::InputKind::WaitKey);
     std::uint16_t word = pc::PopKey();
     auto ch = static_cast<std::uint8_t>(word & 0xFF);
     if (ch == 0) cs.pendingScan = word >> 8;
@@ -127,7 +127,7 @@ std::uint8_t WaitKey() {
 bool KeyWaiting() {
     platform::ServicePoint();
     if (cs.pendingScan >= 0) return true;
-    platform::CurrentBackend().input_point(platform::InputKind::KeyWaiting);
+    platform::CurrentBackend().InputPoint(platform::InputKind::KeyWaiting);
     return !pc::KeyBufferEmpty();
 }
 
@@ -202,24 +202,24 @@ void WriteLn(std::string_view text) {
 
 void ToneOn(unsigned hz) {
     Service();
-    platform::CurrentBackend().tone(hz);
+    platform::CurrentBackend().Tone(hz);
 }
 
 void ToneOff() {
     Service();
-    platform::CurrentBackend().tone(0);
+    platform::CurrentBackend().Tone(0);
 }
 
 void PauseMs(unsigned ms) {
     platform::ServicePoint();
-    platform::CurrentBackend().pass_time(static_cast<std::uint64_t>(ms) * 1000u);
+    platform::CurrentBackend().PassTime(static_cast<std::uint64_t>(ms) * 1000u);
     platform::ServicePoint();
 }
 
 void DelayLoop(long n) {
     platform::ServicePoint();
     if (n < 1) return;
-    platform::CurrentBackend().pass_time(static_cast<std::uint64_t>(n) * 2u);
+    platform::CurrentBackend().PassTime(static_cast<std::uint64_t>(n) * 2u);
     platform::ServicePoint();
 }
 

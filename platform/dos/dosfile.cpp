@@ -65,18 +65,18 @@ bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
 // Opens the host file of a resolved DOS name; 0 or a DOS error.
 int OpenEntry(const platform::PathTarget& target, int& fd) {
     using namespace platform;
-    if (target.last.empty() || HasWildcard(target.last)) return dos::kFileNotFound;
+    if (target.Last.empty() || HasWildcard(target.Last)) return dos::kFileNotFound;
     char key[kKeyLength];
-    NameKey(target.last, key);
-    std::int32_t index = FindEntryByKey(target.listing, key);
+    NameKey(target.Last, key);
+    std::int32_t index = FindEntryByKey(target.Listing, key);
     if (index < 0) return dos::kFileNotFound;
     EntryFacts facts;
-    if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts, true)) return dos::kFileNotFound;
+    if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true)) return dos::kFileNotFound;
     // DOS refuses to open a read-only file for writing, whoever runs the program.
-    if (!facts.regular || (facts.attr & dos::kReadOnly)) return dos::kAccessDenied;
+    if (!facts.Regular || (facts.Attr & dos::kReadOnly)) return dos::kAccessDenied;
     // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.
     // From the root down, never through a link: nothing outside the drive is opened.
-    fd = OpenInsideRoot(DriveRoot(target.drive), facts.hostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    fd = OpenInsideRoot(DriveRoot(target.Drive), facts.HostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
     struct stat st;
     if (hostcall::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
@@ -89,7 +89,7 @@ int OpenEntry(const platform::PathTarget& target, int& fd) {
 }
 
 bool NotOpen(const dos::File& f) {
-    if (f.handle >= 0) return false;
+    if (f.Handle >= 0) return false;
     platform::SetIoResult(kFileNotOpen);
     return true;
 }
@@ -100,32 +100,32 @@ namespace dos {
 
 void Assign(File& f, std::string_view name) {
     platform::NoteActivity();
-    f.name = name;  // a name keeps its first 79 characters
-    f.handle = -1;
+    f.Name = name;  // a name keeps its first 79 characters
+    f.Handle = -1;
 }
 
 void Reset(File& f) {
     using namespace platform;
     platform::NoteActivity();
-    if (f.handle >= 0) {
-        hostcall::Close(f.handle);
-        f.handle = -1;
+    if (f.Handle >= 0) {
+        hostcall::Close(f.Handle);
+        f.Handle = -1;
     }
     known = KnownPosition{};
     PathTarget target;
-    int error = ResolveTarget(f.name.View(), target);
+    int error = ResolveTarget(f.Name.View(), target);
     if (error == kNotReadyIgnored) error = kFileNotFound;
     int fd = -1;
     if (error == 0) error = OpenEntry(target, fd);
-    if (error == 0) f.handle = fd;
+    if (error == 0) f.Handle = fd;
     SetIoResult(static_cast<std::uint16_t>(error));
 }
 
 void Seek(File& f, std::uint32_t position) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
-    bool ok = hostcall::Seek(f.handle, static_cast<off_t>(position), SEEK_SET) >= 0;
-    Moved(f.handle, static_cast<off_t>(position), ok);
+    bool ok = hostcall::Seek(f.Handle, static_cast<off_t>(position), SEEK_SET) >= 0;
+    Moved(f.Handle, static_cast<off_t>(position), ok);
     platform::SetIoResult(ok ? 0 : kDiskReadError);
 }
 
@@ -134,17 +134,17 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
     moved = 0;
     if (NotOpen(f)) return;
     off_t at = 0;
-    count = WithinLimit(f.handle, count, at);  // past the limit is end of file
+    count = WithinLimit(f.Handle, count, at);  // past the limit is end of file
     std::uint16_t result = 0;
     auto* p = static_cast<char*>(buffer);
     while (moved < count) {
-        ssize_t n = hostcall::Read(f.handle, p + moved, count - moved);
+        ssize_t n = hostcall::Read(f.Handle, p + moved, count - moved);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) result = kDiskReadError;
         if (n <= 0) break;  // end of file: a short read is no error
         moved = static_cast<std::uint16_t>(moved + n);
     }
-    Moved(f.handle, at + moved, result == 0 && at >= 0);
+    Moved(f.Handle, at + moved, result == 0 && at >= 0);
     platform::SetIoResult(result);
 }
 
@@ -153,30 +153,30 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
     moved = 0;
     if (NotOpen(f)) return;
     off_t at = 0;
-    count = WithinLimit(f.handle, count, at);  // a file cannot grow past the limit
+    count = WithinLimit(f.Handle, count, at);  // a file cannot grow past the limit
     // A full disk moves fewer bytes, which the count reports: here none at all.
-    if (count > 0 && !ReserveBlocks(f.handle, at, count)) count = 0;
+    if (count > 0 && !ReserveBlocks(f.Handle, at, count)) count = 0;
     std::uint16_t result = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (moved < count) {
-        ssize_t n = hostcall::Write(f.handle, p + moved, count - moved);
+        ssize_t n = hostcall::Write(f.Handle, p + moved, count - moved);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && !DiskFull(errno)) result = kDiskWriteError;
         if (n <= 0) break;
         moved = static_cast<std::uint16_t>(moved + n);
     }
-    Moved(f.handle, at + moved, result == 0 && at >= 0);
+    Moved(f.Handle, at + moved, result == 0 && at >= 0);
     // Success is reported only once the change is on stable storage.
-    if (moved > 0 && hostcall::Sync(f.handle) != 0) result = kDiskWriteError;
+    if (moved > 0 && hostcall::Sync(f.Handle) != 0) result = kDiskWriteError;
     platform::SetIoResult(result);
 }
 
 void Close(File& f) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
-    if (known.fd == f.handle) known = KnownPosition{};
-    int rc = hostcall::Close(f.handle);
-    f.handle = -1;
+    if (known.fd == f.Handle) known = KnownPosition{};
+    int rc = hostcall::Close(f.Handle);
+    f.Handle = -1;
     platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);
 }
 

@@ -18,25 +18,25 @@ constexpr std::uint8_t kExcludingBits = dos::kHidden | dos::kSysFile | dos::kDir
 // Goes on from the record's next entry; `endError` is the error variable when none is left.
 void Scan(dos::SearchRec& rec, int endError) {
     using namespace platform;
-    std::uint32_t size = ListingSize(rec.listing);
-    for (std::uint32_t i = rec.next; i < size; ++i) {
-        const DosEntry* e = ListingEntry(rec.listing, i);
-        if (!e || !MatchTemplate(rec.templ, e->key)) continue;
-        if (EntryAttributes(rec.listing, i) & kExcludingBits & ~rec.searchAttr) continue;
+    std::uint32_t size = ListingSize(rec.Listing);
+    for (std::uint32_t i = rec.Next; i < size; ++i) {
+        const DosEntry* e = ListingEntry(rec.Listing, i);
+        if (!e || !MatchTemplate(rec.Templ, e->Key)) continue;
+        if (EntryAttributes(rec.Listing, i) & kExcludingBits & ~rec.SearchAttr) continue;
         EntryFacts facts;
-        ShortString<12> name = e->name;
-        if (!EntryDetails(rec.listing, i, facts)) continue;  // gone since it was listed
-        rec.Attr = facts.attr;
-        rec.Time = facts.time;
-        rec.Size = facts.size;
+        ShortString<12> name = e->Name;
+        if (!EntryDetails(rec.Listing, i, facts)) continue;  // gone since it was listed
+        rec.Attr = facts.Attr;
+        rec.Time = facts.Time;
+        rec.Size = facts.Size;
         rec.Name = name;
-        rec.next = i + 1;
+        rec.Next = i + 1;
         SetDosError(0);
         return;
     }
-    ReleaseListing(rec.listing);
-    rec.listing = kNoListing;
-    rec.next = 0;
+    ReleaseListing(rec.Listing);
+    rec.Listing = kNoListing;
+    rec.Next = 0;
     SetDosError(endError);
 }
 
@@ -47,29 +47,29 @@ namespace dos {
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec) {
     using namespace platform;
     platform::NoteActivity();
-    if (rec.listing != kNoListing) ReleaseListing(rec.listing);
-    rec.listing = kNoListing;
-    rec.next = 0;
-    rec.searchAttr = attr;
+    if (rec.Listing != kNoListing) ReleaseListing(rec.Listing);
+    rec.Listing = kNoListing;
+    rec.Next = 0;
+    rec.SearchAttr = attr;
     pattern = pattern.substr(0, std::min(pattern.size(), kPatternLimit));
     PathTarget target;
     int error = ResolveTarget(pattern, target);
     if (error == kNotReadyIgnored) error = kNoMoreFiles;
-    if (error == 0 && target.last.empty()) error = kFileNotFound;
+    if (error == 0 && target.Last.empty()) error = kFileNotFound;
     if (error != 0) {
         SetDosError(error);
         return;
     }
-    MakeTemplate(target.last, rec.templ);
-    rec.listing = target.listing;
-    HoldListing(rec.listing);
+    MakeTemplate(target.Last, rec.Templ);
+    rec.Listing = target.Listing;
+    HoldListing(rec.Listing);
     // A name without wildcards that is not there is "file not found", as DOS says it.
-    Scan(rec, HasWildcard(target.last) ? kNoMoreFiles : kFileNotFound);
+    Scan(rec, HasWildcard(target.Last) ? kNoMoreFiles : kFileNotFound);
 }
 
 void FindNext(SearchRec& rec) {
     platform::NoteActivity();
-    if (rec.listing == platform::kNoListing) {
+    if (rec.Listing == platform::kNoListing) {
         platform::SetDosError(kNoMoreFiles);
         return;
     }

@@ -51,7 +51,7 @@ void SetCriticalErrorVector(CriticalErrorHandler handler) {
 // The run-time fails the call without asking; the I/O result (150 + code) reports it.
 std::uint8_t RuntimeCriticalErrorHandler(std::uint16_t) { return kAnswerFail; }
 
-std::uint16_t DosVersion() { return platform::CurrentSettings().dosVersion; }
+std::uint16_t DosVersion() { return platform::CurrentSettings().DosVersion; }
 
 bool GetCBreak() { return state.breakChecking; }
 void SetCBreak(bool on) { state.breakChecking = on; }

@@ -66,7 +66,7 @@ int TouchDrive(std::uint8_t d) {
 
 std::string HostDirOf(std::uint8_t d, const std::vector<DirStep>& steps) {
     std::string path = state.drives[d].root;
-    for (const DirStep& s : steps) path = JoinHostPath(path, s.host);
+    for (const DirStep& s : steps) path = JoinHostPath(path, s.Host);
     return path;
 }
 
@@ -103,7 +103,7 @@ int StepInto(const std::string& root, const std::string& dir, std::string_view p
     std::uint32_t at = static_cast<std::uint32_t>(index);
     if (!(EntryAttributes(through, at) & dos::kDirectory)) return dos::kPathNotFound;
     const DosEntry* e = ListingEntry(through, at);
-    step = DirStep{e->name.Str(), std::string(e->host)};
+    step = DirStep{e->Name.Str(), std::string(e->Host)};
     return 0;
 }
 
@@ -188,7 +188,7 @@ bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& host
         ListingId through;
         error = StepInto(root, dir, parts[k], step, through);
         if (error != 0) break;
-        r.hostDirs.push_back(JoinHostPath(dir, step.host));
+        r.hostDirs.push_back(JoinHostPath(dir, step.Host));
         r.parts.emplace_back(parts[k]);
         r.through.push_back(through);
         r.readings.push_back(ListingReading(through));
@@ -224,7 +224,7 @@ std::vector<DirStep> StepsFor(std::uint8_t d, const std::string& hostPath) {
         std::int32_t index = FindEntryByHost(id, part);
         if (index < 0 || !(EntryAttributes(id, static_cast<std::uint32_t>(index)) & dos::kDirectory))
             return {};
-        steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->name.Str(), part});
+        steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->Name.Str(), part});
     }
     return steps;
 }
@@ -271,16 +271,16 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     if (error != 0) return error;
     std::size_t sep = rest.find_last_of("\\/");
     std::string_view dirPart = sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
-    out.drive = d;
-    out.last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
+    out.Drive = d;
+    out.Last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
-    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.hostDir, error)) {
+    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.HostDir, error)) {
         std::vector<DirStep> dir = fromRoot ? std::vector<DirStep>() : state.drives[d].cwd;
         error = Walk(d, dir, dirPart);
-        if (error == 0) out.hostDir = HostDirOf(d, dir);
+        if (error == 0) out.HostDir = HostDirOf(d, dir);
     }
     if (error != 0) return error;
-    return OpenListing(state.drives[d].root, out.hostDir, out.listing);
+    return OpenListing(state.drives[d].root, out.HostDir, out.Listing);
 }
 
 std::uint8_t DriveCount() { return state.count; }
@@ -296,12 +296,12 @@ bool InitDrives(std::string& error) {
     remembered = Remembered{};
     ResetListings();
     const Settings& settings = CurrentSettings();
-    char last = ascii::Upper(settings.lastDrive);
+    char last = ascii::Upper(settings.LastDrive);
     state.count = (last >= 'A' && last <= 'Z') ? static_cast<std::uint8_t>(last - 'A' + 1) : 5;
-    for (const DriveMapping& m : settings.drives) {
-        char letter = ascii::Upper(m.letter);
+    for (const DriveMapping& m : settings.Drives) {
+        char letter = ascii::Upper(m.Letter);
         if (letter < 'A' || letter > 'Z') {
-            error = std::string("DOS_DRIVES: bad drive letter '") + m.letter + "'";
+            error = std::string("DOS_DRIVES: bad drive letter '") + m.Letter + "'";
             return false;
         }
         Drive& drive = state.drives[letter - 'A'];
@@ -310,7 +310,7 @@ bool InitDrives(std::string& error) {
             return false;
         }
         drive.mapped = true;
-        drive.root = Canonical(m.path);
+        drive.root = Canonical(m.Path);
     }
     bool anyValid = false;
     for (std::uint8_t d = 0; d < kDriveLetters; ++d) anyValid = anyValid || DriveValid(d);
@@ -352,7 +352,7 @@ String GetCurrentDir(std::uint8_t drive) {
     const auto& steps = platform::state.drives[d].cwd;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) s += '\\';
-        s += steps[i].dos;
+        s += steps[i].Dos;
     }
     return s;
 }

@@ -200,8 +200,8 @@ bool OpenFileSink(const std::string& path) {
 
 bool OpenSink() {
     const Settings& settings = CurrentSettings();
-    bool piped = settings.printer == PrinterKind::Pipe;
-    if (!(piped ? StartCommand(settings.printerTarget) : OpenFileSink(settings.printerTarget)))
+    bool piped = settings.Printer == PrinterKind::Pipe;
+    if (!(piped ? StartCommand(settings.PrinterTarget) : OpenFileSink(settings.PrinterTarget)))
         return false;
     if (!printer.exitHooked) {
         printer.exitHooked = true;
@@ -220,7 +220,7 @@ bool SendToSink(std::string_view s) {
 std::uint16_t PrintBytes(std::string_view s) {
     if (s.empty()) return 0;
     std::uint8_t code = 0;
-    if (CurrentSettings().printer == PrinterKind::Off)
+    if (CurrentSettings().Printer == PrinterKind::Off)
         code = dos::kCritNotReady;
     else if (!SendToSink(s))
         code = dos::kCritWriteFault;
@@ -232,26 +232,26 @@ std::uint16_t PrintBytes(std::string_view s) {
 // Creates a text file on a drive (or empties the one there); 0 or a DOS error.
 int CreateTextFile(dos::TextFile& f) {
     PathTarget target;
-    int error = ResolveTarget(f.name.View(), target);
+    int error = ResolveTarget(f.Name.View(), target);
     if (error == kNotReadyIgnored) return dos::kPathNotFound;
     if (error != 0) return error;
-    if (target.last.empty() || HasWildcard(target.last)) return dos::kPathNotFound;
+    if (target.Last.empty() || HasWildcard(target.Last)) return dos::kPathNotFound;
     char key[kKeyLength];
-    NameKey(target.last, key);
-    std::int32_t index = FindEntryByKey(target.listing, key);
+    NameKey(target.Last, key);
+    std::int32_t index = FindEntryByKey(target.Listing, key);
     std::string path;
     int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
     if (index >= 0) {
         EntryFacts facts;
-        if (!EntryDetails(target.listing, static_cast<std::uint32_t>(index), facts, true) || !facts.regular ||
-            (facts.attr & dos::kReadOnly))
+        if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true) || !facts.Regular ||
+            (facts.Attr & dos::kReadOnly))
             return dos::kAccessDenied;
-        path = facts.hostPath;
+        path = facts.HostPath;
         flags |= O_TRUNC;
     } else {
-        if (!IsShortName(target.last)) return dos::kPathNotFound;
-        std::string name = ascii::Upper(target.last);
-        path = JoinHostPath(target.hostDir, name);
+        if (!IsShortName(target.Last)) return dos::kPathNotFound;
+        std::string name = ascii::Upper(target.Last);
+        path = JoinHostPath(target.HostDir, name);
         flags |= O_CREAT | O_EXCL;
     }
     int fd = hostcall::Open(path.c_str(), flags, 0666);
@@ -262,16 +262,16 @@ int CreateTextFile(dos::TextFile& f) {
         return dos::kAccessDenied;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    f.handle = fd;
+    f.Handle = fd;
     return 0;
 }
 
 std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
-    if (!f.open) return kFileNotOpen;
-    switch (DeviceOf(f.name.View())) {
+    if (!f.Open) return kFileNotOpen;
+    switch (DeviceOf(f.Name.View())) {
         case Device::Printer: return PrintBytes(s);
         case Device::Null: return 0;
-        case Device::File: return WriteAll(f.handle, s) ? 0 : kDiskWriteError;
+        case Device::File: return WriteAll(f.Handle, s) ? 0 : kDiskWriteError;
     }
     return 0;
 }
@@ -321,20 +321,20 @@ namespace dos {
 
 void AssignText(TextFile& f, std::string_view name) {
     platform::NoteActivity();
-    f.name = name;
-    f.open = false;
-    f.handle = -1;
+    f.Name = name;
+    f.Open = false;
+    f.Handle = -1;
 }
 
 void Rewrite(TextFile& f) {
     using namespace platform;
     platform::NoteActivity();
-    if (f.handle >= 0) hostcall::Close(f.handle);
-    f.handle = -1;
-    f.open = false;
+    if (f.Handle >= 0) hostcall::Close(f.Handle);
+    f.Handle = -1;
+    f.Open = false;
     // The printer's paper is not taken back: its sink is truncated once, when it opens.
-    int error = DeviceOf(f.name.View()) == Device::File ? CreateTextFile(f) : 0;
-    f.open = error == 0;
+    int error = DeviceOf(f.Name.View()) == Device::File ? CreateTextFile(f) : 0;
+    f.Open = error == 0;
     SetIoResult(static_cast<std::uint16_t>(error));
 }
 

@@ -67,7 +67,7 @@ struct sigaction previousCrash[NSIG];
 
 // The terminal goes back at once and the signal takes its default course.
 void EmergencyEnd(int sig) {
-    platform::CurrentBackend().emergency_restore();
+    platform::CurrentBackend().EmergencyRestore();
     hostsignal::RaiseWithDefaultAction(sig);
     _exit(128 + sig);
 }
@@ -84,7 +84,7 @@ void OnEndSignal(int sig) {
 // A crash gives the terminal back and passes the signal on to whoever handled it before
 // (a sanitizer's report, or the default core dump).
 void OnCrash(int sig) {
-    platform::CurrentBackend().emergency_restore();
+    platform::CurrentBackend().EmergencyRestore();
     sigaction(sig, &previousCrash[sig], nullptr);
     raise(sig);
 }
@@ -135,7 +135,7 @@ void ShowPrinterReport() {
     platform::ClosePrinter();
     if (!run.finished) {
         run.finished = true;
-        platform::CurrentBackend().finish(run.exitCode);
+        platform::CurrentBackend().Finish(run.exitCode);
     }
     ShowPrinterReport();
     if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);

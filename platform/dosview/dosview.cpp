@@ -267,10 +267,10 @@ EntryKind KindOfMode(mode_t mode) {
 
 DosEntry DotEntry(const char* name) {
     DosEntry e;
-    e.host = name;
-    e.name = name;
-    NameKey(name, e.key);
-    e.kind = EntryKind::Dot;
+    e.Host = name;
+    e.Name = name;
+    NameKey(name, e.Key);
+    e.Kind = EntryKind::Dot;
     return e;
 }
 
@@ -281,8 +281,8 @@ void MarkPseudoRoots(Slot& s) {
     auto begin = s.entries.begin() + s.firstHost;
     for (const std::string& name : it->second) {
         auto e = std::lower_bound(begin, s.entries.end(), std::string_view(name),
-                                  [](const DosEntry& a, std::string_view b) { return a.host < b; });
-        if (e != s.entries.end() && e->host == name) e->pseudoRoot = true;
+                                  [](const DosEntry& a, std::string_view b) { return a.Host < b; });
+        if (e != s.entries.end() && e->Host == name) e->PseudoRoot = true;
     }
 }
 
@@ -407,14 +407,14 @@ int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
 void NameEntries(Slot& s) {
     const std::uint32_t first = s.firstHost;
     NameTable table;
-    table.count = s.entries.size() - first;
-    table.host = [&s, first](std::size_t i) { return s.entries[first + i].host; };
-    table.name = [&s, first](std::size_t i) -> ShortString<12>& { return s.entries[first + i].name; };
+    table.Count = s.entries.size() - first;
+    table.Host = [&s, first](std::size_t i) { return s.entries[first + i].Host; };
+    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.entries[first + i].Name; };
     AssignShortNames(table);
     auto named = s.entries.begin() + first;
-    s.entries.erase(std::remove_if(named, s.entries.end(), [](const DosEntry& e) { return e.name.Empty(); }),
+    s.entries.erase(std::remove_if(named, s.entries.end(), [](const DosEntry& e) { return e.Name.Empty(); }),
                     s.entries.end());
-    for (auto e = s.entries.begin() + first; e != s.entries.end(); ++e) NameKey(e->name.View(), e->key);
+    for (auto e = s.entries.begin() + first; e != s.entries.end(); ++e) NameKey(e->Name.View(), e->Key);
 }
 
 // The names in ascending byte order.  Bytes every name starts with are left out of the
@@ -461,8 +461,8 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     s.firstHost = static_cast<std::uint32_t>(s.entries.size());
     for (const RawName& r : raw) {
         DosEntry e;
-        e.host = r.Host();
-        e.kind = KindOf(r.type);
+        e.Host = r.Host();
+        e.Kind = KindOf(r.type);
         s.entries.push_back(e);
     }
     std::vector<RawName>().swap(raw);
@@ -488,7 +488,7 @@ void KeyIndex(Slot& s) {
     s.byKey.resize(s.entries.size());
     for (std::uint32_t i = 0; i < s.byKey.size(); ++i) s.byKey[i] = i;
     std::sort(s.byKey.begin(), s.byKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(s.entries[a].key, s.entries[b].key, kKeyLength) < 0;
+        return std::memcmp(s.entries[a].Key, s.entries[b].Key, kKeyLength) < 0;
     });
     s.keyed = true;
 }
@@ -533,8 +533,8 @@ Slot* SlotOf(ListingId id) {
 }
 
 std::string EntryPath(const Slot& s, const DosEntry& e) {
-    if (e.kind == EntryKind::Dot && e.host == ".") return s.hostPath;
-    return JoinHostPath(s.hostPath, e.host);
+    if (e.Kind == EntryKind::Dot && e.Host == ".") return s.hostPath;
+    return JoinHostPath(s.hostPath, e.Host);
 }
 
 // Where a link leads, when it leads to a regular file inside the drive, and that file's state.
@@ -555,14 +555,14 @@ const Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
 bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.kind != EntryKind::Dot) {
+    if (e.Kind != EntryKind::Dot) {
         char name[NAME_MAX + 1];
-        std::size_t length = std::min<std::size_t>(e.host.size(), NAME_MAX);
-        std::memcpy(name, e.host.data(), length);
+        std::size_t length = std::min<std::size_t>(e.Host.size(), NAME_MAX);
+        std::memcpy(name, e.Host.data(), length);
         name[length] = 0;
         return hostcall::FStatAt(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    if (e.host == ".") {
+    if (e.Host == ".") {
         st = s.own;
         return true;
     }
@@ -577,21 +577,21 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
 }
 
 std::uint8_t Resolve(const Slot& s, DosEntry& e) {
-    if (e.resolved) return e.attr;
+    if (e.Resolved) return e.Attr;
     struct stat st;
-    if (e.kind == EntryKind::Unknown) e.kind = EntryState(s, e, st) ? KindOfMode(st.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Unknown) e.Kind = EntryState(s, e, st) ? KindOfMode(st.st_mode) : EntryKind::Other;
     std::uint8_t attr = 0;
     std::string target;
-    switch (e.kind) {
+    switch (e.Kind) {
         case EntryKind::Dot: attr = dos::kDirectory; break;
-        case EntryKind::Directory: attr = dos::kDirectory | (e.pseudoRoot ? dos::kSysFile : 0); break;
+        case EntryKind::Directory: attr = dos::kDirectory | (e.PseudoRoot ? dos::kSysFile : 0); break;
         case EntryKind::File: attr = dos::kArchive; break;
         case EntryKind::Link: attr = LinkedFile(s, e, target, st) ? dos::kArchive : dos::kSysFile; break;
         default: attr = dos::kSysFile; break;
     }
-    if (e.kind != EntryKind::Dot && !e.host.empty() && e.host[0] == '.') attr |= dos::kHidden;
-    e.attr = attr;
-    e.resolved = true;
+    if (e.Kind != EntryKind::Dot && !e.Host.empty() && e.Host[0] == '.') attr |= dos::kHidden;
+    e.Attr = attr;
+    e.Resolved = true;
     return attr;
 }
 
@@ -735,9 +735,9 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     KeyIndex(*s);
     auto it = std::lower_bound(s->byKey.begin(), s->byKey.end(), key,
                                [s](std::uint32_t a, const char* k) {
-                                   return std::memcmp(s->entries[a].key, k, kKeyLength) < 0;
+                                   return std::memcmp(s->entries[a].Key, k, kKeyLength) < 0;
                                });
-    if (it == s->byKey.end() || std::memcmp(s->entries[*it].key, key, kKeyLength) != 0) return -1;
+    if (it == s->byKey.end() || std::memcmp(s->entries[*it].Key, key, kKeyLength) != 0) return -1;
     return static_cast<std::int32_t>(*it);
 }
 
@@ -746,8 +746,8 @@ std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
     if (!s) return -1;
     auto begin = s->entries.begin() + s->firstHost;
     auto it = std::lower_bound(begin, s->entries.end(), std::string_view(host),
-                               [](const DosEntry& a, std::string_view b) { return a.host < b; });
-    if (it == s->entries.end() || it->host != host) return -1;
+                               [](const DosEntry& a, std::string_view b) { return a.Host < b; });
+    if (it == s->entries.end() || it->Host != host) return -1;
     return static_cast<std::int32_t>(it - s->entries.begin());
 }
 
@@ -764,17 +764,17 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
     std::uint8_t attr = Resolve(*s, e);
     std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat st;
-    bool known = (e.kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
+    bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
                                                                        : EntryState(*s, e, st);
     if (!known) return false;
-    facts.regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
-    facts.attr = attr;
-    if (facts.regular && !(st.st_mode & S_IWUSR)) facts.attr |= dos::kReadOnly;
-    facts.time = PackHostTime(st.st_mtim.tv_sec);
-    facts.size = facts.regular ? static_cast<std::uint32_t>(
+    facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
+    facts.Attr = attr;
+    if (facts.Regular && !(st.st_mode & S_IWUSR)) facts.Attr |= dos::kReadOnly;
+    facts.Time = PackHostTime(st.st_mtim.tv_sec);
+    facts.Size = facts.Regular ? static_cast<std::uint32_t>(
                                      std::min<std::uint64_t>(st.st_size, UINT32_MAX))
                                : 0;
-    facts.hostPath = std::move(path);
+    facts.HostPath = std::move(path);
     return true;
 }
 

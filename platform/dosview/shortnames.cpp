@@ -95,7 +95,7 @@ public:
     }
     // Gives entry i the name it now holds, unless an entry already has it.
     bool Take(std::size_t i) {
-        std::size_t at = Find(table_.name(i).View());
+        std::size_t at = Find(table_.Name(i).View());
         if (slots_[at] != kFree) return false;
         slots_[at] = static_cast<std::uint32_t>(i);
         return true;
@@ -112,7 +112,7 @@ private:
     // The slot holding `name`, or the free one where it would go.
     std::size_t Find(std::string_view name) const {
         std::size_t at = Hash(name) & (slots_.size() - 1);
-        while (slots_[at] != kFree && table_.name(slots_[at]).View() != name) at = (at + 1) & (slots_.size() - 1);
+        while (slots_[at] != kFree && table_.Name(slots_[at]).View() != name) at = (at + 1) & (slots_.size() - 1);
         return at;
     }
     const NameTable& table_;
@@ -122,8 +122,8 @@ private:
 // Whether every host name is a valid 8.3 name in upper case already: then each keeps its
 // own, they cannot clash, and no name needs looking up.
 bool AllShortAndUpper(const NameTable& table) {
-    for (std::size_t i = 0; i < table.count; ++i) {
-        std::string_view host = table.host(i);
+    for (std::size_t i = 0; i < table.Count; ++i) {
+        std::string_view host = table.Host(i);
         if (!IsShortName(host)) return false;
         for (char c : host)
             if (c >= 'a' && c <= 'z') return false;
@@ -169,7 +169,7 @@ struct AliasCounts {
 // is left (ten million clashing aliases).
 bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, AliasCounts& counts) {
     std::string name, ext;
-    AliasParts(table.host(i), name, ext);
+    AliasParts(table.Host(i), name, ext);
     std::string key = name;
     key.append(1, '.').append(ext);
     unsigned& digits = counts.firstDigits.At(key, 1);
@@ -183,12 +183,12 @@ bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, A
         while (n <= last) {
             ShortString<12> alias = AliasWithNumber(name, ext, n++);
             if (taken.Contains(alias.View())) continue;
-            table.name(i) = alias;
+            table.Name(i) = alias;
             return true;
         }
         first = last + 1;
     }
-    table.name(i) = ShortString<12>();
+    table.Name(i) = ShortString<12>();
     return false;
 }
 
@@ -211,13 +211,13 @@ bool IsShortName(std::string_view host) {
 
 void AssignShortNames(const NameTable& table) {
     if (AllShortAndUpper(table)) {
-        for (std::size_t i = 0; i < table.count; ++i) table.name(i) = table.host(i);
+        for (std::size_t i = 0; i < table.Count; ++i) table.Name(i) = table.Host(i);
         return;
     }
     std::vector<std::uint32_t> valid, aliased;
-    for (std::size_t i = 0; i < table.count; ++i) {
-        std::string_view host = table.host(i);
-        ShortString<12>& name = table.name(i);
+    for (std::size_t i = 0; i < table.Count; ++i) {
+        std::string_view host = table.Host(i);
+        ShortString<12>& name = table.Name(i);
         name = ShortString<12>();
         if (!IsShortName(host)) {
             aliased.push_back(static_cast<std::uint32_t>(i));
@@ -242,9 +242,9 @@ void AssignShortNames(const NameTable& table) {
 std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts) {
     std::vector<ShortString<12>> names(hosts.size());
     NameTable table;
-    table.count = hosts.size();
-    table.host = [&hosts](std::size_t i) { return hosts[i]; };
-    table.name = [&names](std::size_t i) -> ShortString<12>& { return names[i]; };
+    table.Count = hosts.size();
+    table.Host = [&hosts](std::size_t i) { return hosts[i]; };
+    table.Name = [&names](std::size_t i) -> ShortString<12>& { return names[i]; };
     AssignShortNames(table);
     return names;
 }

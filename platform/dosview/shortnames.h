@@ -26,9 +26,9 @@ std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view
 // The same for names kept elsewhere: `count` host names in listing order read through
 // `host`, each DOS name written through `name` (left empty when none can be given).
 struct NameTable {
-    std::size_t count = 0;
-    std::function<std::string_view(std::size_t)> host;
-    std::function<ShortString<12>&(std::size_t)> name;
+    std::size_t Count = 0;
+    std::function<std::string_view(std::size_t)> Host;
+    std::function<ShortString<12>&(std::size_t)> Name;
 };
 void AssignShortNames(const NameTable& table);
 

@@ -47,23 +47,23 @@ void UseBackend(const Backend& backend) { current = &backend; }
 // A busy program's screen is shown while it works, not only at its next video write.
 void NoteActivity() {
     ++activity;
-    CurrentBackend().touched();
+    CurrentBackend().Touched();
 }
 std::uint64_t ActivityCount() { return activity; }
 
 void UseRunHooks(const RunHooks& hooks) { runHooks = hooks; }
 
 void ServicePoint() {
-    if (runHooks.servicePoint != nullptr) runHooks.servicePoint();
+    if (runHooks.ServicePoint != nullptr) runHooks.ServicePoint();
 }
 
 void EndRun(int code) {
-    if (runHooks.endRun != nullptr) runHooks.endRun(code);
+    if (runHooks.EndRun != nullptr) runHooks.EndRun(code);
     std::exit(code);
 }
 
 void EndNotShown(int code) {
-    if (runHooks.endNotShown != nullptr) runHooks.endNotShown(code);
+    if (runHooks.EndNotShown != nullptr) runHooks.EndNotShown(code);
 }
 
 }  // namespace platform

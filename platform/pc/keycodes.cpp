@@ -52,8 +52,8 @@ std::uint8_t ScanOf(char c) {
 
 bool KeyByName(std::string_view name, std::uint16_t& word) {
     for (const NamedKey& key : kNamedKeys) {
-        if (ascii::SameWord(key.name, name)) {
-            word = key.word;
+        if (ascii::SameWord(key.Name, name)) {
+            word = key.Word;
             return true;
         }
     }

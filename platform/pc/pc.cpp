@@ -53,7 +53,7 @@ std::uint8_t* VideoMemory(std::uint16_t segment) {
 void VideoWritten() {
     platform::ServicePoint();
     platform::NoteActivity();
-    platform::CurrentBackend().touched();
+    platform::CurrentBackend().Touched();
 }
 
 std::uint16_t ShownSegment() { return pcs.mode == 7 ? kMonoSegment : kColourSegment; }
@@ -135,7 +135,7 @@ std::uint64_t StatusPortReads() { return pcs.statusReads; }
 
 std::uint8_t ShiftFlags() {
     platform::ServicePoint();
-    platform::CurrentBackend().input_point(platform::InputKind::ShiftFlags);
+    platform::CurrentBackend().InputPoint(platform::InputKind::ShiftFlags);
     return pcs.shiftFlags;
 }
 

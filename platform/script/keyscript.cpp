@@ -150,13 +150,13 @@ bool Close(Parser& p, std::string_view word) {
 
 Action Of(ActionKind kind, std::uint16_t word = 0) {
     Action a;
-    a.kind = kind;
-    a.word = word;
+    a.Kind = kind;
+    a.Word = word;
     return a;
 }
 
 void Add(Parser& p, Action a) {
-    a.line = p.line;
+    a.Line = p.line;
     p.out->push_back(std::move(a));
 }
 
@@ -183,14 +183,14 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
     } else if (ascii::SameWord(word, "wait")) {
         if (!Number(p, word, 0, kMaxWaitMs, n) || !Close(p, word)) return false;
         Action a = Of(ActionKind::Wait);
-        a.ms = n;
+        a.Ms = n;
         Add(p, std::move(a));
     } else if (ascii::SameWord(word, "until")) {
         SkipSpaces(p);
         if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, {"<until> needs a quoted text"});
         Action a = Of(ActionKind::Until);
-        if (!Quoted(p, a.text, a.written) || !Close(p, word)) return false;
-        if (a.text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
+        if (!Quoted(p, a.Text, a.Written) || !Close(p, word)) return false;
+        if (a.Text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
         Add(p, std::move(a));
     } else {
         known = false;

@@ -18,12 +18,12 @@ enum class ActionKind {
 };
 
 struct Action {
-    ActionKind kind = ActionKind::Key;
-    std::uint16_t word = 0;
-    std::uint32_t ms = 0;
-    std::string text;     // Until: code page 437 bytes to look for
-    std::string written;  // Until: the text as the script wrote it (for messages)
-    int line = 0;         // where the action stands in the script
+    ActionKind Kind = ActionKind::Key;
+    std::uint16_t Word = 0;
+    std::uint32_t Ms = 0;
+    std::string Text;     // Until: code page 437 bytes to look for
+    std::string Written;  // Until: the text as the script wrote it (for messages)
+    int Line = 0;         // where the action stands in the script
 };
 
 // The longest wait a script may ask for: one day of the clock.

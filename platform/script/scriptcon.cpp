@@ -118,18 +118,18 @@ void Run() {
         if (script.next >= script.actions.size()) return;
         const keyscript::Action& a = script.actions[script.next++];
         script.idleSinceUs = script.clockUs;
-        switch (a.kind) {
-            case keyscript::ActionKind::Key: pc::PushKey(a.word); break;
+        switch (a.Kind) {
+            case keyscript::ActionKind::Key: pc::PushKey(a.Word); break;
             case keyscript::ActionKind::ScrollLock: pc::SetScrollLock(!pc::ScrollLock()); break;
             case keyscript::ActionKind::Wait:
                 script.waiting = true;
-                script.waitUntilUs = script.clockUs + std::uint64_t{a.ms} * 1000u;
+                script.waitUntilUs = script.clockUs + std::uint64_t{a.Ms} * 1000u;
                 break;
             case keyscript::ActionKind::Until:
                 script.untilPending = true;
                 script.screenChanged = true;  // not searched for this text yet
-                script.untilText = a.text;
-                script.untilWritten = a.written;
+                script.untilText = a.Text;
+                script.untilWritten = a.Written;
                 break;
             case keyscript::ActionKind::Dump:
                 // A run whose screens are lost has no result: it ends as a failed script.

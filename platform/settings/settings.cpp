@@ -82,7 +82,7 @@ bool Number(std::string_view s, std::size_t& at, std::size_t digits, unsigned ma
 bool ReadDrives(EnvLookup env, Settings& out, std::string& error) {
     std::string_view map = kDefaultDrives;
     Given(env, "DOS_DRIVES", map);
-    out.drives.clear();
+    out.Drives.clear();
     bool seen[26] = {};
     while (!map.empty()) {
         std::size_t end = map.find(';');
@@ -95,21 +95,21 @@ bool ReadDrives(EnvLookup env, Settings& out, std::string& error) {
         if (seen[letter - 'A'])
             return Bad(error, "DOS_DRIVES", std::string("drive ") + letter + ": is mapped twice");
         seen[letter - 'A'] = true;
-        out.drives.push_back(DriveMapping{letter, std::string(item.substr(2))});
+        out.Drives.push_back(DriveMapping{letter, std::string(item.substr(2))});
     }
-    if (out.drives.empty()) return Bad(error, "DOS_DRIVES", "no drive is mapped");
+    if (out.Drives.empty()) return Bad(error, "DOS_DRIVES", "no drive is mapped");
     return true;
 }
 
 bool ReadLastDrive(EnvLookup env, Settings& out, std::string& error) {
-    out.lastDrive = 'E';
-    for (const DriveMapping& d : out.drives)
-        if (d.letter > out.lastDrive) out.lastDrive = d.letter;
+    out.LastDrive = 'E';
+    for (const DriveMapping& d : out.Drives)
+        if (d.Letter > out.LastDrive) out.LastDrive = d.Letter;
     std::string_view v;
     if (!Given(env, "DOS_LASTDRIVE", v)) return true;
     if (v.size() != 1 || !ascii::IsLetter(v[0]))
         return Bad(error, "DOS_LASTDRIVE", Quote(v) + " is not a drive letter A to Z");
-    out.lastDrive = ascii::Upper(v[0]);
+    out.LastDrive = ascii::Upper(v[0]);
     return true;
 }
 
@@ -117,18 +117,18 @@ bool ReadLastDrive(EnvLookup env, Settings& out, std::string& error) {
 bool ReadPrinter(EnvLookup env, Settings& out, std::string& error) {
     const char* v = env("DOS_LPT1");
     if (v == nullptr) {
-        out.printer = PrinterKind::File;
-        out.printerTarget = "LPT1.TXT";
+        out.Printer = PrinterKind::File;
+        out.PrinterTarget = "LPT1.TXT";
     } else if (*v == '\0') {
-        out.printer = PrinterKind::Off;
-        out.printerTarget.clear();
+        out.Printer = PrinterKind::Off;
+        out.PrinterTarget.clear();
     } else if (*v == '|') {
-        out.printer = PrinterKind::Pipe;
-        out.printerTarget = v + 1;
-        if (out.printerTarget.empty()) return Bad(error, "DOS_LPT1", "no command after \"|\"");
+        out.Printer = PrinterKind::Pipe;
+        out.PrinterTarget = v + 1;
+        if (out.PrinterTarget.empty()) return Bad(error, "DOS_LPT1", "no command after \"|\"");
     } else {
-        out.printer = PrinterKind::File;
-        out.printerTarget = v;
+        out.Printer = PrinterKind::File;
+        out.PrinterTarget = v;
     }
     return true;
 }
@@ -139,33 +139,33 @@ bool ReadVideo(EnvLookup env, int terminalColours, Settings& out, std::string& e
         const char* noColour = env("NO_COLOR");
         bool mono = (noColour != nullptr && *noColour != '\0') ||
                     (terminalColours > 0 && terminalColours < 8);
-        out.videoMode = mono ? 7 : 3;
+        out.VideoMode = mono ? 7 : 3;
         return true;
     }
-    if (ByName(kModes, v, out.videoMode)) return true;
+    if (ByName(kModes, v, out.VideoMode)) return true;
     return Bad(error, "DOS_VIDEO", "unknown mode " + Quote(v) + " (0, 1, 2, 3, 7, color or mono)");
 }
 
 bool ReadAdapter(EnvLookup env, Settings& out, std::string& error) {
     std::string_view v;
     if (!Given(env, "DOS_ADAPTER", v)) {
-        out.adapter = out.videoMode == 7 ? pc::Adapter::Mda : pc::Adapter::Vga;
+        out.Adapter = out.VideoMode == 7 ? pc::Adapter::Mda : pc::Adapter::Vga;
         return true;
     }
-    if (ByName(kAdapters, v, out.adapter)) return true;
+    if (ByName(kAdapters, v, out.Adapter)) return true;
     return Bad(error, "DOS_ADAPTER", "unknown adapter " + Quote(v) + " (vga, ega, cga or mda)");
 }
 
 bool ReadVersion(EnvLookup env, Settings& out, std::string& error) {
     std::string_view v;
-    out.dosVersion = 0x0616;
+    out.DosVersion = 0x0616;
     if (!Given(env, "DOS_VERSION", v)) return true;
     std::size_t at = 0;
     unsigned major = 0, minor = 0;
     bool ok = Number(v, at, 3, 255, major) && major >= 1 && at < v.size() && v[at++] == '.' &&
               Number(v, at, 2, 99, minor) && at == v.size();
     if (!ok) return Bad(error, "DOS_VERSION", Quote(v) + " is not MAJOR.MINOR (such as 6.22)");
-    out.dosVersion = static_cast<std::uint16_t>(major << 8 | minor);
+    out.DosVersion = static_cast<std::uint16_t>(major << 8 | minor);
     return true;
 }
 
@@ -173,20 +173,20 @@ bool ReadVersion(EnvLookup env, Settings& out, std::string& error) {
 // refused, rather than one that shows a snapshot and fails for want of keys.
 bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& error) {
     std::string_view v;
-    out.console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
+    out.Console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
     if (!Given(env, "DOS_CONSOLE", v)) {
         if (terminals || Given(env, "DOS_KEYS", v)) return true;
         error = "standard input or output is not a terminal: the program needs one, or "
                 "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
         return false;
     }
-    if (ByName(kConsoles, v, out.console)) return true;
+    if (ByName(kConsoles, v, out.Console)) return true;
     return Bad(error, "DOS_CONSOLE", "unknown console " + Quote(v) + " (terminal or script)");
 }
 
 bool ReadTime(EnvLookup env, Settings& out, std::string& error) {
     std::string_view v;
-    out.startCentis = 12u * 360000u;
+    out.StartCentis = 12u * 360000u;
     if (!Given(env, "DOS_TIME", v)) return true;
     std::size_t at = 0;
     unsigned h = 0, m = 0, s = 0, c = 0;
@@ -195,15 +195,15 @@ bool ReadTime(EnvLookup env, Settings& out, std::string& error) {
               Number(v, at, 2, 59, s) && at < v.size() && v[at++] == '.' && at + 2 == v.size() &&
               Number(v, at, 2, 99, c);
     if (!ok) return Bad(error, "DOS_TIME", Quote(v) + " is not HH:MM:SS.hh");
-    out.startCentis = ((h * 60u + m) * 60u + s) * 100u + c;
+    out.StartCentis = ((h * 60u + m) * 60u + s) * 100u + c;
     return true;
 }
 
 void ReadPaths(EnvLookup env, Settings& out) {
     std::string_view v;
-    out.keysPath = Given(env, "DOS_KEYS", v) ? std::string(v) : std::string();
-    out.screenPath = Given(env, "DOS_SCREEN", v) ? std::string(v) : std::string();
-    out.recordPath = Given(env, "DOS_RECORD", v) ? std::string(v) : std::string();
+    out.KeysPath = Given(env, "DOS_KEYS", v) ? std::string(v) : std::string();
+    out.ScreenPath = Given(env, "DOS_SCREEN", v) ? std::string(v) : std::string();
+    out.RecordPath = Given(env, "DOS_RECORD", v) ? std::string(v) : std::string();
 }
 
 }  // namespace

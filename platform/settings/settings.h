@@ -10,26 +10,26 @@
 namespace platform {
 
 struct DriveMapping {
-    char letter = 'C';  // 'A' to 'Z'
-    std::string path;   // host directory; empty: a removable drive with no disk in it
+    char Letter = 'C';  // 'A' to 'Z'
+    std::string Path;   // host directory; empty: a removable drive with no disk in it
 };
 
 enum class PrinterKind { File, Pipe, Off };
 enum class ConsoleKind { Terminal, Script };
 
 struct Settings {
-    std::vector<DriveMapping> drives;       // DOS_DRIVES, in the order given
-    char lastDrive = 'E';                   // DOS_LASTDRIVE
-    PrinterKind printer = PrinterKind::File;
-    std::string printerTarget = "LPT1.TXT"; // file path or shell command
-    std::uint8_t videoMode = 3;             // DOS_VIDEO
-    pc::Adapter adapter = pc::Adapter::Vga; // DOS_ADAPTER
-    std::uint16_t dosVersion = 0x0616;      // DOS_VERSION, major * 256 + minor (6.22)
-    ConsoleKind console = ConsoleKind::Script;
-    std::string keysPath;                   // DOS_KEYS ("-" = standard input; empty: none)
-    std::string screenPath;                 // DOS_SCREEN (empty: standard output)
-    std::string recordPath;                 // DOS_RECORD (empty: nothing recorded)
-    std::uint32_t startCentis = 12u * 360000u;  // DOS_TIME, hundredths since midnight
+    std::vector<DriveMapping> Drives;       // DOS_DRIVES, in the order given
+    char LastDrive = 'E';                   // DOS_LASTDRIVE
+    PrinterKind Printer = PrinterKind::File;
+    std::string PrinterTarget = "LPT1.TXT"; // file path or shell command
+    std::uint8_t VideoMode = 3;             // DOS_VIDEO
+    pc::Adapter Adapter = pc::Adapter::Vga; // DOS_ADAPTER
+    std::uint16_t DosVersion = 0x0616;      // DOS_VERSION, major * 256 + minor (6.22)
+    ConsoleKind Console = ConsoleKind::Script;
+    std::string KeysPath;                   // DOS_KEYS ("-" = standard input; empty: none)
+    std::string ScreenPath;                 // DOS_SCREEN (empty: standard output)
+    std::string RecordPath;                 // DOS_RECORD (empty: nothing recorded)
+    std::uint32_t StartCentis = 12u * 360000u;  // DOS_TIME, hundredths since midnight
 };
 
 // Environment lookup, so that tests can hand in their own.

@@ -38,9 +38,9 @@ std::string BaseName(const char* path) {
 std::string Help(const std::string& name) {
     const platform::About& a = kProgramAbout;
     std::string text = "usage: " + name;
-    if (!a.arguments.empty()) text.append(" ").append(a.arguments);
+    if (!a.Arguments.empty()) text.append(" ").append(a.Arguments);
     text.append("\n       ").append(name).append(" --help | --version\n\n");
-    text.append(a.description).append("\nOptions:\n").append(a.options);
+    text.append(a.Description).append("\nOptions:\n").append(a.Options);
     text += "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
             "(make it 25 rows: resize -s 25 80, or the terminal's own setting), F12 for\n"
             "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
@@ -49,13 +49,13 @@ std::string Help(const std::string& name) {
         text.append("  ").append(s.name).append(15 - s.name.size(), ' ');
         text.append(s.meaning).append("\n");
     }
-    text.append("\nMore: man ").append(a.manual);
+    text.append("\nMore: man ").append(a.Manual);
     text += "; the settings, script mode and key scripts: man doslayer\n";
     return text;
 }
 
 std::string Version(const std::string& name) {
-    return std::string(name).append(" ").append(kProgramAbout.version)
+    return std::string(name).append(" ").append(kProgramAbout.Version)
         .append(" (quillane package " QUILLANE_PACKAGE_VERSION ")\n");
 }
 

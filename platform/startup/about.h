@@ -7,11 +7,11 @@
 namespace platform {
 
 struct About {
-    std::string_view version;      // "2.00"
-    std::string_view arguments;    // the synopsis after the name; empty for none
-    std::string_view description;  // what the program does, lines ending in "\n"
-    std::string_view options;      // its options, lines ending in "\n"
-    std::string_view manual;       // the name of its manual page, section 1
+    std::string_view Version;      // "2.00"
+    std::string_view Arguments;    // the synopsis after the name; empty for none
+    std::string_view Description;  // what the program does, lines ending in "\n"
+    std::string_view Options;      // its options, lines ending in "\n"
+    std::string_view Manual;       // the name of its manual page, section 1
 };
 
 // Answers a command line of exactly "--help" or "--version" on standard output and ends

@@ -38,17 +38,17 @@ void Start(int argc, char** argv) {
     if (!ReadSettings(env, terminals, terminals ? TerminalColours() : 0, settings, error))
         Fault(error);
     UseSettings(settings);
-    pc::Reset(settings.videoMode, settings.adapter);
+    pc::Reset(settings.VideoMode, settings.Adapter);
     ResetConsole();
     if (!InitDrives(error)) Fault(error);
     SetCommandTail(argc, argv);
     StartRun();
     const Backend& backend =
-        settings.console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
+        settings.Console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
     UseBackend(backend);
-    BackendOptions options{settings.keysPath, settings.screenPath, settings.startCentis,
-                           settings.recordPath};
-    if (!backend.start(options, error)) Fault(error);
+    BackendOptions options{settings.KeysPath, settings.ScreenPath, settings.StartCentis,
+                           settings.RecordPath};
+    if (!backend.Start(options, error)) Fault(error);
 }
 
 }  // namespace platform

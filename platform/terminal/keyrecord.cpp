@@ -93,7 +93,7 @@ void Heading() {
 std::string Token(std::uint16_t word) {
     if (char c = TextChar(word)) return Quoted(std::string(1, c));
     for (const keycodes::NamedKey& key : keycodes::kNamedKeys)
-        if (key.word == word) return "<" + std::string(key.name) + ">";
+        if (key.Word == word) return "<" + std::string(key.Name) + ">";
     auto c = static_cast<unsigned>(word & 0xFF);
     if (c == 0) return "<ext " + std::to_string(word >> 8) + ">";
     return "<key " + std::to_string(c) + ">";

@@ -8,11 +8,11 @@ namespace termcaps {
 
 // What the terminal understands, as found out at start (defaults: an xterm).
 struct Caps {
-    int colours = 16;  // 16 or more: bright colours 90-97; 8: bold for bright; fewer: none
-    std::string cursorUnderline = "\x1b[3 q";  // empty when the terminal has no shapes
-    std::string cursorBlock = "\x1b[1 q";
-    std::string cursorHide = "\x1b[?25l";
-    std::string cursorShow = "\x1b[?25h";
+    int Colours = 16;  // 16 or more: bright colours 90-97; 8: bold for bright; fewer: none
+    std::string CursorUnderline = "\x1b[3 q";  // empty when the terminal has no shapes
+    std::string CursorBlock = "\x1b[1 q";
+    std::string CursorHide = "\x1b[?25l";
+    std::string CursorShow = "\x1b[?25h";
 };
 
 }  // namespace termcaps

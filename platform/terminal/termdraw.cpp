@@ -17,88 +17,88 @@ constexpr int AnsiColour(int pc) { return (pc & 2) | (pc & 1) << 2 | (pc & 4) >>
 void Number(std::string& out, int n) { out += std::to_string(n); }
 
 void MoveTo(State& s, int row, int col, std::string& out) {
-    if (s.cursorRow == row && s.cursorCol == col) return;
+    if (s.CursorRow == row && s.CursorCol == col) return;
     out += "\x1b[";
     Number(out, row);
     out += ';';
     Number(out, col);
     out += 'H';
-    s.cursorRow = row;
-    s.cursorCol = col;
+    s.CursorRow = row;
+    s.CursorCol = col;
 }
 
 // One SGR parameter for each part of the pen that differs from the terminal's.
 void SetPen(State& s, const Pen& pen, std::string& out) {
-    if (s.penKnown && s.pen == pen) return;
+    if (s.PenKnown && s.PenUsed == pen) return;
     std::string params;
     auto add = [&params](int n) {
         if (!params.empty()) params += ';';
         params += std::to_string(n);
     };
-    Pen from = s.pen;
-    if (!s.penKnown) {
+    Pen from = s.PenUsed;
+    if (!s.PenKnown) {
         add(0);
         from = Pen{};
     }
-    if (pen.bold != from.bold) add(pen.bold ? 1 : 22);
-    if (pen.underline != from.underline) add(pen.underline ? 4 : 24);
-    if (pen.blink != from.blink) add(pen.blink ? 5 : 25);
-    if (pen.reverse != from.reverse) add(pen.reverse ? 7 : 27);
-    if (pen.fg != from.fg) add(pen.fg < 0 ? 39 : pen.fg);
-    if (pen.bg != from.bg) add(pen.bg < 0 ? 49 : pen.bg);
+    if (pen.Bold != from.Bold) add(pen.Bold ? 1 : 22);
+    if (pen.Underline != from.Underline) add(pen.Underline ? 4 : 24);
+    if (pen.Blink != from.Blink) add(pen.Blink ? 5 : 25);
+    if (pen.Reverse != from.Reverse) add(pen.Reverse ? 7 : 27);
+    if (pen.Fg != from.Fg) add(pen.Fg < 0 ? 39 : pen.Fg);
+    if (pen.Bg != from.Bg) add(pen.Bg < 0 ? 49 : pen.Bg);
     out += "\x1b[";
     out += params;
     out += 'm';
-    s.pen = pen;
-    s.penKnown = true;
+    s.PenUsed = pen;
+    s.PenKnown = true;
 }
 
 // An MDA shows attributes x000 x000 as nothing at all.
 bool MonoBlank(std::uint8_t attr) { return (attr & 0x77) == 0; }
 
 void DrawNotice(State& s, std::string& out) {
-    std::string text = SmallNotice(s.width, s.height);
+    std::string text = SmallNotice(s.Width, s.Height);
     if (text.empty()) return;
-    MoveTo(s, s.height, 1, out);
+    MoveTo(s, s.Height, 1, out);
     Pen pen;
-    pen.reverse = true;
+    pen.Reverse = true;
     SetPen(s, pen, out);
     out += text;
-    s.cursorCol = 0;  // the cursor's place after a line of text is not worth tracking
+    s.CursorCol = 0;  // the cursor's place after a line of text is not worth tracking
 }
 
 void PlaceCursor(State& s, const termcaps::Caps& caps, const Frame& f, int rows, int cols,
                  std::string& out) {
-    CursorKind kind = ShapeKind(f.shape);
-    if (f.row < 1 || f.row > rows || f.col < 1 || f.col > cols) kind = CursorKind::Hidden;
+    CursorKind kind = ShapeKind(f.Shape);
+    if (f.Row < 1 || f.Row > rows || f.Col < 1 || f.Col > cols) kind = CursorKind::Hidden;
     if (kind == CursorKind::Hidden) {
-        if (!s.visibleKnown || s.visible) out += caps.cursorHide;
-        s.visible = false;
-        s.visibleKnown = true;
-        s.shown = CursorKind::Unknown;  // hiding may have reset the shape (Linux console)
+        if (!s.VisibleKnown || s.Visible) out += caps.CursorHide;
+        s.Visible = false;
+        s.VisibleKnown = true;
+        s.Shown = CursorKind::Unknown;  // hiding may have reset the shape (Linux console)
         return;
     }
-    MoveTo(s, f.row, f.col, out);
-    if (!s.visibleKnown || !s.visible) out += caps.cursorShow;
-    s.visible = true;
-    s.visibleKnown = true;
-    if (kind != s.shown) {
-        out += kind == CursorKind::Block ? caps.cursorBlock : caps.cursorUnderline;
-        s.shown = kind;
+    MoveTo(s, f.Row, f.Col, out);
+    if (!s.VisibleKnown || !s.Visible) out += caps.CursorShow;
+    s.Visible = true;
+    s.VisibleKnown = true;
+    if (kind != s.Shown) {
+        out += kind == CursorKind::Block ? caps.CursorBlock : caps.CursorUnderline;
+        s.Shown = kind;
     }
 }
 
 }  // namespace
 
 void Reset(State& state, int width, int height) {
-    state.width = std::max(width, 1);
-    state.height = std::max(height, 1);
-    state.clear = true;
-    state.known.fill(false);
-    state.penKnown = false;
-    state.cursorCol = state.cursorRow = 0;
-    state.shown = CursorKind::Unknown;
-    state.visibleKnown = false;
+    state.Width = std::max(width, 1);
+    state.Height = std::max(height, 1);
+    state.Clear = true;
+    state.Known.fill(false);
+    state.PenKnown = false;
+    state.CursorCol = state.CursorRow = 0;
+    state.Shown = CursorKind::Unknown;
+    state.VisibleKnown = false;
 }
 
 CursorKind ShapeKind(std::uint16_t shape) {
@@ -112,23 +112,23 @@ CursorKind ShapeKind(std::uint16_t shape) {
 
 Pen PenFor(std::uint8_t attr, bool mono, const termcaps::Caps& caps) {
     Pen pen;
-    pen.blink = (attr & 0x80) != 0;
-    if (mono || caps.colours < 8) {
+    pen.Blink = (attr & 0x80) != 0;
+    if (mono || caps.Colours < 8) {
         if (MonoBlank(attr)) return Pen{};
-        pen.bold = (attr & 0x08) != 0;
-        pen.reverse = (attr & 0x77) == 0x70;
-        pen.underline = !pen.reverse && (attr & 0x07) == 1;
+        pen.Bold = (attr & 0x08) != 0;
+        pen.Reverse = (attr & 0x77) == 0x70;
+        pen.Underline = !pen.Reverse && (attr & 0x07) == 1;
         return pen;
     }
     int fg = AnsiColour(attr & 7), bg = AnsiColour(attr >> 4 & 7);
     bool bright = (attr & 0x08) != 0;
-    if (caps.colours >= 16) {
-        pen.fg = (bright ? 90 : 30) + fg;
+    if (caps.Colours >= 16) {
+        pen.Fg = (bright ? 90 : 30) + fg;
     } else {
-        pen.fg = 30 + fg;
-        pen.bold = bright;
+        pen.Fg = 30 + fg;
+        pen.Bold = bright;
     }
-    pen.bg = 40 + bg;
+    pen.Bg = 40 + bg;
     return pen;
 }
 
@@ -145,35 +145,35 @@ std::string SmallNotice(int width, int height) {
 }
 
 void Encode(State& s, const termcaps::Caps& caps, const Frame& f, std::string& out) {
-    bool small = s.width < pc::kColumns || s.height < pc::kRows;
-    int rows = std::min(pc::kRows, small ? s.height - 1 : pc::kRows);
-    int cols = std::min(pc::kColumns, s.width);
-    if (s.mono != f.mono) {
-        s.known.fill(false);
-        s.mono = f.mono;
+    bool small = s.Width < pc::kColumns || s.Height < pc::kRows;
+    int rows = std::min(pc::kRows, small ? s.Height - 1 : pc::kRows);
+    int cols = std::min(pc::kColumns, s.Width);
+    if (s.Mono != f.Mono) {
+        s.Known.fill(false);
+        s.Mono = f.Mono;
     }
-    if (s.clear) {
+    if (s.Clear) {
         out += "\x1b[0m\x1b[H\x1b[2J";  // the pen first, so the cleared cells are plain
-        s.pen = Pen{};
-        s.penKnown = true;
-        s.cursorRow = s.cursorCol = 1;
-        s.known.fill(false);
-        s.clear = false;
+        s.PenUsed = Pen{};
+        s.PenKnown = true;
+        s.CursorRow = s.CursorCol = 1;
+        s.Known.fill(false);
+        s.Clear = false;
         if (small) DrawNotice(s, out);
     }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             int i = r * pc::kColumns + c;
-            std::uint8_t ch = f.cells[2 * i], attr = f.cells[2 * i + 1];
+            std::uint8_t ch = f.Cells[2 * i], attr = f.Cells[2 * i + 1];
             std::uint16_t word = static_cast<std::uint16_t>(ch | attr << 8);
-            if (s.known[i] && s.cells[i] == word) continue;
+            if (s.Known[i] && s.Cells[i] == word) continue;
             MoveTo(s, r + 1, c + 1, out);
-            SetPen(s, PenFor(attr, f.mono, caps), out);
-            out += (f.mono || caps.colours < 8) && MonoBlank(attr) ? " " : cp437::Glyph(ch);
+            SetPen(s, PenFor(attr, f.Mono, caps), out);
+            out += (f.Mono || caps.Colours < 8) && MonoBlank(attr) ? " " : cp437::Glyph(ch);
             // After the last column the terminal waits to wrap: its place is unclear.
-            s.cursorCol = c + 1 < s.width ? c + 2 : 0;
-            s.cells[i] = word;
-            s.known[i] = true;
+            s.CursorCol = c + 1 < s.Width ? c + 2 : 0;
+            s.Cells[i] = word;
+            s.Known[i] = true;
         }
     }
     PlaceCursor(s, caps, f, rows, cols, out);

@@ -13,34 +13,34 @@ namespace termdraw {
 
 // One picture of the PC: 80 x 25 character/attribute pairs, the mode and the cursor.
 struct Frame {
-    const std::uint8_t* cells = nullptr;  // pc::kVideoBytes bytes
-    bool mono = false;                    // mode 7: drawn as an MDA shows it
-    int col = 1, row = 1;                 // cursor, 1-based
-    std::uint16_t shape = pc::kCursorUnderline;
+    const std::uint8_t* Cells = nullptr;  // pc::kVideoBytes bytes
+    bool Mono = false;                    // mode 7: drawn as an MDA shows it
+    int Col = 1, Row = 1;                 // cursor, 1-based
+    std::uint16_t Shape = pc::kCursorUnderline;
 };
 
 enum class CursorKind : std::uint8_t { Unknown, Underline, Block, Hidden };
 
 // The pen: what the terminal's next glyph is drawn with.
 struct Pen {
-    int fg = -1, bg = -1;  // SGR colour numbers (30-37, 90-97 / 40-47), -1 the default
-    bool bold = false, underline = false, blink = false, reverse = false;
+    int Fg = -1, Bg = -1;  // SGR colour numbers (30-37, 90-97 / 40-47), -1 the default
+    bool Bold = false, Underline = false, Blink = false, Reverse = false;
     bool operator==(const Pen&) const = default;
 };
 
 // What the terminal shows, as far as the encoder knows; owned by the caller.
 struct State {
-    int width = 80, height = 25;  // the terminal's size
-    bool clear = true;            // the next frame starts by clearing the terminal
-    bool mono = false;
-    std::array<std::uint16_t, pc::kColumns * pc::kRows> cells{};  // char | attr << 8
-    std::array<bool, pc::kColumns * pc::kRows> known{};
-    Pen pen;
-    bool penKnown = false;
-    int cursorCol = 0, cursorRow = 0;  // terminal cursor, 1-based; 0: unknown
-    CursorKind shown = CursorKind::Unknown;
-    bool visible = false;
-    bool visibleKnown = false;
+    int Width = 80, Height = 25;  // the terminal's size
+    bool Clear = true;            // the next frame starts by clearing the terminal
+    bool Mono = false;
+    std::array<std::uint16_t, pc::kColumns * pc::kRows> Cells{};  // char | attr << 8
+    std::array<bool, pc::kColumns * pc::kRows> Known{};
+    Pen PenUsed;
+    bool PenKnown = false;
+    int CursorCol = 0, CursorRow = 0;  // terminal cursor, 1-based; 0: unknown
+    CursorKind Shown = CursorKind::Unknown;
+    bool Visible = false;
+    bool VisibleKnown = false;
 };
 
 // Forgets what the terminal shows (start, resize): the next frame clears and redraws.

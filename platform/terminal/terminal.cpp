@@ -74,11 +74,11 @@ void Present() {
         termdraw::Reset(term.screen, cols, rows);
     }
     termdraw::Frame f;
-    f.cells = pc::ShownMemory();
-    f.mono = pc::ShownSegment() == pc::kMonoSegment;
-    f.col = pc::CursorCol();
-    f.row = pc::CursorRow();
-    f.shape = pc::CursorShape();
+    f.Cells = pc::ShownMemory();
+    f.Mono = pc::ShownSegment() == pc::kMonoSegment;
+    f.Col = pc::CursorCol();
+    f.Row = pc::CursorRow();
+    f.Shape = pc::CursorShape();
     term.frame.clear();
     termdraw::Encode(term.screen, termtty::Caps(), f, term.frame);
     if (!term.frame.empty()) termtty::Write(term.frame);
@@ -175,13 +175,13 @@ void Feed() {
     while (pc::KeyBufferEmpty() && term.head < term.pending.size()) {
         bool final = MonotonicUs() - term.lastByteUs >= kEscTimeoutUs;
         termkeys::Decoded d = termkeys::Decode(Pending(), final);
-        if (d.kind == termkeys::Kind::NeedMore) return;
-        Consume(d.used);
-        if (d.kind == termkeys::Kind::Key) {
-            pc::PushKey(d.word);
-            RecordKeyFed(d.word);
+        if (d.Type == termkeys::Kind::NeedMore) return;
+        Consume(d.Used);
+        if (d.Type == termkeys::Kind::Key) {
+            pc::PushKey(d.Word);
+            RecordKeyFed(d.Word);
         }
-        if (d.kind == termkeys::Kind::ScrollLock) ToggleScrollLock();
+        if (d.Type == termkeys::Kind::ScrollLock) ToggleScrollLock();
     }
 }
 

@@ -19,9 +19,9 @@ enum class Kind {
 };
 
 struct Decoded {
-    Kind kind = Kind::NeedMore;
-    std::uint16_t word = 0;
-    std::size_t used = 0;  // bytes consumed (0 only with NeedMore)
+    Kind Type = Kind::NeedMore;
+    std::uint16_t Word = 0;
+    std::size_t Used = 0;  // bytes consumed (0 only with NeedMore)
 };
 
 // Decodes the first key of `bytes` (not empty).  `final` says no more bytes follow soon

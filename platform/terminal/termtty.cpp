@@ -102,20 +102,20 @@ void LoadCaps() {
     std::string noMargin, margin;
     if (setupterm(nullptr, kOut, &err) == OK) {
         int colours = tigetnum("colors");
-        tty.caps.colours = colours > 0 ? colours : 0;
+        tty.caps.Colours = colours > 0 ? colours : 0;
         smcup = Cap("smcup");
         rmcup = Cap("rmcup");
         std::string ss = Cap("Ss"), civis = Cap("civis"), cnorm = Cap("cnorm");
         std::string cvvis = Cap("cvvis"), bel = Cap("bel");
-        if (!civis.empty()) tty.caps.cursorHide = civis;
+        if (!civis.empty()) tty.caps.CursorHide = civis;
         if (!ss.empty()) {
             // DECSCUSR: 3 blinking underline, 1 blinking block, 0 the user's own shape.
-            tty.caps.cursorUnderline = CapWith(ss, 3);
-            tty.caps.cursorBlock = CapWith(ss, 1);
+            tty.caps.CursorUnderline = CapWith(ss, 3);
+            tty.caps.CursorBlock = CapWith(ss, 1);
             cursorReset = CapWith(ss, 0);
         } else {
-            tty.caps.cursorUnderline = cnorm;
-            tty.caps.cursorBlock = cvvis.empty() ? cnorm : cvvis;
+            tty.caps.CursorUnderline = cnorm;
+            tty.caps.CursorBlock = cvvis.empty() ? cnorm : cvvis;
             cursorReset = cnorm;
         }
         if (!bel.empty()) tty.ring = bel;
@@ -130,7 +130,7 @@ void LoadCaps() {
     tty.enter = smcup + noMargin;
     // Without an alternate screen the PC's picture would stay behind: wipe it.
     std::string wipe = rmcup.empty() ? "\x1b[H\x1b[2J" : "";
-    tty.leave = "\x1b[0m" + wipe + margin + tty.caps.cursorShow + cursorReset + rmcup;
+    tty.leave = "\x1b[0m" + wipe + margin + tty.caps.CursorShow + cursorReset + rmcup;
 }
 
 void KeepCopy(const std::string& from, char* to, std::size_t room, std::size_t& length) {

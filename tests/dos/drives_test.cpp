@@ -83,10 +83,10 @@ TEST_F(Drives, AMapWithoutAReadyDriveIsRefused) {
     tmp.File("file");
     for (const auto& map : maps) {
         platform::Settings s;
-        s.drives = map;
+        s.Drives = map;
         platform::UseSettings(s);
         std::string error;
-        EXPECT_FALSE(platform::InitDrives(error)) << map[0].path;
+        EXPECT_FALSE(platform::InitDrives(error)) << map[0].Path;
         EXPECT_EQ(0u, error.rfind("DOS_DRIVES: ", 0)) << error;
         EXPECT_EQ(std::string::npos, error.find('\n')) << error;
     }
@@ -94,12 +94,12 @@ TEST_F(Drives, AMapWithoutAReadyDriveIsRefused) {
 
 TEST_F(Drives, BadDriveMapsAreRefused) {
     platform::Settings s;
-    s.drives = {{'C', tmp.Path().string()}, {'c', "/"}};
+    s.Drives = {{'C', tmp.Path().string()}, {'c', "/"}};
     platform::UseSettings(s);
     std::string error;
     EXPECT_FALSE(platform::InitDrives(error));
     EXPECT_NE(std::string::npos, error.find("DOS_DRIVES")) << error;
-    s.drives = {};
+    s.Drives = {};
     platform::UseSettings(s);
     EXPECT_FALSE(platform::InitDrives(error));
 }

@@ -81,7 +81,7 @@ TEST_F(Files, RefusedOpens) {
     for (const Case& c : cases) {
         dos::File f;
         EXPECT_EQ(c.result, Open(f, c.name)) << c.name;
-        EXPECT_EQ(-1, f.handle) << c.name;
+        EXPECT_EQ(-1, f.Handle) << c.name;
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(Printer, TextFilesOnADrive) {
         dos::AssignText(f, c.name);
         dos::Rewrite(f);
         EXPECT_EQ(c.result, dos::IoResult()) << c.name;
-        EXPECT_FALSE(f.open) << c.name;
+        EXPECT_FALSE(f.Open) << c.name;
     }
     EXPECT_EQ("keep", tmp.Read("RO.TXT"));
 }

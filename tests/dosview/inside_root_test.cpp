@@ -100,7 +100,7 @@ TEST_F(InsideRoot, PathsThroughTheSwappedDirectoryAreNotFound) {
         dos::Assign(f, "C:\\A\\F3.TXT");
         dos::Reset(f);
         EXPECT_NE(0, dos::IoResult());
-        EXPECT_LT(f.handle, 0);
+        EXPECT_LT(f.Handle, 0);
         // The root, read again, shows the link as what it is now, and the directory moved.
         EXPECT_EQ((std::vector<std::string>{"A", "A.OLD"}), NamesOf(FindAll("C:\\*.*", kAll)));
         EXPECT_EQ(dos::kSysFile, FindAll("C:\\A", kAll).at(0).attr);

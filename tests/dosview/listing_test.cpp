@@ -162,7 +162,7 @@ TEST_F(Listing, UnreadableDirectoryIsAccessDeniedWithoutCriticalError) {
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         platform::Settings settings;
-        settings.drives = {platform::DriveMapping{'C', tmp.Path().string()}};
+        settings.Drives = {platform::DriveMapping{'C', tmp.Path().string()}};
         platform::UseSettings(settings);
         std::string error;
         if (!platform::InitDrives(error)) _exit(4);

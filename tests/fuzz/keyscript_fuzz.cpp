@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(error.empty(), "a script that parses has no fault");
     for (const keyscript::Action& a : actions) {
-        FUZZ_CHECK(a.line >= 1 && a.line <= lines, "an action stands on a line of the script");
-        if (a.kind == keyscript::ActionKind::Wait)
-            FUZZ_CHECK(a.ms <= keyscript::kMaxWaitMs, "a wait within the language's limit");
-        if (a.kind == keyscript::ActionKind::Key)
-            FUZZ_CHECK(a.word != 0, "a typed key has a key word");
+        FUZZ_CHECK(a.Line >= 1 && a.Line <= lines, "an action stands on a line of the script");
+        if (a.Kind == keyscript::ActionKind::Wait)
+            FUZZ_CHECK(a.Ms <= keyscript::kMaxWaitMs, "a wait within the language's limit");
+        if (a.Kind == keyscript::ActionKind::Key)
+            FUZZ_CHECK(a.Word != 0, "a typed key has a key word");
     }
     return 0;
 }

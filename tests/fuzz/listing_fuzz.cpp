@@ -66,7 +66,7 @@ std::map<std::string, std::string> Listed(const fs::path& dir, const std::vector
     if (platform::OpenListing(dir.string(), dir.string(), id) != 0) return out;
     for (std::uint32_t i = 0; i < platform::ListingSize(id); ++i) {
         const platform::DosEntry* e = platform::ListingEntry(id, i);
-        out[std::string(e->host)] = std::string(e->name.View());
+        out[std::string(e->Host)] = std::string(e->Name.View());
     }
     return out;
 }

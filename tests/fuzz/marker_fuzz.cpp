@@ -29,7 +29,7 @@ void StartOnce() {
     dir = mkdtemp(templ.data());
     std::atexit([] { unlink((dir + "/TARGET.BIN").c_str()); rmdir(dir.c_str()); });
     platform::Settings s;
-    s.drives = {platform::DriveMapping{'C', dir}};
+    s.Drives = {platform::DriveMapping{'C', dir}};
     platform::UseSettings(s);
     std::string error;
     FUZZ_CHECK(platform::InitDrives(error), "the drive of the fuzz target starts");

@@ -13,12 +13,12 @@
 namespace {
 
 void CheckAnswer(const termkeys::Decoded& d, std::size_t size, bool final) {
-    if (d.kind == termkeys::Kind::NeedMore) {
+    if (d.Type == termkeys::Kind::NeedMore) {
         FUZZ_CHECK(!final, "a final buffer never asks for more");
-        FUZZ_CHECK(d.used == 0, "asking for more uses nothing");
+        FUZZ_CHECK(d.Used == 0, "asking for more uses nothing");
         return;
     }
-    FUZZ_CHECK(d.used >= 1 && d.used <= size, "a decoded key uses some of its bytes and no more");
+    FUZZ_CHECK(d.Used >= 1 && d.Used <= size, "a decoded key uses some of its bytes and no more");
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         termkeys::Decoded d = termkeys::Decode(rest, true);
         CheckAnswer(d, rest.size(), true);
         termkeys::Decoded again = termkeys::Decode(rest, false);
-        if (again.kind != termkeys::Kind::NeedMore)
-            FUZZ_CHECK(again.used == d.used && again.word == d.word && again.kind == d.kind,
+        if (again.Type != termkeys::Kind::NeedMore)
+            FUZZ_CHECK(again.Used == d.Used && again.Word == d.Word && again.Type == d.Type,
                        "a complete key decodes the same whether or not more may follow");
-        rest.remove_prefix(d.used);
+        rest.remove_prefix(d.Used);
     }
     return 0;
 }

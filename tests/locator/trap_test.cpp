@@ -31,8 +31,8 @@ protected:
     // DOS version and drive map (letter, host path; an empty path has no disk in it).
     static void Use(std::uint16_t version, const std::vector<std::pair<char, std::string>>& drives) {
         platform::Settings s;
-        s.dosVersion = version;
-        for (const auto& [letter, path] : drives) s.drives.push_back({letter, path});
+        s.DosVersion = version;
+        for (const auto& [letter, path] : drives) s.Drives.push_back({letter, path});
         platform::UseSettings(s);
         if (drives.empty()) return;
         std::string error;

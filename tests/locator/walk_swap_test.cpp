@@ -84,7 +84,7 @@ void Walk(Change change) {
     watch.change = change;
 
     platform::Settings settings;
-    settings.drives = {platform::DriveMapping{'C', drive.Path().string()}};
+    settings.Drives = {platform::DriveMapping{'C', drive.Path().string()}};
     platform::UseSettings(settings);
     std::string error;
     ASSERT_TRUE(platform::InitDrives(error)) << error;
@@ -93,7 +93,7 @@ void Walk(Change change) {
     ExplodeDelay = 0;
     const platform::Backend& before = platform::CurrentBackend();
     static platform::Backend hooked = before;
-    hooked.input_point = InputPoint;
+    hooked.InputPoint = InputPoint;
     platform::UseBackend(hooked);
 
     ::Run = RunState{};

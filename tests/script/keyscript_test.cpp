@@ -13,7 +13,7 @@ using keyscript::ActionKind;
 
 std::vector<std::uint16_t> Words(const std::vector<Action>& actions) {
     std::vector<std::uint16_t> words;
-    for (const Action& a : actions) words.push_back(a.word);
+    for (const Action& a : actions) words.push_back(a.Word);
     return words;
 }
 
@@ -42,7 +42,7 @@ TEST(KeyScript, TokensGiveBiosKeyWords) {
         std::vector<Action> actions;
         std::string error;
         ASSERT_TRUE(keyscript::Parse(c.script, actions, error)) << c.script << ": " << error;
-        for (const Action& a : actions) EXPECT_EQ(a.kind, ActionKind::Key) << c.script;
+        for (const Action& a : actions) EXPECT_EQ(a.Kind, ActionKind::Key) << c.script;
         EXPECT_EQ(Words(actions), c.words) << c.script;
     }
 }
@@ -52,10 +52,10 @@ TEST(KeyScript, TextEscapesAndCodePage) {
     std::string error;
     ASSERT_TRUE(keyscript::Parse(R"("\"\\\e\t\r\n\x41\xff" "ü░")", actions, error)) << error;
     std::vector<std::uint8_t> codes;
-    for (const Action& a : actions) codes.push_back(static_cast<std::uint8_t>(a.word & 0xFF));
+    for (const Action& a : actions) codes.push_back(static_cast<std::uint8_t>(a.Word & 0xFF));
     EXPECT_EQ(codes, (std::vector<std::uint8_t>{'"', '\\', 27, 9, 13, 10, 'A', 0xFF, 0x81, 0xB0}));
-    EXPECT_EQ(actions[2].word, 0x011B);  // \e is the Esc key
-    EXPECT_EQ(actions[4].word, 0x1C0D);  // \r is Enter
+    EXPECT_EQ(actions[2].Word, 0x011B);  // \e is the Esc key
+    EXPECT_EQ(actions[4].Word, 0x1C0D);  // \r is Enter
 }
 
 TEST(KeyScript, ScriptActionsAndComments) {
@@ -67,15 +67,15 @@ TEST(KeyScript, ScriptActionsAndComments) {
         "<ScrollLock> <wait 0>\n";
     ASSERT_TRUE(keyscript::Parse(script, actions, error)) << error;
     ASSERT_EQ(actions.size(), 5u);
-    EXPECT_EQ(actions[0].kind, ActionKind::Wait);
-    EXPECT_EQ(actions[0].ms, 250u);
-    EXPECT_EQ(actions[1].kind, ActionKind::Until);
-    EXPECT_EQ(actions[1].text, "Drive > C");
-    EXPECT_EQ(actions[1].line, 2);
-    EXPECT_EQ(actions[2].kind, ActionKind::Dump);
-    EXPECT_EQ(actions[3].kind, ActionKind::ScrollLock);
-    EXPECT_EQ(actions[3].line, 3);
-    EXPECT_EQ(actions[4].ms, 0u);
+    EXPECT_EQ(actions[0].Kind, ActionKind::Wait);
+    EXPECT_EQ(actions[0].Ms, 250u);
+    EXPECT_EQ(actions[1].Kind, ActionKind::Until);
+    EXPECT_EQ(actions[1].Text, "Drive > C");
+    EXPECT_EQ(actions[1].Line, 2);
+    EXPECT_EQ(actions[2].Kind, ActionKind::Dump);
+    EXPECT_EQ(actions[3].Kind, ActionKind::ScrollLock);
+    EXPECT_EQ(actions[3].Line, 3);
+    EXPECT_EQ(actions[4].Ms, 0u);
 }
 
 TEST(KeyScript, EmptyScriptHasNoActions) {
@@ -123,11 +123,11 @@ TEST(KeyScript, FaultsNameTheLineAndToken) {
 TEST(KeyNames, EveryNameIsUniqueAndFoundAgain) {
     for (const keycodes::NamedKey& k : keycodes::kNamedKeys) {
         std::uint16_t word = 0;
-        ASSERT_TRUE(keycodes::KeyByName(k.name, word)) << k.name;
-        EXPECT_EQ(word, k.word) << k.name;
+        ASSERT_TRUE(keycodes::KeyByName(k.Name, word)) << k.Name;
+        EXPECT_EQ(word, k.Word) << k.Name;
         int same = 0;
-        for (const keycodes::NamedKey& other : keycodes::kNamedKeys) same += other.name == k.name;
-        EXPECT_EQ(same, 1) << k.name;
+        for (const keycodes::NamedKey& other : keycodes::kNamedKeys) same += other.Name == k.Name;
+        EXPECT_EQ(same, 1) << k.Name;
     }
     std::uint16_t word = 0;
     EXPECT_FALSE(keycodes::KeyByName("Ctrl-", word));

@@ -34,57 +34,57 @@ std::string Fault(std::map<std::string, std::string> vars) {
 
 TEST(Settings, Defaults) {
     platform::Settings s = Read({});
-    ASSERT_EQ(s.drives.size(), 2u);
-    EXPECT_EQ(s.drives[0].letter, 'A');
-    EXPECT_EQ(s.drives[0].path, "");
-    EXPECT_EQ(s.drives[1].letter, 'C');
-    EXPECT_EQ(s.drives[1].path, "/");
-    EXPECT_EQ(s.lastDrive, 'E');
-    EXPECT_EQ(s.printer, platform::PrinterKind::File);
-    EXPECT_EQ(s.printerTarget, "LPT1.TXT");
-    EXPECT_EQ(s.videoMode, 3);
-    EXPECT_EQ(s.adapter, pc::Adapter::Vga);
-    EXPECT_EQ(s.dosVersion, 0x0616);
-    EXPECT_EQ(s.console, platform::ConsoleKind::Terminal);
-    EXPECT_EQ(s.keysPath, "");
-    EXPECT_EQ(s.screenPath, "");
-    EXPECT_EQ(s.recordPath, "");
-    EXPECT_EQ(s.startCentis, 12u * 360000u);
+    ASSERT_EQ(s.Drives.size(), 2u);
+    EXPECT_EQ(s.Drives[0].Letter, 'A');
+    EXPECT_EQ(s.Drives[0].Path, "");
+    EXPECT_EQ(s.Drives[1].Letter, 'C');
+    EXPECT_EQ(s.Drives[1].Path, "/");
+    EXPECT_EQ(s.LastDrive, 'E');
+    EXPECT_EQ(s.Printer, platform::PrinterKind::File);
+    EXPECT_EQ(s.PrinterTarget, "LPT1.TXT");
+    EXPECT_EQ(s.VideoMode, 3);
+    EXPECT_EQ(s.Adapter, pc::Adapter::Vga);
+    EXPECT_EQ(s.DosVersion, 0x0616);
+    EXPECT_EQ(s.Console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(s.KeysPath, "");
+    EXPECT_EQ(s.ScreenPath, "");
+    EXPECT_EQ(s.RecordPath, "");
+    EXPECT_EQ(s.StartCentis, 12u * 360000u);
 }
 
 TEST(Settings, DefaultsThatDependOnTheTerminal) {
-    EXPECT_EQ(Read({}, true, 256).console, platform::ConsoleKind::Terminal);
-    EXPECT_EQ(Read({}, true, 256).videoMode, 3);
+    EXPECT_EQ(Read({}, true, 256).Console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(Read({}, true, 256).VideoMode, 3);
     platform::Settings fewColours = Read({}, true, 2);
-    EXPECT_EQ(fewColours.videoMode, 7);
-    EXPECT_EQ(fewColours.adapter, pc::Adapter::Mda);
-    EXPECT_EQ(Read({{"NO_COLOR", "1"}}, true, 256).videoMode, 7);
-    EXPECT_EQ(Read({{"NO_COLOR", ""}}, true, 256).videoMode, 3);  // set to nothing: not set
-    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}, false, 0).videoMode, 3);  // colours unknown
+    EXPECT_EQ(fewColours.VideoMode, 7);
+    EXPECT_EQ(fewColours.Adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"NO_COLOR", "1"}}, true, 256).VideoMode, 7);
+    EXPECT_EQ(Read({{"NO_COLOR", ""}}, true, 256).VideoMode, 3);  // set to nothing: not set
+    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}, false, 0).VideoMode, 3);  // colours unknown
 }
 
 TEST(Settings, DriveMapAndLastDrive) {
     platform::Settings s = Read({{"DOS_DRIVES", "c=/tmp;D=/a=b;;A="}});
-    ASSERT_EQ(s.drives.size(), 3u);
-    EXPECT_EQ(s.drives[0].letter, 'C');
-    EXPECT_EQ(s.drives[0].path, "/tmp");
-    EXPECT_EQ(s.drives[1].path, "/a=b");
-    EXPECT_EQ(s.drives[2].letter, 'A');
-    EXPECT_EQ(s.lastDrive, 'E');
-    EXPECT_EQ(Read({{"DOS_DRIVES", "C=/;K=/tmp"}}).lastDrive, 'K');
-    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "z"}}).lastDrive, 'Z');
-    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "C"}}).lastDrive, 'C');
+    ASSERT_EQ(s.Drives.size(), 3u);
+    EXPECT_EQ(s.Drives[0].Letter, 'C');
+    EXPECT_EQ(s.Drives[0].Path, "/tmp");
+    EXPECT_EQ(s.Drives[1].Path, "/a=b");
+    EXPECT_EQ(s.Drives[2].Letter, 'A');
+    EXPECT_EQ(s.LastDrive, 'E');
+    EXPECT_EQ(Read({{"DOS_DRIVES", "C=/;K=/tmp"}}).LastDrive, 'K');
+    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "z"}}).LastDrive, 'Z');
+    EXPECT_EQ(Read({{"DOS_LASTDRIVE", "C"}}).LastDrive, 'C');
 }
 
 TEST(Settings, PrinterSinks) {
     platform::Settings off = Read({{"DOS_LPT1", ""}});
-    EXPECT_EQ(off.printer, platform::PrinterKind::Off);
+    EXPECT_EQ(off.Printer, platform::PrinterKind::Off);
     platform::Settings pipe = Read({{"DOS_LPT1", "|lpr -P x"}});
-    EXPECT_EQ(pipe.printer, platform::PrinterKind::Pipe);
-    EXPECT_EQ(pipe.printerTarget, "lpr -P x");
+    EXPECT_EQ(pipe.Printer, platform::PrinterKind::Pipe);
+    EXPECT_EQ(pipe.PrinterTarget, "lpr -P x");
     platform::Settings file = Read({{"DOS_LPT1", "/tmp/out.prn"}});
-    EXPECT_EQ(file.printer, platform::PrinterKind::File);
-    EXPECT_EQ(file.printerTarget, "/tmp/out.prn");
+    EXPECT_EQ(file.Printer, platform::PrinterKind::File);
+    EXPECT_EQ(file.PrinterTarget, "/tmp/out.prn");
 }
 
 TEST(Settings, GoodValues) {
@@ -93,21 +93,21 @@ TEST(Settings, GoodValues) {
         int mode;
     };
     for (Mode m : {Mode{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 7}, {"color", 3}, {"MONO", 7}})
-        EXPECT_EQ(Read({{"DOS_VIDEO", m.value}}).videoMode, m.mode) << m.value;
-    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}}).adapter, pc::Adapter::Mda);
-    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}, {"DOS_ADAPTER", "vga"}}).adapter, pc::Adapter::Vga);
-    EXPECT_EQ(Read({{"DOS_ADAPTER", "ega"}}).adapter, pc::Adapter::Ega);
-    EXPECT_EQ(Read({{"DOS_ADAPTER", "CGA"}}).adapter, pc::Adapter::Cga);
-    EXPECT_EQ(Read({{"DOS_ADAPTER", "mda"}}).adapter, pc::Adapter::Mda);
-    EXPECT_EQ(Read({{"DOS_VERSION", "3.30"}}).dosVersion, 0x031E);
-    EXPECT_EQ(Read({{"DOS_VERSION", "2.1"}}).dosVersion, 0x0201);
-    EXPECT_EQ(Read({{"DOS_CONSOLE", "terminal"}}, false).console, platform::ConsoleKind::Terminal);
-    EXPECT_EQ(Read({{"DOS_CONSOLE", "script"}}, true).console, platform::ConsoleKind::Script);
-    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}).keysPath, "-");
-    EXPECT_EQ(Read({{"DOS_SCREEN", "/tmp/s.txt"}}).screenPath, "/tmp/s.txt");
-    EXPECT_EQ(Read({{"DOS_RECORD", "/tmp/k.rec"}}).recordPath, "/tmp/k.rec");
-    EXPECT_EQ(Read({{"DOS_TIME", "23:59:58.75"}}).startCentis, 8639875u);
-    EXPECT_EQ(Read({{"DOS_TIME", "0:00:00.00"}}).startCentis, 0u);
+        EXPECT_EQ(Read({{"DOS_VIDEO", m.value}}).VideoMode, m.mode) << m.value;
+    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}}).Adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"DOS_VIDEO", "7"}, {"DOS_ADAPTER", "vga"}}).Adapter, pc::Adapter::Vga);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "ega"}}).Adapter, pc::Adapter::Ega);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "CGA"}}).Adapter, pc::Adapter::Cga);
+    EXPECT_EQ(Read({{"DOS_ADAPTER", "mda"}}).Adapter, pc::Adapter::Mda);
+    EXPECT_EQ(Read({{"DOS_VERSION", "3.30"}}).DosVersion, 0x031E);
+    EXPECT_EQ(Read({{"DOS_VERSION", "2.1"}}).DosVersion, 0x0201);
+    EXPECT_EQ(Read({{"DOS_CONSOLE", "terminal"}}, false).Console, platform::ConsoleKind::Terminal);
+    EXPECT_EQ(Read({{"DOS_CONSOLE", "script"}}, true).Console, platform::ConsoleKind::Script);
+    EXPECT_EQ(Read({{"DOS_KEYS", "-"}}).KeysPath, "-");
+    EXPECT_EQ(Read({{"DOS_SCREEN", "/tmp/s.txt"}}).ScreenPath, "/tmp/s.txt");
+    EXPECT_EQ(Read({{"DOS_RECORD", "/tmp/k.rec"}}).RecordPath, "/tmp/k.rec");
+    EXPECT_EQ(Read({{"DOS_TIME", "23:59:58.75"}}).StartCentis, 8639875u);
+    EXPECT_EQ(Read({{"DOS_TIME", "0:00:00.00"}}).StartCentis, 0u);
 }
 
 // Without a terminal a key script drives the program; with neither the run is refused.
@@ -136,7 +136,7 @@ TEST(Settings, NoTerminalNeedsAKeyScriptOrScriptModeAskedFor) {
             EXPECT_EQ(error, "standard input or output is not a terminal: the program needs one, or "
                              "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))");
         } else {
-            EXPECT_EQ(s.console, c.console);
+            EXPECT_EQ(s.Console, c.console);
         }
     }
 }

@@ -72,10 +72,10 @@ protected:
              platform::PrinterKind printer = platform::PrinterKind::File,
              const std::string& printerTarget = {}) {
         platform::Settings s;
-        for (const auto& [letter, path] : drives) s.drives.push_back(platform::DriveMapping{letter, path});
-        s.lastDrive = lastDrive;
-        s.printer = printer;
-        s.printerTarget = printerTarget.empty() ? (tmp.Path() / "lpt1.out").string() : printerTarget;
+        for (const auto& [letter, path] : drives) s.Drives.push_back(platform::DriveMapping{letter, path});
+        s.LastDrive = lastDrive;
+        s.Printer = printer;
+        s.PrinterTarget = printerTarget.empty() ? (tmp.Path() / "lpt1.out").string() : printerTarget;
         platform::UseSettings(s);
         std::string error;
         ASSERT_TRUE(platform::InitDrives(error)) << error;

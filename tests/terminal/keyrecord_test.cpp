@@ -17,7 +17,7 @@ namespace {
 // code its key gives, and every extended key.
 std::vector<std::uint16_t> FedWords() {
     std::vector<std::uint16_t> words;
-    for (const keycodes::NamedKey& key : keycodes::kNamedKeys) words.push_back(key.word);
+    for (const keycodes::NamedKey& key : keycodes::kNamedKeys) words.push_back(key.Word);
     for (int code = 1; code <= 255; ++code) words.push_back(keycodes::CharKey(static_cast<std::uint8_t>(code)));
     for (int scan = 1; scan <= 255; ++scan) words.push_back(static_cast<std::uint16_t>(scan << 8));
     return words;
@@ -30,8 +30,8 @@ TEST(KeyRecord, EveryKeyWordReadsBackAsItself) {
         std::string error;
         ASSERT_TRUE(keyscript::Parse(token, actions, error)) << token << ": " << error;
         ASSERT_EQ(1u, actions.size()) << token;
-        EXPECT_EQ(keyscript::ActionKind::Key, actions[0].kind) << token;
-        EXPECT_EQ(word, actions[0].word) << std::hex << word << " written " << token;
+        EXPECT_EQ(keyscript::ActionKind::Key, actions[0].Kind) << token;
+        EXPECT_EQ(word, actions[0].Word) << std::hex << word << " written " << token;
     }
     // Names come from the key-name table; typed characters stay characters.
     EXPECT_EQ("<Enter>", keyrecord::Token(0x1C0D));
@@ -79,16 +79,16 @@ TEST(KeyRecord, ASessionIsAppendedAndReadsBackAsTheSameEvents) {
     std::vector<keyscript::Action> actions;
     ASSERT_TRUE(keyscript::Parse(text, actions, error)) << error << "\n" << text;
     ASSERT_FALSE(actions.empty());
-    EXPECT_EQ(keyscript::ActionKind::Dump, actions[0].kind);
+    EXPECT_EQ(keyscript::ActionKind::Dump, actions[0].Kind);
     std::vector<Event> back;
     std::uint64_t wait = 0;
     for (std::size_t i = 1; i < actions.size(); ++i) {
         const keyscript::Action& a = actions[i];
-        if (a.kind == keyscript::ActionKind::Wait) {
-            wait = a.ms;
+        if (a.Kind == keyscript::ActionKind::Wait) {
+            wait = a.Ms;
             continue;
         }
-        back.push_back({a.kind == keyscript::ActionKind::ScrollLock, a.word, wait});
+        back.push_back({a.Kind == keyscript::ActionKind::ScrollLock, a.Word, wait});
         wait = 0;
     }
     ASSERT_EQ(session.size(), back.size()) << text;

@@ -38,18 +38,18 @@ struct Model {
     void Sgr(const std::vector<int>& params) {
         for (int p : params) {
             if (p == 0) pen = Pen{};
-            else if (p == 1) pen.bold = true;
-            else if (p == 22) pen.bold = false;
-            else if (p == 4) pen.underline = true;
-            else if (p == 24) pen.underline = false;
-            else if (p == 5) pen.blink = true;
-            else if (p == 25) pen.blink = false;
-            else if (p == 7) pen.reverse = true;
-            else if (p == 27) pen.reverse = false;
-            else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.fg = p;
-            else if (p == 39) pen.fg = -1;
-            else if (p >= 40 && p <= 47) pen.bg = p;
-            else if (p == 49) pen.bg = -1;
+            else if (p == 1) pen.Bold = true;
+            else if (p == 22) pen.Bold = false;
+            else if (p == 4) pen.Underline = true;
+            else if (p == 24) pen.Underline = false;
+            else if (p == 5) pen.Blink = true;
+            else if (p == 25) pen.Blink = false;
+            else if (p == 7) pen.Reverse = true;
+            else if (p == 27) pen.Reverse = false;
+            else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) pen.Fg = p;
+            else if (p == 39) pen.Fg = -1;
+            else if (p >= 40 && p <= 47) pen.Bg = p;
+            else if (p == 49) pen.Bg = -1;
             else ADD_FAILURE() << "unexpected SGR " << p;
         }
     }
@@ -136,11 +136,11 @@ struct Screen {
     }
     Frame At(int col, int row, std::uint16_t shape = pc::kCursorUnderline, bool mono = false) const {
         Frame f;
-        f.cells = bytes.data();
-        f.col = col;
-        f.row = row;
-        f.shape = shape;
-        f.mono = mono;
+        f.Cells = bytes.data();
+        f.Col = col;
+        f.Row = row;
+        f.Shape = shape;
+        f.Mono = mono;
         return f;
     }
 };
@@ -156,18 +156,18 @@ void ExpectShows(Model& m, const Frame& f, const Caps& caps, int rows, int cols)
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             std::size_t i = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
-            std::uint8_t ch = f.cells[i], attr = f.cells[i + 1];
-            bool blank = (f.mono || caps.colours < 8) && (attr & 0x77) == 0;
+            std::uint8_t ch = f.Cells[i], attr = f.Cells[i + 1];
+            bool blank = (f.Mono || caps.Colours < 8) && (attr & 0x77) == 0;
             std::string glyph = blank ? " " : cp437::Glyph(ch);
             ASSERT_EQ(m.At(r, c).glyph, glyph) << "row " << r << " col " << c;
-            ASSERT_EQ(m.At(r, c).pen, termdraw::PenFor(attr, f.mono, caps))
+            ASSERT_EQ(m.At(r, c).pen, termdraw::PenFor(attr, f.Mono, caps))
                 << "row " << r << " col " << c;
         }
 }
 
 TEST(TermDraw, PensOfAttributes) {
     Caps c16, c8;
-    c8.colours = 8;
+    c8.Colours = 8;
     struct {
         std::uint8_t attr;
         bool mono;
@@ -261,7 +261,7 @@ TEST(TermDraw, FramesOfRandomChangesShowRight) {
     for (bool mono : {false, true}) {
         for (int colours : {256, 8, 0}) {
             Caps caps;
-            caps.colours = colours;
+            caps.Colours = colours;
             State s;
             termdraw::Reset(s, 80, 25);
             Model m(80, 25);
@@ -276,8 +276,8 @@ TEST(TermDraw, FramesOfRandomChangesShowRight) {
                                     static_cast<int>(rng() % 25) + 1, pc::kCursorUnderline, mono);
                 m.Feed(EncodeOnce(s, caps, f));
                 ASSERT_NO_FATAL_FAILURE(ExpectShows(m, f, caps, 25, 80));
-                EXPECT_EQ(m.row, f.row);
-                EXPECT_EQ(m.col, f.col);
+                EXPECT_EQ(m.row, f.Row);
+                EXPECT_EQ(m.col, f.Col);
                 EXPECT_TRUE(m.cursorVisible);
             }
         }
@@ -297,7 +297,7 @@ TEST(TermDraw, ModeChangeRedrawsEverything) {
     EXPECT_EQ(std::count(out.begin(), out.end(), 'A'), 2000);
     m.Feed(out);
     ExpectShows(m, mono, caps, 25, 80);
-    EXPECT_TRUE(m.At(1, 1).pen.underline);
+    EXPECT_TRUE(m.At(1, 1).pen.Underline);
 }
 
 // A terminal smaller than the PC's screen shows what fits, a notice on its last line,
@@ -314,7 +314,7 @@ TEST(TermDraw, SmallTerminal) {
     std::string notice;
     for (int c = 1; c <= 60; ++c) notice += m.At(20, c).glyph;
     EXPECT_EQ(notice.rfind("Enlarge the terminal to 80 x 25 (now 60 x 20)", 0), 0u);
-    EXPECT_TRUE(m.At(20, 1).pen.reverse);
+    EXPECT_TRUE(m.At(20, 1).pen.Reverse);
     EXPECT_FALSE(m.cursorVisible);
 
     m.Feed(EncodeOnce(s, caps, screen.At(5, 19)));

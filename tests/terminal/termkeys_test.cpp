@@ -77,9 +77,9 @@ const std::vector<KeyCase> kKeys = {
 TEST(TermKeys, CompleteSequencesGiveTheirKeyAtOnce) {
     for (const KeyCase& k : kKeys) {
         termkeys::Decoded d = Decode(k.bytes, false);
-        EXPECT_EQ(d.kind, Kind::Key) << Printable(k.bytes);
-        EXPECT_EQ(d.word, k.word) << Printable(k.bytes) << " gave " << std::hex << d.word;
-        EXPECT_EQ(d.used, k.used) << Printable(k.bytes);
+        EXPECT_EQ(d.Type, Kind::Key) << Printable(k.bytes);
+        EXPECT_EQ(d.Word, k.word) << Printable(k.bytes) << " gave " << std::hex << d.Word;
+        EXPECT_EQ(d.Used, k.used) << Printable(k.bytes);
     }
 }
 
@@ -128,9 +128,9 @@ TEST(TermKeys, PartialAndForeignSequences) {
     for (const OtherCase& k : kOthers) {
         termkeys::Decoded d = Decode(k.bytes, k.final);
         std::string what = Printable(k.bytes) + (k.final ? " (final)" : "");
-        EXPECT_EQ(d.kind, k.kind) << what;
-        EXPECT_EQ(d.word, k.word) << what << " gave " << std::hex << d.word;
-        EXPECT_EQ(d.used, k.used) << what;
+        EXPECT_EQ(d.Type, k.kind) << what;
+        EXPECT_EQ(d.Word, k.word) << what << " gave " << std::hex << d.Word;
+        EXPECT_EQ(d.Used, k.used) << what;
     }
 }
 
@@ -141,19 +141,19 @@ TEST(TermKeys, StreamOfKeys) {
     std::vector<std::uint16_t> words;
     while (!bytes.empty()) {
         termkeys::Decoded d = Decode(bytes, false);
-        if (d.kind == Kind::NeedMore) break;
-        ASSERT_GT(d.used, 0u);
-        words.push_back(d.word);
-        bytes.erase(0, d.used);
+        if (d.Type == Kind::NeedMore) break;
+        ASSERT_GT(d.Used, 0u);
+        words.push_back(d.Word);
+        bytes.erase(0, d.Used);
     }
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x2D78, 0x4800, 0x5E00, 0x1C0D, 0x3000, 0x0082}));
     EXPECT_EQ(bytes, "\x1b");
 
     std::string overlong = "\x1b[" + std::string(40, '1') + "~";
     termkeys::Decoded d = Decode(overlong, false);
-    EXPECT_EQ(d.kind, Kind::Key);
-    EXPECT_EQ(d.word, 0x011B);
-    EXPECT_EQ(d.used, 1u);
+    EXPECT_EQ(d.Type, Kind::Key);
+    EXPECT_EQ(d.Word, 0x011B);
+    EXPECT_EQ(d.Used, 1u);
 }
 
 }  // namespace
@@ -218,12 +218,12 @@ std::string BytesOf(std::string_view name) {
 TEST(KeyTables, EveryNamedKeyATerminalSendsDecodesToItsWord) {
     int checked = 0;
     for (const keycodes::NamedKey& k : keycodes::kNamedKeys) {
-        std::string bytes = BytesOf(k.name);
+        std::string bytes = BytesOf(k.Name);
         if (bytes.empty()) continue;
         termkeys::Decoded d = Decode(bytes, true);
-        EXPECT_EQ(d.kind, Kind::Key) << k.name;
-        EXPECT_EQ(d.word, k.word) << k.name << " from " << Printable(bytes);
-        EXPECT_EQ(d.used, bytes.size()) << k.name;
+        EXPECT_EQ(d.Type, Kind::Key) << k.Name;
+        EXPECT_EQ(d.Word, k.Word) << k.Name << " from " << Printable(bytes);
+        EXPECT_EQ(d.Used, bytes.size()) << k.Name;
         ++checked;
     }
     // All but Ctrl-H, -I, -J, -M and Ctrl-Backspace.

@@ -13,16 +13,16 @@ namespace platform {
 
 // One directory level below a drive's root: its DOS name and its host name.
 struct DirStep {
-    std::string dos;
-    std::string host;
+    std::string Dos;
+    std::string Host;
 };
 
 // A DOS path resolved as far as its last component.
 struct PathTarget {
-    std::uint8_t drive = 0;        // 0 = A
-    std::string hostDir;           // the directory holding the last component, on the host
-    std::string last;              // the last component as given (a mask or a name)
-    ListingId listing = kNoListing;  // the listing of `hostDir`
+    std::uint8_t Drive = 0;        // 0 = A
+    std::string HostDir;           // the directory holding the last component, on the host
+    std::string Last;              // the last component as given (a mask or a name)
+    ListingId Listing = kNoListing;  // the listing of `HostDir`
 };
 
 // Results of resolving a path besides 0 and the DOS errors 3, 5 and 15: the drive is not

@@ -42,10 +42,10 @@ struct SearchRec {
     std::uint32_t Size = 0;
     ShortString<12> Name;
     // The search's own state, so that any number of searches stay independent.
-    std::int32_t listing = -1;  // which directory listing (layer internal)
-    std::uint32_t next = 0;     // index of the next entry to test
-    std::uint8_t searchAttr = 0;
-    char templ[11] = {};        // the mask as an 8 + 3 template
+    std::int32_t Listing = -1;  // which directory listing (layer internal)
+    std::uint32_t Next = 0;     // index of the next entry to test
+    std::uint8_t SearchAttr = 0;
+    char Templ[11] = {};        // the mask as an 8 + 3 template
 };
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec);
 void FindNext(SearchRec& rec);
@@ -76,8 +76,8 @@ void SetCBreak(bool on);     // 33h, AL=1
 // where the file system can reserve blocks, a full disk refuses it before any byte changes.
 // A write is on stable storage when it returns.
 struct File {
-    ShortString<79> name;
-    int handle = -1;  // host descriptor while open
+    ShortString<79> Name;
+    int Handle = -1;  // host descriptor while open
 };
 void Assign(File& f, std::string_view name);  // at most the first 79 characters
 void Reset(File& f);                          // open existing for reading and writing
@@ -88,9 +88,9 @@ void Close(File& f);
 
 // --- text output device (the printer "LPT1") ---
 struct TextFile {
-    ShortString<79> name;
-    bool open = false;
-    int handle = -1;  // host descriptor of a text file on a drive (not of a device)
+    ShortString<79> Name;
+    bool Open = false;
+    int Handle = -1;  // host descriptor of a text file on a drive (not of a device)
 };
 void AssignText(TextFile& f, std::string_view name);
 void Rewrite(TextFile& f);                       // create anew

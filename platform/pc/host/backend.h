@@ -21,26 +21,26 @@ enum class InputKind { WaitKey, KeyWaiting, ShiftFlags };
 
 struct Backend {
     // Takes the console over; false with a one-line reason when it cannot.
-    bool (*start)(const BackendOptions& options, std::string& error);
+    bool (*Start)(const BackendOptions& options, std::string& error);
     // An input point, called with the keyboard buffer as it is.  For WaitKey it returns
     // only once a key is in the buffer (or ends the program); for KeyWaiting it may put
     // keys there (an idle poll waits a few milliseconds); for ShiftFlags it may change
     // the Scroll Lock state.
-    void (*input_point)(InputKind kind);
+    void (*InputPoint)(InputKind kind);
     // Time passes (PauseMs, a delay loop); the screen drawn so far is shown.
-    void (*pass_time)(std::uint64_t microseconds);
+    void (*PassTime)(std::uint64_t microseconds);
     // The back end's clock in microseconds since midnight (the DOS clock adds its offset).
-    std::uint64_t (*now_us)();
+    std::uint64_t (*NowUs)();
     // A tone starts (hz > 0) or stops (0).
-    void (*tone)(unsigned hz);
+    void (*Tone)(unsigned hz);
     // The video memory or the cursor may have changed: a terminal redraws at most every
     // 30 ms while the program is busy.
-    void (*touched)();
+    void (*Touched)();
     // The program ends with `code`, after the exit procedures: final screen shown or
     // written, terminal given back.  Called exactly once.
-    void (*finish)(int code);
+    void (*Finish)(int code);
     // Async-signal-safe: gives the terminal back at once (a fatal signal).
-    void (*emergency_restore)();
+    void (*EmergencyRestore)();
 };
 
 // The back end in use (set by the layer's start-up).
@@ -58,9 +58,9 @@ std::uint64_t ActivityCount();
 // back end that could not show the end says so.  Until the run-time hooks in, a service
 // point does nothing and the run ends at once.
 struct RunHooks {
-    void (*servicePoint)();
-    void (*endRun)(int code);  // never returns
-    void (*endNotShown)(int code);
+    void (*ServicePoint)();
+    void (*EndRun)(int code);  // never returns
+    void (*EndNotShown)(int code);
 };
 void UseRunHooks(const RunHooks& hooks);
 

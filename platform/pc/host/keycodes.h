@@ -9,8 +9,8 @@
 namespace keycodes {
 
 struct NamedKey {
-    std::string_view name;
-    std::uint16_t word;
+    std::string_view Name;
+    std::uint16_t Word;
 };
 
 // Every named key of the key-script language, with the scan code a PC keyboard gives it.

@@ -22,8 +22,8 @@ constexpr std::string_view kVersion = "2.00";
 constexpr std::int16_t kListsFit = 300;  // a packed size up to this fits both lists
 
 struct RunState {
-    ShortString<64> targetName;
-    ShortString<80> titleLine;
+    ShortString<64> TargetName;
+    ShortString<80> TitleLine;
 };
 RunState run;
 
@@ -33,7 +33,7 @@ void ShowWarning(std::string_view message) {
     ClearToEndOfLine(1, 1, EditAttr);
     video::PutText(message, 1, 1, EditAttr);
     con::WaitKey();
-    WriteCenteredLine(1, LabelAttr, run.titleLine);
+    WriteCenteredLine(1, LabelAttr, run.TitleLine);
 }
 
 // Copies the lists out of the area, fills the command table and takes the default snapshot.
@@ -90,8 +90,8 @@ void InitInstaller(std::string_view name, std::string_view version) {
 void ShowInstallingLine() {
     con::ClearScreen();
     con::CursorTo(1, 1);
-    run.titleLine = PadCenter(String(" Installing: ") + run.targetName + " ", kDoubleRule, 80);
-    WriteCenteredLine(1, LabelAttr, run.titleLine);
+    run.TitleLine = PadCenter(String(" Installing: ") + run.TargetName + " ", kDoubleRule, 80);
+    WriteCenteredLine(1, LabelAttr, run.TitleLine);
 }
 
 char PromptKey(std::string_view prompt, std::string_view accepted) {
@@ -126,7 +126,7 @@ void RunInstaller() {
     }
     if (!write) return;
     ClearToEndOfLine(1, 1, PlainAttr);
-    video::PutText(String("Updating ") + run.targetName + "...", 1, 1, PlainAttr);
+    video::PutText(String("Updating ") + run.TargetName + "...", 1, 1, PlainAttr);
     std::copy(secondary.begin(), secondary.end(), area.begin() + kSecondaryOffset);
     std::copy(primary.begin(), primary.end(), area.begin() + kPrimaryOffset);
     if (!WriteInstallArea(areaOffset, area.data(), kAreaSize))
@@ -157,8 +157,8 @@ const platform::About kProgramAbout = {
 void ProgramMain() {
     InstallBreakGuard();
     DetectDisplay();
-    run.targetName = "Q.EXE";
-    InitInstaller(run.targetName, kVersion);
+    run.TargetName = "Q.EXE";
+    InitInstaller(run.TargetName, kVersion);
     RunInstaller();
     CloseInstaller();
 }

@@ -18,8 +18,8 @@ constexpr std::size_t kMaxSequence = 6;
 enum class Shown { Nothing, Command, Literal };
 
 struct EditState {
-    ShortString<6> entryValue;  // "R" goes back to it; the outcome is measured against it
-    Shown indicator = Shown::Nothing;
+    ShortString<6> EntryValue;  // "R" goes back to it; the outcome is measured against it
+    Shown Indicator = Shown::Nothing;
 };
 EditState edit;
 
@@ -27,9 +27,9 @@ EditState edit;
 bool ReadMode() {
     bool literal = (pc::ShiftFlags() & pc::kScrollLockFlag) != 0;
     Shown now = literal ? Shown::Literal : Shown::Command;
-    if (now != edit.indicator) {
+    if (now != edit.Indicator) {
         video::PutText(literal ? "Literal" : "Command", 1, kIndicatorColumn, PlainAttr);
-        edit.indicator = now;
+        edit.Indicator = now;
     }
     return literal;
 }
@@ -79,7 +79,7 @@ bool ApplyCommand(ShortString<6>& sequence, std::uint8_t code) {
             if (!sequence.Empty() && sequence.Last() == 0) sequence.SetLength(sequence.Length() - 1);
             return false;
         case 'C': sequence = ""; return false;
-        case 'R': sequence = edit.entryValue; return false;
+        case 'R': sequence = edit.EntryValue; return false;
         default:
             if (Recordable(code)) AppendCode(sequence, code);
             return false;
@@ -98,8 +98,8 @@ void DrawKeySequence(const KeyRecord& key, int row, std::uint8_t attr) {
 }
 
 bool EditKeySequence(int row, KeyRecord& key) {
-    edit.entryValue = key.Sequence;
-    edit.indicator = Shown::Nothing;
+    edit.EntryValue = key.Sequence;
+    edit.Indicator = Shown::Nothing;
     bool finished = false;
     while (!finished) {
         DrawKeySequence(key, row, EditAttr);
@@ -111,7 +111,7 @@ bool EditKeySequence(int row, KeyRecord& key) {
             finished = ApplyCommand(key.Sequence, code);
         }
     }
-    bool changed = !(key.Sequence == edit.entryValue);
+    bool changed = !(key.Sequence == edit.EntryValue);
     // The title line's rule goes back where the indicator stood.
     video::PutText(ShortString<7>::Repeat(kDoubleRule, 7), 1, kIndicatorColumn,
                    LabelAttr);

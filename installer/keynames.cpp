@@ -4,8 +4,8 @@
 namespace {
 
 struct NamedKey {
-    std::uint8_t scanCode;
-    std::string_view name;
+    std::uint8_t ScanCode;
+    std::string_view Name;
 };
 
 // Scan codes with a name, ascending; every other scan code is "?".
@@ -60,8 +60,8 @@ constexpr std::array<std::uint8_t, kKeyNameTableSize> PackNames() {
     std::size_t named = 0;
     for (int code = 0; code < 256; ++code) {
         std::string_view name = "?";
-        if (named < std::size(kNamedKeys) && kNamedKeys[named].scanCode == code)
-            name = kNamedKeys[named++].name;
+        if (named < std::size(kNamedKeys) && kNamedKeys[named].ScanCode == code)
+            name = kNamedKeys[named++].Name;
         table[at++] = static_cast<std::uint8_t>(name.size());
         for (char c : name) table[at++] = static_cast<std::uint8_t>(c);
     }
@@ -70,7 +70,7 @@ constexpr std::array<std::uint8_t, kKeyNameTableSize> PackNames() {
 
 constexpr std::size_t PackedSize() {
     std::size_t size = 256 * 2;  // every entry as "?", length byte and one character
-    for (const NamedKey& k : kNamedKeys) size += k.name.size() - 1;
+    for (const NamedKey& k : kNamedKeys) size += k.Name.size() - 1;
     return size;
 }
 

@@ -32,8 +32,8 @@ constexpr std::uint8_t kDownToo = 26; // Ctrl-Z
 constexpr std::uint8_t kRestore = 'R';
 
 struct ScanTranslation {
-    std::uint8_t scanCode;
-    std::uint8_t code;
+    std::uint8_t ScanCode;
+    std::uint8_t Code;
 };
 // Extended keys that stand for the control keys of the same movement.
 constexpr ScanTranslation kScanTranslations[] = {
@@ -55,16 +55,16 @@ constexpr std::uint8_t kAccepted[] = {
 
 // The screen's state, set afresh at each start; Current = Top + CursorRow - 4 always.
 struct ListState {
-    int top = 1;
-    int current = 1;
-    int cursorRow = kFirstRow;
-    bool onPrimary = true;
+    int Top = 1;
+    int Current = 1;
+    int CursorRow = kFirstRow;
+    bool OnPrimary = true;
 };
 ListState list;
 
 KeyRecord& CurrentKey() {
-    CommandSlot& slot = CommandTable[DisplaySlot(list.current)];
-    return list.onPrimary ? slot.Primary : slot.Secondary;
+    CommandSlot& slot = CommandTable[DisplaySlot(list.Current)];
+    return list.OnPrimary ? slot.Primary : slot.Secondary;
 }
 
 void DrawKeyOfRow(const KeyRecord& key, int row) {
@@ -73,64 +73,64 @@ void DrawKeyOfRow(const KeyRecord& key, int row) {
 }
 
 void LineUp() {
-    if (list.current <= 1) return;
-    --list.current;
-    if (list.cursorRow == kFirstRow) {
-        list.top = list.current;
+    if (list.Current <= 1) return;
+    --list.Current;
+    if (list.CursorRow == kFirstRow) {
+        list.Top = list.Current;
         con::InsertLine();  // the cursor stands on row 4, where the loop put it
-        DrawCommandRow(DisplaySlot(list.current), kFirstRow);
+        DrawCommandRow(DisplaySlot(list.Current), kFirstRow);
     } else {
-        --list.cursorRow;
+        --list.CursorRow;
     }
 }
 
 void LineDown() {
-    if (list.current >= kDisplayPositions) return;
-    ++list.current;
-    if (list.cursorRow == kLastRow) {
+    if (list.Current >= kDisplayPositions) return;
+    ++list.Current;
+    if (list.CursorRow == kLastRow) {
         con::CursorTo(1, kFirstRow);
         con::DeleteLine();
-        DrawCommandRow(DisplaySlot(list.current), kLastRow);
-        ++list.top;
+        DrawCommandRow(DisplaySlot(list.Current), kLastRow);
+        ++list.Top;
     } else {
-        ++list.cursorRow;
+        ++list.CursorRow;
     }
 }
 
 void PageUp() {
-    if (list.current <= 1) return;
-    int oldTop = list.top;
-    for (int n = 0; n < kPageMove && list.current > 1; ++n) {
-        --list.current;
-        if (--list.cursorRow < kFirstRow) {
-            list.cursorRow = kFirstRow;
-            list.top = list.current;
+    if (list.Current <= 1) return;
+    int oldTop = list.Top;
+    for (int n = 0; n < kPageMove && list.Current > 1; ++n) {
+        --list.Current;
+        if (--list.CursorRow < kFirstRow) {
+            list.CursorRow = kFirstRow;
+            list.Top = list.Current;
         }
     }
-    if (list.top != oldTop) DrawCommandPage(list.top);
+    if (list.Top != oldTop) DrawCommandPage(list.Top);
 }
 
 void PageDown() {
-    if (list.current >= kDisplayPositions) return;
-    int oldTop = list.top;
-    for (int n = 0; n < kPageMove && list.current < kDisplayPositions; ++n) {
-        ++list.current;
-        if (++list.cursorRow > kLastRow) {
-            list.cursorRow = kLastRow;
-            ++list.top;
+    if (list.Current >= kDisplayPositions) return;
+    int oldTop = list.Top;
+    for (int n = 0; n < kPageMove && list.Current < kDisplayPositions; ++n) {
+        ++list.Current;
+        if (++list.CursorRow > kLastRow) {
+            list.CursorRow = kLastRow;
+            ++list.Top;
         }
     }
-    if (list.top != oldTop) DrawCommandPage(list.top);
+    if (list.Top != oldTop) DrawCommandPage(list.Top);
 }
 
 void GoHome() {
-    if (list.current <= 1) return;
+    if (list.Current <= 1) return;
     list = ListState{};
     DrawCommandPage(1);
 }
 
 void GoEnd() {
-    if (list.current >= kDisplayPositions) return;
+    if (list.Current >= kDisplayPositions) return;
     list = ListState{kLastTop, kDisplayPositions, kLastRow, false};
     DrawCommandPage(kLastTop);
 }
@@ -163,8 +163,8 @@ std::uint8_t ReadNavigationKey() {
         if (code == 0) {
             code = con::WaitKey();
             for (const ScanTranslation& t : kScanTranslations) {
-                if (t.scanCode == code) {
-                    code = t.code;
+                if (t.ScanCode == code) {
+                    code = t.Code;
                     break;
                 }
             }
@@ -182,11 +182,11 @@ void CommandListScreen() {
     list = ListState{};
     DrawCommandPage(1);
     for (;;) {
-        con::CursorTo(CurrentKey().FirstColumn, list.cursorRow);
+        con::CursorTo(CurrentKey().FirstColumn, list.CursorRow);
         switch (ReadNavigationKey()) {
             case kEnter:
-                if (DisplaySlot(list.current) != kSeparator) {
-                    EditCommandKey(list.cursorRow, CurrentKey());
+                if (DisplaySlot(list.Current) != kSeparator) {
+                    EditCommandKey(list.CursorRow, CurrentKey());
                     WriteCenteredLine(2, LabelAttr, ListHelpLine);
                 }
                 break;
@@ -194,15 +194,15 @@ void CommandListScreen() {
             case kUpToo: LineUp(); break;
             case kDown:
             case kDownToo: LineDown(); break;
-            case kLeft: list.onPrimary = true; break;
-            case kRight: list.onPrimary = false; break;
+            case kLeft: list.OnPrimary = true; break;
+            case kRight: list.OnPrimary = false; break;
             case kPgUp: PageUp(); break;
             case kPgDn: PageDown(); break;
             case kHome: GoHome(); break;
             case kEnd: GoEnd(); break;
             case kRestore:
                 RestoreSnapshot();
-                DrawCommandPage(list.top);
+                DrawCommandPage(list.Top);
                 break;
             case kEsc: return;
             default: break;

@@ -11,25 +11,25 @@ namespace {
 
 template <typename Entry>
 struct List {
-    Entry* first = nullptr;
-    Entry* last = nullptr;
+    Entry* First = nullptr;
+    Entry* Last = nullptr;
 
     // New entries go after the last one; duplicates stay.
     Entry* Append() {
         Entry* e = new (dos::GetMem(sizeof(Entry))) Entry{};
-        e->Prev = last;
-        if (last)
-            last->Next = e;
+        e->Prev = Last;
+        if (Last)
+            Last->Next = e;
         else
-            first = e;
-        last = e;
+            First = e;
+        Last = e;
         return e;
     }
 };
 
 struct SearchLists {
-    List<DriveEntry> drives;
-    List<MaskEntry> masks;
+    List<DriveEntry> Drives;
+    List<MaskEntry> Masks;
 };
 SearchLists lists;
 
@@ -37,16 +37,16 @@ constexpr char kLowestDrive = '@';  // one below "A", accepted all the same
 
 }  // namespace
 
-const DriveEntry* FirstDrive() { return lists.drives.first; }
-const MaskEntry* FirstMask() { return lists.masks.first; }
-const DriveEntry* LastDrive() { return lists.drives.last; }
-const MaskEntry* LastMask() { return lists.masks.last; }
+const DriveEntry* FirstDrive() { return lists.Drives.First; }
+const MaskEntry* FirstMask() { return lists.Masks.First; }
+const DriveEntry* LastDrive() { return lists.Drives.Last; }
+const MaskEntry* LastMask() { return lists.Masks.Last; }
 
 void ClearSearchLists() { lists = SearchLists{}; }
 
-void AddDrive(char letter) { lists.drives.Append()->Letter = letter; }
+void AddDrive(char letter) { lists.Drives.Append()->Letter = letter; }
 
-void AddMask(String mask) { lists.masks.Append()->Mask = TrimTrailing(TrimLeading(mask)); }
+void AddMask(String mask) { lists.Masks.Append()->Mask = TrimTrailing(TrimLeading(mask)); }
 
 void AddDrivesOf(String& driveString, std::uint8_t driveCount) {
     const int lastLetter = kLowestDrive + driveCount;

@@ -25,13 +25,13 @@ constexpr std::uint8_t kPrintKey = 'P';
 constexpr std::uint8_t kBlink = 128;
 
 struct Printer {
-    dos::TextFile lpt;
+    dos::TextFile Lpt;
 };
 Printer printer;
 
 // Every printer write is tested at once; a failed one ends the program with its I/O result.
 void PrintLine(std::string_view text) {
-    dos::WriteLnText(printer.lpt, text);
+    dos::WriteLnText(printer.Lpt, text);
     if (std::uint16_t r = dos::IoResult(); r != 0) dos::RunError(r);
 }
 
@@ -79,8 +79,8 @@ std::uint8_t ReadPauseKey() { return UpCaseChar(ReadKey().Code); }
 }  // namespace
 
 void OpenPrinter() {
-    dos::AssignText(printer.lpt, "LPT1");
-    dos::Rewrite(printer.lpt);
+    dos::AssignText(printer.Lpt, "LPT1");
+    dos::Rewrite(printer.Lpt);
     if (std::uint16_t r = dos::IoResult(); r != 0) dos::RunError(r);
 }
 

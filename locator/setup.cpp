@@ -29,12 +29,12 @@ constexpr int kScreenCells = kScreenColumns * kScreenRows;
 // covered is shown again from here when the text gets shorter.  The work buffer cannot
 // serve, as the help window saves the screen into it.
 struct SetupState {
-    std::array<std::uint8_t, kScreenCells * 2> backdrop{};
+    std::array<std::uint8_t, kScreenCells * 2> Backdrop{};
 };
 SetupState setup;
 
 struct Field {
-    int column, row, maximum;
+    int Column, Row, Maximum;
 };
 constexpr Field kDriveField = {29, 11, 20};
 constexpr Field kMaskField = {15, 15, 50};
@@ -43,35 +43,35 @@ constexpr Field kMaskField = {15, 15, 50};
 bool Typeable(std::uint8_t c) { return c >= 32 && c <= 125 && c != 39 && c != 96; }
 
 // The working state of one EditLine call.  The cursor column is always
-// column + index - 1; the index runs from 1 to maximum + 1.
+// Place.Column + Index - 1; Index runs from 1 to Place.Maximum + 1.
 struct Editor {
-    Field field;
-    std::uint8_t attr;
-    String text;
-    std::size_t index = 1;
-    bool done = false;
-    std::size_t shown = 0;  // cells from the field's column that the text drawn last covered
+    Field Place;
+    std::uint8_t Attr;
+    String Text;
+    std::size_t Index = 1;
+    bool Done = false;
+    std::size_t Shown = 0;  // cells from the field's column that the text drawn last covered
 };
 
-int CursorColumn(const Editor& e) { return e.field.column + static_cast<int>(e.index) - 1; }
+int CursorColumn(const Editor& e) { return e.Place.Column + static_cast<int>(e.Index) - 1; }
 
-std::size_t Length(const Editor& e) { return e.text.Length(); }
-std::size_t Maximum(const Editor& e) { return static_cast<std::size_t>(e.field.maximum); }
+std::size_t Length(const Editor& e) { return e.Text.Length(); }
+std::size_t Maximum(const Editor& e) { return static_cast<std::size_t>(e.Place.Maximum); }
 
 void ClearField(const Editor& e) {
-    ClearArea(e.field.column, e.field.row, e.field.column + e.field.maximum, e.field.row, e.attr);
+    ClearArea(e.Place.Column, e.Place.Row, e.Place.Column + e.Place.Maximum, e.Place.Row, e.Attr);
 }
 
 // The setup screen's cells `from` to `to` - 1, counted from the field's column on in
 // reading order (a long text runs on into the next row).
 void ShowBackdrop(const Editor& e, std::size_t from, std::size_t to) {
-    int first = (e.field.row - 1) * kScreenColumns + e.field.column - 1;
+    int first = (e.Place.Row - 1) * kScreenColumns + e.Place.Column - 1;
     for (std::size_t k = from; k < to; ++k) {
         int cell = first + static_cast<int>(k);
         if (cell < 0 || cell >= kScreenCells) continue;
         auto at = static_cast<std::size_t>(cell) * 2;
-        WriteAt(std::string_view(reinterpret_cast<const char*>(&setup.backdrop[at]), 1),
-                cell % kScreenColumns + 1, cell / kScreenColumns + 1, setup.backdrop[at + 1]);
+        WriteAt(std::string_view(reinterpret_cast<const char*>(&setup.Backdrop[at]), 1),
+                cell % kScreenColumns + 1, cell / kScreenColumns + 1, setup.Backdrop[at + 1]);
     }
 }
 
@@ -80,15 +80,15 @@ void ShowBackdrop(const Editor& e, std::size_t from, std::size_t to) {
 void Redraw(Editor& e) {
     ClearField(e);
     std::size_t length = Length(e);
-    ShowBackdrop(e, std::max(Maximum(e) + 1, length), e.shown);
-    WriteAt(e.text, e.field.column, e.field.row, e.attr);
-    e.shown = length;
-    con::CursorTo(CursorColumn(e), e.field.row);
+    ShowBackdrop(e, std::max(Maximum(e) + 1, length), e.Shown);
+    WriteAt(e.Text, e.Place.Column, e.Place.Row, e.Attr);
+    e.Shown = length;
+    con::CursorTo(CursorColumn(e), e.Place.Row);
 }
 
 void MoveTo(Editor& e, std::size_t index) {
-    e.index = index;
-    con::CursorToAbs(CursorColumn(e), e.field.row);
+    e.Index = index;
+    con::CursorToAbs(CursorColumn(e), e.Place.Row);
 }
 
 // End puts the cursor behind the text; on a full field that is the cell behind the last
@@ -102,29 +102,29 @@ void MoveToEnd(Editor& e) {
 
 // The cursor stays on the text and inside the field.
 bool CanMoveRight(const Editor& e) {
-    return Length(e) != 0 && e.index <= Length(e) && e.index <= Maximum(e);
+    return Length(e) != 0 && e.Index <= Length(e) && e.Index <= Maximum(e);
 }
 
 void Type(Editor& e, std::uint8_t c) {
-    if (e.index > Maximum(e) || Length(e) >= Maximum(e)) return Beep();
-    if (e.index <= Length(e))
-        e.text[e.index - 1] = static_cast<char>(c);
+    if (e.Index > Maximum(e) || Length(e) >= Maximum(e)) return Beep();
+    if (e.Index <= Length(e))
+        e.Text[e.Index - 1] = static_cast<char>(c);
     else
-        e.text += static_cast<char>(c);
-    ++e.index;
+        e.Text += static_cast<char>(c);
+    ++e.Index;
     Redraw(e);
 }
 
 void Delete(Editor& e) {
-    if (Length(e) == 0 || e.index == Maximum(e) + 1) return Beep();
-    e.text.Delete(e.index, 1);  // behind the last character there is nothing to delete
+    if (Length(e) == 0 || e.Index == Maximum(e) + 1) return Beep();
+    e.Text.Delete(e.Index, 1);  // behind the last character there is nothing to delete
     Redraw(e);
 }
 
 void Backspace(Editor& e) {
-    if (e.index == 1) return Beep();
-    e.text.Delete(e.index - 1, 1);
-    --e.index;
+    if (e.Index == 1) return Beep();
+    e.Text.Delete(e.Index - 1, 1);
+    --e.Index;
     Redraw(e);
 }
 
@@ -133,8 +133,8 @@ void ExtendedKey(Editor& e, std::uint8_t code) {
         case kF1: return ShowHelp();
         case kHome: return MoveTo(e, 1);
         case kEnd: return MoveToEnd(e);
-        case kLeft: return e.index == 1 ? Beep() : MoveTo(e, e.index - 1);
-        case kRight: return CanMoveRight(e) ? MoveTo(e, e.index + 1) : Beep();
+        case kLeft: return e.Index == 1 ? Beep() : MoveTo(e, e.Index - 1);
+        case kRight: return CanMoveRight(e) ? MoveTo(e, e.Index + 1) : Beep();
         case kDel: return Delete(e);
         default: return Beep();
     }
@@ -146,7 +146,7 @@ void WritePrompt(std::string_view prompt) {
 }
 
 void EditField(const Field& f, String& text) {
-    EditLine(f.column, f.row, f.maximum, Colours.FieldAttr, text, Run.EditAborted);
+    EditLine(f.Column, f.Row, f.Maximum, Colours.FieldAttr, text, Run.EditAborted);
 }
 
 // The setup screen as it first shows, built in the work buffer.
@@ -166,7 +166,7 @@ void BuildSetupScreen() {
     FillBufferArea(b, 28, 11, 50, 11, Colours.FieldAttr, ' ');
     FillBufferArea(b, 14, 15, 65, 15, Colours.FieldAttr, ' ');
     if (const std::uint8_t* image = ScreenBuffers[b])
-        std::copy_n(image, setup.backdrop.size(), setup.backdrop.begin());
+        std::copy_n(image, setup.Backdrop.size(), setup.Backdrop.begin());
 }
 
 // The drive field with its bottom bar and prompt; Esc there ends the program.
@@ -187,21 +187,21 @@ void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text,
     Editor e{{column, row, maximum}, attr, TrimTrailing(text)};
     ClearField(e);
     WriteAt(text, column, row, attr);  // the starting text as it came, trailing blanks too
-    e.shown = text.Length();
+    e.Shown = text.Length();
     con::BlockCursor();
     MoveToEnd(e);
-    while (!e.done) {
+    while (!e.Done) {
         KeyRead read = ReadKey();
         std::uint8_t key = UpCaseChar(read.Code);  // the second code is not upper-cased
         if (read.Extended) {
             ExtendedKey(e, read.Code);
         } else if (key == kEsc) {
             aborted = true;
-            e.done = true;
+            e.Done = true;
         } else if (key == kEnter) {
-            e.text = TrimTrailing(e.text);
-            if (!e.text.Empty()) text = e.text;
-            e.done = true;
+            e.Text = TrimTrailing(e.Text);
+            if (!e.Text.Empty()) text = e.Text;
+            e.Done = true;
         } else if (key == kBackspace) {
             Backspace(e);
         } else if (Typeable(key)) {

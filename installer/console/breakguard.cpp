@@ -6,8 +6,8 @@
 namespace {
 
 struct BreakGuard {
-    std::uint8_t savedBreakState = 1;
-    dos::ExitProcedure previousExitHandler = nullptr;
+    std::uint8_t SavedBreakState = 1;
+    dos::ExitProcedure PreviousExitHandler = nullptr;
 };
 BreakGuard guard;
 
@@ -18,13 +18,13 @@ std::uint8_t GetBreakState() { return dos::GetCBreak() ? 1 : 0; }
 void SetBreakState(std::uint8_t state) { dos::SetCBreak(state != 0); }
 
 void InstallBreakGuard() {
-    guard.previousExitHandler = dos::GetExitProc();
+    guard.PreviousExitHandler = dos::GetExitProc();
     dos::SetExitProc(RestoreBreakState);
-    guard.savedBreakState = GetBreakState();
+    guard.SavedBreakState = GetBreakState();
     SetBreakState(0);
 }
 
 void RestoreBreakState() {
-    dos::SetExitProc(guard.previousExitHandler);
-    SetBreakState(guard.savedBreakState);
+    dos::SetExitProc(guard.PreviousExitHandler);
+    SetBreakState(guard.SavedBreakState);
 }

@@ -18,7 +18,7 @@ ShortString<80> BlankLine;
 namespace {
 
 struct ColourScheme {
-    std::uint8_t plain, label, changed, edit, conflict;
+    std::uint8_t Plain, Label, Changed, Edit, Conflict;
 };
 
 constexpr ColourScheme kColourScheme = {
@@ -49,11 +49,11 @@ bool HasEga() {
 
 void SetColorScheme(bool monochrome) {
     const ColourScheme& s = monochrome ? kMonoScheme : kColourScheme;
-    PlainAttr = s.plain;
-    LabelAttr = s.label;
-    ChangedAttr = s.changed;
-    EditAttr = s.edit;
-    ConflictAttr = s.conflict;
+    PlainAttr = s.Plain;
+    LabelAttr = s.Label;
+    ChangedAttr = s.Changed;
+    EditAttr = s.Edit;
+    ConflictAttr = s.Conflict;
 }
 
 void DetectDisplay() {

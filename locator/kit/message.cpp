@@ -18,7 +18,7 @@ struct SecondsCounter {
 SecondsCounter counter;
 
 struct MessageColours {
-    std::uint8_t text, box;
+    std::uint8_t Text, Box;
 };
 // By colour scheme 1 and 2; the shadow comes from the box attribute.
 constexpr MessageColours kMessageColours[2] = {{78, 79}, {112, 112}};
@@ -74,8 +74,8 @@ void MessageBox(std::string_view text, std::int16_t seconds) {
     int column = 40 - length / 2;
     int left = column - 3;
     int right = left + length + 6;
-    ShadowBox(left, kBoxTop, right, kBoxBottom, colours.box, kMessageFrame, kMessageShadow);
-    WriteAt(text, column, kTextRow, colours.text);
+    ShadowBox(left, kBoxTop, right, kBoxBottom, colours.Box, kMessageFrame, kMessageShadow);
+    WriteAt(text, column, kTextRow, colours.Text);
     std::uint8_t key = 0;
     WaitKeyOrTimeout(seconds, key);
     RestoreScreen(kWorkBuffer);

@@ -23,7 +23,7 @@ constexpr std::uint16_t kStartExplodeDelay = 4000;
 constexpr std::uint8_t kMonoMode = 7;
 
 struct FrameSet {
-    std::uint8_t horizontal, vertical, upperLeft, upperRight, lowerLeft, lowerRight;
+    std::uint8_t Horizontal, Vertical, UpperLeft, UpperRight, LowerLeft, LowerRight;
 };
 
 // Frame types 1 to 5, one entry a type.
@@ -43,9 +43,9 @@ bool KnownFrame(int type, int last) { return type >= 1 && type <= last; }
 // lower left, upper left.
 void SelectFrame(int type) {
     const FrameSet& f = kFrameSets[static_cast<std::size_t>(type - 1)];
-    const char six[6] = {static_cast<char>(f.vertical),   static_cast<char>(f.horizontal),
-                         static_cast<char>(f.lowerRight), static_cast<char>(f.upperRight),
-                         static_cast<char>(f.lowerLeft),  static_cast<char>(f.upperLeft)};
+    const char six[6] = {static_cast<char>(f.Vertical),   static_cast<char>(f.Horizontal),
+                         static_cast<char>(f.LowerRight), static_cast<char>(f.UpperRight),
+                         static_cast<char>(f.LowerLeft),  static_cast<char>(f.UpperLeft)};
     con::SelectFrameChars(std::string_view(six, 6));
 }
 
@@ -211,16 +211,16 @@ void DrawBufferFrame(int id, int left, int top, int right, int bottom, std::uint
         const char c = static_cast<char>(ch);
         WriteToBuffer(id, std::string_view(&c, 1), column, row, attr);
     };
-    put(f.upperLeft, left, top);
-    for (int c = left + 1; c <= right - 1; ++c) put(f.horizontal, c, top);
-    put(f.upperRight, right, top);
+    put(f.UpperLeft, left, top);
+    for (int c = left + 1; c <= right - 1; ++c) put(f.Horizontal, c, top);
+    put(f.UpperRight, right, top);
     for (int r = top + 1; r <= bottom - 1; ++r) {
-        put(f.vertical, left, r);
-        put(f.vertical, right, r);
+        put(f.Vertical, left, r);
+        put(f.Vertical, right, r);
     }
-    put(f.lowerLeft, left, bottom);
-    for (int c = left + 1; c <= right - 1; ++c) put(f.horizontal, c, bottom);
-    put(f.lowerRight, right, bottom);
+    put(f.LowerLeft, left, bottom);
+    for (int c = left + 1; c <= right - 1; ++c) put(f.Horizontal, c, bottom);
+    put(f.LowerRight, right, bottom);
 }
 
 void ShadowBufferBox(int id, int left, int top, int right, int bottom, std::uint8_t attr,

@@ -16,8 +16,8 @@ struct TrapState {
     bool TrapFired = false;
     std::uint8_t TrapCode = 0;
     bool FailSupported = true;
-    dos::CriticalErrorHandler savedVector = nullptr;
-    dos::ExitProcedure savedExit = nullptr;
+    dos::CriticalErrorHandler SavedVector = nullptr;
+    dos::ExitProcedure SavedExit = nullptr;
 };
 // The handler writes only these two fields while a DOS call is under way; the main flow
 // reads them through CheckedIoResult and clears them by arming.
@@ -38,10 +38,10 @@ void ArmCriticalErrorTrap() {
 }
 
 void InstallCriticalErrorTrap() {
-    trap.savedVector = dos::GetCriticalErrorVector();
+    trap.SavedVector = dos::GetCriticalErrorVector();
     trap.FailSupported = dos::DosVersion() >= kFailFromVersion;
     ArmCriticalErrorTrap();
-    trap.savedExit = dos::GetExitProc();
+    trap.SavedExit = dos::GetExitProc();
     dos::SetExitProc(RestoreCriticalErrorTrap);
 }
 
@@ -57,8 +57,8 @@ std::uint16_t CheckedIoResult() {
 }
 
 void RestoreCriticalErrorTrap() {
-    dos::SetExitProc(trap.savedExit);
-    dos::SetCriticalErrorVector(trap.savedVector);
+    dos::SetExitProc(trap.SavedExit);
+    dos::SetCriticalErrorVector(trap.SavedVector);
     trap.TrapFired = false;
 }
 

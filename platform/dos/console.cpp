@@ -20,9 +20,9 @@ constexpr char kStartFrame[6] = {'\xB3', '\xCD', '\xBE', '\xB8', '\xD4', '\xD5'}
 enum FrameChar { kVertical, kHorizontal, kLowerRight, kUpperRight, kLowerLeft, kUpperLeft };
 
 struct ConsoleState {
-    std::uint8_t attr = kStartAttr;
-    std::uint8_t startAttr = kStartAttr;
-    int pendingScan = -1;  // scan code of an extended key whose 0 was already read
+    std::uint8_t Attr = kStartAttr;
+    std::uint8_t StartAttr = kStartAttr;
+    int PendingScan = -1;  // scan code of an extended key whose 0 was already read
     char frame[6] = {kStartFrame[0], kStartFrame[1], kStartFrame[2],
                      kStartFrame[3], kStartFrame[4], kStartFrame[5]};
 };
@@ -55,7 +55,7 @@ void PutAt(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 }
 
 void BlankRows(int top, int bottom) {
-    pc::BiosBlankRect(cs.attr, static_cast<std::uint8_t>(top - 1), 0,
+    pc::BiosBlankRect(cs.Attr, static_cast<std::uint8_t>(top - 1), 0,
                       static_cast<std::uint8_t>(bottom - 1), pc::kColumns - 1);
 }
 
@@ -94,7 +94,7 @@ void OutputChar(std::uint8_t c) {
         case 13: pc::SetCursor(1, pc::CursorRow()); return;
         default: break;
     }
-    PutAt(pc::CursorCol(), pc::CursorRow(), c, cs.attr);
+    PutAt(pc::CursorCol(), pc::CursorRow(), c, cs.Attr);
     if (pc::CursorCol() < pc::kColumns) {
         pc::SetCursor(pc::CursorCol() + 1, pc::CursorRow());
     } else {
@@ -109,15 +109,15 @@ void OutputChar(std::uint8_t c) {
 
 std::uint8_t WaitKey() {
     platform::ServicePoint();
-    if (cs.pendingScan >= 0) {
-        auto scan = static_cast<std::uint8_t>(cs.pendingScan);
-        cs.pendingScan = -1;
+    if (cs.PendingScan >= 0) {
+        auto scan = static_cast<std::uint8_t>(cs.PendingScan);
+        cs.PendingScan = -1;
         return scan;
     }
     while (pc::KeyBufferEmpty()) platform::CurrentBackend().InputPoint(platform::InputKind::WaitKey);
     std::uint16_t word = pc::PopKey();
     auto ch = static_cast<std::uint8_t>(word & 0xFF);
-    if (ch == 0) cs.pendingScan = word >> 8;
+    if (ch == 0) cs.PendingScan = word >> 8;
     return ch;
 }
 
@@ -126,7 +126,7 @@ std::uint8_t WaitKey() {
 // and never reads.
 bool KeyWaiting() {
     platform::ServicePoint();
-    if (cs.pendingScan >= 0) return true;
+    if (cs.PendingScan >= 0) return true;
     platform::CurrentBackend().InputPoint(platform::InputKind::KeyWaiting);
     return !pc::KeyBufferEmpty();
 }
@@ -156,20 +156,20 @@ int WhereY() { return pc::CursorRow(); }
 // As the run-time's TextColor: colours 16 and up carry the blink bit.
 void SetForeground(std::uint8_t colour) {
     Service();
-    cs.attr = static_cast<std::uint8_t>((cs.attr & 0x70) | (colour & 0x8F));
+    cs.Attr = static_cast<std::uint8_t>((cs.Attr & 0x70) | (colour & 0x8F));
 }
 
 void SetBackground(std::uint8_t colour) {
     Service();
-    cs.attr = static_cast<std::uint8_t>((cs.attr & 0x8F) | ((colour & 0x07) << 4));
+    cs.Attr = static_cast<std::uint8_t>((cs.Attr & 0x8F) | ((colour & 0x07) << 4));
 }
 
 void RestoreStartColors() {
     Service();
-    cs.attr = cs.startAttr;
+    cs.Attr = cs.StartAttr;
 }
 
-std::uint8_t TextAttr() { return cs.attr; }
+std::uint8_t TextAttr() { return cs.Attr; }
 
 void InsertLine() {
     Service();
@@ -303,8 +303,8 @@ namespace platform {
 void ResetConsole() {
     con::cs = con::ConsoleState{};
     const std::uint8_t* cell = con::Cell(pc::CursorRow(), pc::CursorCol());
-    con::cs.startAttr = static_cast<std::uint8_t>(cell[1] & ~con::kBlinkBit);
-    con::cs.attr = con::kStartAttr;
+    con::cs.StartAttr = static_cast<std::uint8_t>(cell[1] & ~con::kBlinkBit);
+    con::cs.Attr = con::kStartAttr;
 }
 
 }  // namespace platform

@@ -9,10 +9,10 @@
 namespace {
 
 struct DosState {
-    std::uint16_t ioResult = 0;
-    int dosError = 0;
-    dos::CriticalErrorHandler vector = dos::RuntimeCriticalErrorHandler;
-    bool breakChecking = true;
+    std::uint16_t IoResult = 0;
+    int DosError = 0;
+    dos::CriticalErrorHandler Vector = dos::RuntimeCriticalErrorHandler;
+    bool BreakChecking = true;
 };
 DosState state;
 
@@ -20,13 +20,13 @@ DosState state;
 
 namespace platform {
 
-void SetIoResult(std::uint16_t result) { state.ioResult = result; }
-void SetDosError(int error) { state.dosError = error; }
+void SetIoResult(std::uint16_t result) { state.IoResult = result; }
+void SetDosError(int error) { state.DosError = error; }
 
 std::uint8_t RaiseCriticalError(std::uint8_t code) {
     platform::NoteActivity();
     // DOS hands the handler the error code in the low byte of DI.
-    std::uint8_t answer = state.vector(code);
+    std::uint8_t answer = state.Vector(code);
     return answer == dos::kAnswerIgnore ? dos::kAnswerIgnore : dos::kAnswerFail;
 }
 
@@ -35,17 +35,17 @@ std::uint8_t RaiseCriticalError(std::uint8_t code) {
 namespace dos {
 
 std::uint16_t IoResult() {
-    std::uint16_t r = state.ioResult;
-    state.ioResult = 0;
+    std::uint16_t r = state.IoResult;
+    state.IoResult = 0;
     return r;
 }
 
-int DosError() { return state.dosError; }
+int DosError() { return state.DosError; }
 
-CriticalErrorHandler GetCriticalErrorVector() { return state.vector; }
+CriticalErrorHandler GetCriticalErrorVector() { return state.Vector; }
 
 void SetCriticalErrorVector(CriticalErrorHandler handler) {
-    state.vector = handler ? handler : RuntimeCriticalErrorHandler;
+    state.Vector = handler ? handler : RuntimeCriticalErrorHandler;
 }
 
 // The run-time fails the call without asking; the I/O result (150 + code) reports it.
@@ -53,7 +53,7 @@ std::uint8_t RuntimeCriticalErrorHandler(std::uint16_t) { return kAnswerFail; }
 
 std::uint16_t DosVersion() { return platform::CurrentSettings().DosVersion; }
 
-bool GetCBreak() { return state.breakChecking; }
-void SetCBreak(bool on) { state.breakChecking = on; }
+bool GetCBreak() { return state.BreakChecking; }
+void SetCBreak(bool on) { state.BreakChecking = on; }
 
 }  // namespace dos

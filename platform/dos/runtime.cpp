@@ -44,19 +44,19 @@ constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 
 // Heap blocks stay linked from here until the process ends, as DOS keeps them.
 struct alignas(std::max_align_t) HeapBlock {
-    HeapBlock* next;
-    std::size_t size;
+    HeapBlock* Next;
+    std::size_t Size;
 };
 
 struct RunState {
-    dos::ExitProcedure exitProc = nullptr;
-    int exitCode = 0;
-    bool runError = false;
-    bool finished = false;
-    std::vector<std::string> params;  // code page 437 words of the command tail
-    std::string programName;
-    std::size_t heapUsed = 0;
-    HeapBlock* heap = nullptr;
+    dos::ExitProcedure ExitProc = nullptr;
+    int ExitCode = 0;
+    bool RunError = false;
+    bool Finished = false;
+    std::vector<std::string> Params;  // code page 437 words of the command tail
+    std::string ProgramName;
+    std::size_t HeapUsed = 0;
+    HeapBlock* Heap = nullptr;
 };
 RunState run;
 
@@ -116,9 +116,9 @@ void InstallSignals() {
 }
 
 void RunExitChain() {
-    while (run.exitProc != nullptr) {
-        dos::ExitProcedure p = run.exitProc;
-        run.exitProc = nullptr;
+    while (run.ExitProc != nullptr) {
+        dos::ExitProcedure p = run.ExitProc;
+        run.ExitProc = nullptr;
         p();
     }
 }
@@ -133,19 +133,19 @@ void ShowPrinterReport() {
 
 [[noreturn]] void EndProcess() {
     platform::ClosePrinter();
-    if (!run.finished) {
-        run.finished = true;
-        platform::CurrentBackend().Finish(run.exitCode);
+    if (!run.Finished) {
+        run.Finished = true;
+        platform::CurrentBackend().Finish(run.ExitCode);
     }
     ShowPrinterReport();
-    if (run.runError) std::fprintf(stderr, "Runtime error %d\n", run.exitCode);
+    if (run.RunError) std::fprintf(stderr, "Runtime error %d\n", run.ExitCode);
     std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
-    std::exit(run.exitCode);
+    std::exit(run.ExitCode);
 }
 
 void OnEndNotShown(int code) {
-    if (run.exitCode == 0) run.exitCode = code;
+    if (run.ExitCode == 0) run.ExitCode = code;
 }
 
 void OnServicePoint() {
@@ -159,24 +159,24 @@ void OnServicePoint() {
 namespace platform {
 
 void SetCommandTail(int argc, char** argv) {
-    run.programName = argc > 0 ? cp437::FromUtf8(argv[0]) : std::string();
+    run.ProgramName = argc > 0 ? cp437::FromUtf8(argv[0]) : std::string();
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) tail += ' ';
         tail += argv[i];
     }
     tail = cp437::FromUtf8(tail);
-    run.params.clear();
+    run.Params.clear();
     std::string word;
     for (char c : tail) {
         if (static_cast<unsigned char>(c) <= 32) {
-            if (!word.empty()) run.params.push_back(word);
+            if (!word.empty()) run.Params.push_back(word);
             word.clear();
         } else {
             word += c;
         }
     }
-    if (!word.empty()) run.params.push_back(word);
+    if (!word.empty()) run.Params.push_back(word);
 }
 
 void StartRun() {
@@ -188,42 +188,42 @@ void StartRun() {
 
 namespace dos {
 
-int ParamCount() { return static_cast<int>(run.params.size()); }
+int ParamCount() { return static_cast<int>(run.Params.size()); }
 
 String ParamStr(int n) {
-    if (n == 0) return String(run.programName);
+    if (n == 0) return String(run.ProgramName);
     if (n < 0 || n > ParamCount()) return String();
-    return String(run.params[static_cast<std::size_t>(n - 1)]);
+    return String(run.Params[static_cast<std::size_t>(n - 1)]);
 }
 
 void* GetMem(std::size_t size) {
     platform::ServicePoint();
     platform::NoteActivity();
-    if (size > kHeapBytes - run.heapUsed) RunError(kHeapOverflow);
+    if (size > kHeapBytes - run.HeapUsed) RunError(kHeapOverflow);
     void* raw = std::calloc(1, sizeof(HeapBlock) + size);
     if (raw == nullptr) RunError(kHeapOverflow);
     auto* block = static_cast<HeapBlock*>(raw);
-    block->next = run.heap;
-    block->size = size;
-    run.heap = block;
-    run.heapUsed += size;
+    block->Next = run.Heap;
+    block->Size = size;
+    run.Heap = block;
+    run.HeapUsed += size;
     return static_cast<unsigned char*>(raw) + sizeof(HeapBlock);
 }
 
-ExitProcedure GetExitProc() { return run.exitProc; }
-void SetExitProc(ExitProcedure p) { run.exitProc = p; }
-int ExitCode() { return run.exitCode; }
+ExitProcedure GetExitProc() { return run.ExitProc; }
+void SetExitProc(ExitProcedure p) { run.ExitProc = p; }
+int ExitCode() { return run.ExitCode; }
 
 // A Halt from inside an exit procedure takes the new code and runs the rest of the chain.
 void Halt(int code) {
     ending = 1;
-    run.exitCode = code;
+    run.ExitCode = code;
     RunExitChain();
     EndProcess();
 }
 
 void RunError(int code) {
-    run.runError = true;
+    run.RunError = true;
     Halt(code);
 }
 

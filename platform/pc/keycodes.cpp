@@ -9,9 +9,9 @@ namespace {
 // The typing rows of a US keyboard, unshifted and shifted, and the scan code of each row's
 // first key; the scan codes run on along a row.
 struct KeyRow {
-    std::string_view plain;
-    std::string_view shifted;
-    std::uint8_t firstScan;
+    std::string_view Plain;
+    std::string_view Shifted;
+    std::uint8_t FirstScan;
 };
 constexpr KeyRow kRows[] = {
     {"1234567890-=", "!@#$%^&*()_+", 2},
@@ -22,8 +22,8 @@ constexpr KeyRow kRows[] = {
 
 // Control characters that have keys of their own rather than Ctrl and a letter.
 struct ControlKey {
-    std::uint8_t code;
-    std::uint8_t scan;
+    std::uint8_t Code;
+    std::uint8_t Scan;
 };
 constexpr ControlKey kControlKeys[] = {
     {8, 14},    // Backspace
@@ -41,9 +41,9 @@ constexpr ControlKey kControlKeys[] = {
 
 std::uint8_t ScanOf(char c) {
     for (const KeyRow& row : kRows) {
-        std::size_t at = row.plain.find(c);
-        if (at == std::string_view::npos) at = row.shifted.find(c);
-        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.firstScan + at);
+        std::size_t at = row.Plain.find(c);
+        if (at == std::string_view::npos) at = row.Shifted.find(c);
+        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.FirstScan + at);
     }
     return 0;
 }
@@ -63,7 +63,7 @@ bool KeyByName(std::string_view name, std::uint16_t& word) {
 std::uint16_t CharKey(std::uint8_t code) {
     std::uint8_t scan = 0;
     for (const ControlKey& key : kControlKeys)
-        if (key.code == code) scan = key.scan;
+        if (key.Code == code) scan = key.Scan;
     if (scan == 0 && code >= 1 && code <= 26) scan = ScanOf(static_cast<char>('a' + code - 1));
     if (scan == 0 && code > 32 && code < 127) scan = ScanOf(static_cast<char>(code));
     return static_cast<std::uint16_t>(scan << 8 | code);

@@ -15,17 +15,17 @@ constexpr int kKeyBufferWords = 16;  // the BIOS ring holds 15 keys; one slot st
 constexpr std::uint64_t kVerticalEvery = 64;
 
 struct PcState {
-    std::uint8_t colour[kVideoBytes] = {};
-    std::uint8_t mono[kVideoBytes] = {};
-    std::uint8_t mode = 3;
-    Adapter adapter = Adapter::Vga;
-    int cursorCol = 1, cursorRow = 1;
-    std::uint16_t cursorShape = kCursorUnderline;
-    bool holdVertical = false;
-    std::uint64_t statusReads = 0;
-    std::uint8_t shiftFlags = 0;
-    std::uint16_t keys[kKeyBufferWords] = {};
-    int keyHead = 0, keyTail = 0;
+    std::uint8_t Colour[kVideoBytes] = {};
+    std::uint8_t Mono[kVideoBytes] = {};
+    std::uint8_t Mode = 3;
+    Adapter AdapterKind = Adapter::Vga;
+    int CursorCol = 1, CursorRow = 1;
+    std::uint16_t CursorShape = kCursorUnderline;
+    bool HoldVertical = false;
+    std::uint64_t StatusReads = 0;
+    std::uint8_t ShiftFlags = 0;
+    std::uint16_t Keys[kKeyBufferWords] = {};
+    int KeyHead = 0, KeyTail = 0;
 };
 PcState pcs;
 
@@ -40,14 +40,14 @@ void Blank(std::uint8_t* memory) {
 
 void Reset(std::uint8_t mode, Adapter adapter) {
     pcs = PcState{};
-    Blank(pcs.colour);
-    Blank(pcs.mono);
-    pcs.mode = mode;
-    pcs.adapter = adapter;
+    Blank(pcs.Colour);
+    Blank(pcs.Mono);
+    pcs.Mode = mode;
+    pcs.AdapterKind = adapter;
 }
 
 std::uint8_t* VideoMemory(std::uint16_t segment) {
-    return segment == kMonoSegment ? pcs.mono : pcs.colour;
+    return segment == kMonoSegment ? pcs.Mono : pcs.Colour;
 }
 
 void VideoWritten() {
@@ -56,24 +56,24 @@ void VideoWritten() {
     platform::CurrentBackend().Touched();
 }
 
-std::uint16_t ShownSegment() { return pcs.mode == 7 ? kMonoSegment : kColourSegment; }
+std::uint16_t ShownSegment() { return pcs.Mode == 7 ? kMonoSegment : kColourSegment; }
 std::uint8_t* ShownMemory() { return VideoMemory(ShownSegment()); }
 
-std::uint8_t VideoMode() { return pcs.mode; }
+std::uint8_t VideoMode() { return pcs.Mode; }
 
 std::uint8_t BiosGetVideoMode() {
     platform::ServicePoint();
     platform::NoteActivity();
-    return pcs.mode;
+    return pcs.Mode;
 }
 
 // As the BIOS does, a mode set blanks the screen it shows and homes the cursor.
 void BiosSetVideoMode(std::uint8_t mode) {
-    pcs.mode = mode;
+    pcs.Mode = mode;
     Blank(ShownMemory());
-    pcs.cursorCol = 1;
-    pcs.cursorRow = 1;
-    pcs.cursorShape = kCursorUnderline;
+    pcs.CursorCol = 1;
+    pcs.CursorRow = 1;
+    pcs.CursorShape = kCursorUnderline;
     VideoWritten();
 }
 
@@ -95,15 +95,15 @@ void BiosBlankRect(std::uint8_t attr, std::uint8_t top, std::uint8_t left, std::
 }
 
 void BiosSetCursorShape(std::uint16_t shape) {
-    pcs.cursorShape = shape;
+    pcs.CursorShape = shape;
     VideoWritten();
 }
 
-std::uint16_t CursorShape() { return pcs.cursorShape; }
+std::uint16_t CursorShape() { return pcs.CursorShape; }
 
 void BiosEgaInformation(std::uint16_t& cx) {
     platform::NoteActivity();
-    if (pcs.adapter == Adapter::Vga || pcs.adapter == Adapter::Ega) cx = 0x0003;
+    if (pcs.AdapterKind == Adapter::Vga || pcs.AdapterKind == Adapter::Ega) cx = 0x0003;
 }
 
 // The cursor is kept on the screen: the console clips before it calls.
@@ -112,64 +112,64 @@ void SetCursor(int col, int row) {
     if (col > kColumns) col = kColumns;
     if (row < 1) row = 1;
     if (row > kRows) row = kRows;
-    pcs.cursorCol = col;
-    pcs.cursorRow = row;
+    pcs.CursorCol = col;
+    pcs.CursorRow = row;
     VideoWritten();
 }
 
-int CursorCol() { return pcs.cursorCol; }
-int CursorRow() { return pcs.cursorRow; }
+int CursorCol() { return pcs.CursorCol; }
+int CursorRow() { return pcs.CursorRow; }
 
 // 3DAh: off and on horizontal retraces by turns, with a vertical retrace now and then, so
 // that a wait for either ends within three reads.
 std::uint8_t PortIn(std::uint16_t port) {
     if (port != kStatusPort) return 0xFF;
-    std::uint64_t n = pcs.statusReads++;
-    if (pcs.holdVertical) return kStatusVertical | kStatusHorizontal;
+    std::uint64_t n = pcs.StatusReads++;
+    if (pcs.HoldVertical) return kStatusVertical | kStatusHorizontal;
     if (n % kVerticalEvery == kVerticalEvery - 1) return kStatusVertical | kStatusHorizontal;
     return (n % 2 == 1) ? kStatusHorizontal : 0;
 }
 
-void HoldVerticalRetrace(bool hold) { pcs.holdVertical = hold; }
-std::uint64_t StatusPortReads() { return pcs.statusReads; }
+void HoldVerticalRetrace(bool hold) { pcs.HoldVertical = hold; }
+std::uint64_t StatusPortReads() { return pcs.StatusReads; }
 
 std::uint8_t ShiftFlags() {
     platform::ServicePoint();
     platform::CurrentBackend().InputPoint(platform::InputKind::ShiftFlags);
-    return pcs.shiftFlags;
+    return pcs.ShiftFlags;
 }
 
 void SetScrollLock(bool on) {
     if (on) {
-        pcs.shiftFlags |= kScrollLockFlag;
+        pcs.ShiftFlags |= kScrollLockFlag;
     } else {
-        pcs.shiftFlags &= static_cast<std::uint8_t>(~kScrollLockFlag);
+        pcs.ShiftFlags &= static_cast<std::uint8_t>(~kScrollLockFlag);
     }
 }
 
-bool ScrollLock() { return (pcs.shiftFlags & kScrollLockFlag) != 0; }
+bool ScrollLock() { return (pcs.ShiftFlags & kScrollLockFlag) != 0; }
 
 // A full buffer drops the key, as the BIOS does (it beeps).
 void PushKey(std::uint16_t word) {
-    int next = (pcs.keyTail + 1) % kKeyBufferWords;
-    if (next == pcs.keyHead) return;
-    pcs.keys[pcs.keyTail] = word;
-    pcs.keyTail = next;
+    int next = (pcs.KeyTail + 1) % kKeyBufferWords;
+    if (next == pcs.KeyHead) return;
+    pcs.Keys[pcs.KeyTail] = word;
+    pcs.KeyTail = next;
 }
 
 // The back end's wait loops ask this, so a fatal signal is noticed while a key is awaited.
 bool KeyBufferEmpty() {
     platform::ServicePoint();
-    return pcs.keyHead == pcs.keyTail;
+    return pcs.KeyHead == pcs.KeyTail;
 }
 
 std::uint16_t PopKey() {
-    if (pcs.keyHead == pcs.keyTail) return 0;
-    std::uint16_t word = pcs.keys[pcs.keyHead];
-    pcs.keyHead = (pcs.keyHead + 1) % kKeyBufferWords;
+    if (pcs.KeyHead == pcs.KeyTail) return 0;
+    std::uint16_t word = pcs.Keys[pcs.KeyHead];
+    pcs.KeyHead = (pcs.KeyHead + 1) % kKeyBufferWords;
     return word;
 }
 
-void ClearKeyBuffer() { pcs.keyHead = pcs.keyTail = 0; }
+void ClearKeyBuffer() { pcs.KeyHead = pcs.KeyTail = 0; }
 
 }  // namespace pc

@@ -12,11 +12,11 @@ namespace keyscript {
 namespace {
 
 struct Parser {
-    std::string_view s;
-    std::size_t at = 0;
-    int line = 1;
-    std::vector<Action>* out = nullptr;
-    std::string error;
+    std::string_view S;
+    std::size_t At = 0;
+    int Line = 1;
+    std::vector<Action>* Out = nullptr;
+    std::string Error;
 };
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -25,29 +25,29 @@ bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 // GCC 12 at -O3 wrongly reports overlapping copies when text is put in front of a
 // temporary string.
 bool Fail(Parser& p, std::initializer_list<std::string_view> fault) {
-    if (!p.error.empty()) return false;
-    p.error = "line ";
-    p.error += std::to_string(p.line);
-    p.error += ": ";
-    for (std::string_view piece : fault) p.error += piece;
+    if (!p.Error.empty()) return false;
+    p.Error = "line ";
+    p.Error += std::to_string(p.Line);
+    p.Error += ": ";
+    for (std::string_view piece : fault) p.Error += piece;
     return false;
 }
 
 void SkipSpaces(Parser& p) {
-    while (p.at < p.s.size() && (Space(p.s[p.at]) && p.s[p.at] != '\n')) ++p.at;
+    while (p.At < p.S.size() && (Space(p.S[p.At]) && p.S[p.At] != '\n')) ++p.At;
 }
 
 // Skips blanks, line ends and comments up to the next token.
 void SkipGap(Parser& p) {
-    while (p.at < p.s.size()) {
-        char c = p.s[p.at];
+    while (p.At < p.S.size()) {
+        char c = p.S[p.At];
         if (c == '\n') {
-            ++p.line;
-            ++p.at;
+            ++p.Line;
+            ++p.At;
         } else if (Space(c)) {
-            ++p.at;
+            ++p.At;
         } else if (c == '#') {
-            while (p.at < p.s.size() && p.s[p.at] != '\n') ++p.at;
+            while (p.At < p.S.size() && p.S[p.At] != '\n') ++p.At;
         } else {
             return;
         }
@@ -56,9 +56,9 @@ void SkipGap(Parser& p) {
 
 // The token that starts here, up to the next blank, for a message.
 std::string TokenHere(const Parser& p) {
-    std::size_t end = p.at;
-    while (end < p.s.size() && !Space(p.s[end])) ++end;
-    return std::string(p.s.substr(p.at, end - p.at));
+    std::size_t end = p.At;
+    while (end < p.S.size() && !Space(p.S[end])) ++end;
+    return std::string(p.S.substr(p.At, end - p.At));
 }
 
 int HexValue(char c) {
@@ -68,8 +68,8 @@ int HexValue(char c) {
 }
 
 bool Escape(Parser& p, std::string& bytes) {
-    if (p.at >= p.s.size()) return Fail(p, {"unterminated text"});
-    char c = p.s[p.at++];
+    if (p.At >= p.S.size()) return Fail(p, {"unterminated text"});
+    char c = p.S[p.At++];
     switch (c) {
         case '"': bytes += '"'; return true;
         case '\\': bytes += '\\'; return true;
@@ -80,10 +80,10 @@ bool Escape(Parser& p, std::string& bytes) {
         case 'x': break;
         default: return Fail(p, {"unknown escape \\", std::string_view(&c, 1)});
     }
-    int high = p.at < p.s.size() ? HexValue(p.s[p.at]) : -1;
-    int low = p.at + 1 < p.s.size() ? HexValue(p.s[p.at + 1]) : -1;
+    int high = p.At < p.S.size() ? HexValue(p.S[p.At]) : -1;
+    int low = p.At + 1 < p.S.size() ? HexValue(p.S[p.At + 1]) : -1;
     if (high < 0 || low < 0) return Fail(p, {"\\x needs two hexadecimal digits"});
-    p.at += 2;
+    p.At += 2;
     bytes += static_cast<char>(high * 16 + low);
     return true;
 }
@@ -97,9 +97,9 @@ std::size_t Utf8Length(unsigned char lead) {
 
 // One character as the script wrote it (UTF-8), as its code page 437 byte.
 bool Character(Parser& p, std::string& bytes) {
-    std::size_t n = Utf8Length(static_cast<unsigned char>(p.s[p.at]));
-    std::string_view ch = p.s.substr(p.at, n);
-    p.at += ch.size();
+    std::size_t n = Utf8Length(static_cast<unsigned char>(p.S[p.At]));
+    std::string_view ch = p.S.substr(p.At, n);
+    p.At += ch.size();
     std::string code = cp437::FromUtf8(ch);
     if (code.size() != 1 || (code == "?" && ch != "?"))
         return Fail(p, {"\"", ch, "\" is no code page 437 character"});
@@ -109,20 +109,20 @@ bool Character(Parser& p, std::string& bytes) {
 
 // A quoted text from its opening quote; gives its bytes in code page 437.
 bool Quoted(Parser& p, std::string& bytes, std::string& written) {
-    std::size_t start = ++p.at;
+    std::size_t start = ++p.At;
     while (true) {
-        if (p.at >= p.s.size() || p.s[p.at] == '\n') return Fail(p, {"unterminated text"});
-        char c = p.s[p.at];
+        if (p.At >= p.S.size() || p.S[p.At] == '\n') return Fail(p, {"unterminated text"});
+        char c = p.S[p.At];
         if (c == '"') break;
         if (c == '\\') {
-            ++p.at;
+            ++p.At;
             if (!Escape(p, bytes)) return false;
         } else if (!Character(p, bytes)) {
             return false;
         }
     }
-    written = std::string(p.s.substr(start, p.at - start));
-    ++p.at;
+    written = std::string(p.S.substr(start, p.At - start));
+    ++p.At;
     return true;
 }
 
@@ -130,9 +130,9 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
             std::uint32_t& value) {
     SkipSpaces(p);
     std::uint64_t n = 0;
-    std::size_t start = p.at;
-    while (p.at < p.s.size() && ascii::IsDigit(p.s[p.at]) && n <= high) n = n * 10 + (p.s[p.at++] - '0');
-    if (p.at == start || n < low || n > high || (p.at < p.s.size() && ascii::IsDigit(p.s[p.at])))
+    std::size_t start = p.At;
+    while (p.At < p.S.size() && ascii::IsDigit(p.S[p.At]) && n <= high) n = n * 10 + (p.S[p.At++] - '0');
+    if (p.At == start || n < low || n > high || (p.At < p.S.size() && ascii::IsDigit(p.S[p.At])))
         return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
                         std::to_string(high)});
     value = static_cast<std::uint32_t>(n);
@@ -141,8 +141,8 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
 
 bool Close(Parser& p, std::string_view word) {
     SkipSpaces(p);
-    if (p.at < p.s.size() && p.s[p.at] == '>') {
-        ++p.at;
+    if (p.At < p.S.size() && p.S[p.At] == '>') {
+        ++p.At;
         return true;
     }
     return Fail(p, {"<", word, " ...> is not closed with >"});
@@ -156,8 +156,8 @@ Action Of(ActionKind kind, std::uint16_t word = 0) {
 }
 
 void Add(Parser& p, Action a) {
-    a.Line = p.line;
-    p.out->push_back(std::move(a));
+    a.Line = p.Line;
+    p.Out->push_back(std::move(a));
 }
 
 bool Text(Parser& p) {
@@ -187,7 +187,7 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
         Add(p, std::move(a));
     } else if (ascii::SameWord(word, "until")) {
         SkipSpaces(p);
-        if (p.at >= p.s.size() || p.s[p.at] != '"') return Fail(p, {"<until> needs a quoted text"});
+        if (p.At >= p.S.size() || p.S[p.At] != '"') return Fail(p, {"<until> needs a quoted text"});
         Action a = Of(ActionKind::Until);
         if (!Quoted(p, a.Text, a.Written) || !Close(p, word)) return false;
         if (a.Text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
@@ -199,14 +199,14 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
 }
 
 bool Angle(Parser& p) {
-    std::size_t tokenStart = p.at;
-    std::size_t start = ++p.at;
-    while (p.at < p.s.size() && !Space(p.s[p.at]) && p.s[p.at] != '>') ++p.at;
-    std::string_view word = p.s.substr(start, p.at - start);
+    std::size_t tokenStart = p.At;
+    std::size_t start = ++p.At;
+    while (p.At < p.S.size() && !Space(p.S[p.At]) && p.S[p.At] != '>') ++p.At;
+    std::string_view word = p.S.substr(start, p.At - start);
     bool known = false;
     if (!WordWithArgument(p, word, known)) return false;
     if (known) return true;
-    bool closed = p.at < p.s.size() && p.s[p.at] == '>';
+    bool closed = p.At < p.S.size() && p.S[p.At] == '>';
     std::uint16_t key = 0;
     if (closed && ascii::SameWord(word, "ScrollLock")) {
         Add(p, Of(ActionKind::ScrollLock));
@@ -215,10 +215,10 @@ bool Angle(Parser& p) {
     } else if (closed && keycodes::KeyByName(word, key)) {
         Add(p, Of(ActionKind::Key, key));
     } else {
-        p.at = tokenStart;
+        p.At = tokenStart;
         return Fail(p, {"unknown token ", TokenHere(p)});
     }
-    ++p.at;
+    ++p.At;
     return true;
 }
 
@@ -226,14 +226,14 @@ bool Angle(Parser& p) {
 
 bool Parse(std::string_view script, std::vector<Action>& out, std::string& error) {
     Parser p;
-    p.s = script;
-    p.out = &out;
+    p.S = script;
+    p.Out = &out;
     out.clear();
-    for (SkipGap(p); p.at < p.s.size(); SkipGap(p)) {
-        char c = p.s[p.at];
+    for (SkipGap(p); p.At < p.S.size(); SkipGap(p)) {
+        char c = p.S[p.At];
         bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, {"unknown token ", TokenHere(p)});
         if (!ok) {
-            error = p.error;
+            error = p.Error;
             out.clear();
             return false;
         }

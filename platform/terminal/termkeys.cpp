@@ -20,7 +20,7 @@ enum class Ext : std::uint8_t {
 // order of the table; Alt wins over Ctrl, Ctrl over Shift, as in the BIOS).  0: the
 // classic key read never delivers it.
 struct ExtScans {
-    std::uint8_t plain, shift, ctrl, alt;
+    std::uint8_t Plain, Shift, Ctrl, Alt;
 };
 constexpr ExtScans kExtScans[] = {
     {59, 84, 94, 104},   // F1
@@ -54,8 +54,8 @@ constexpr unsigned kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
 // Final letters of CSI and SS3 sequences.
 struct LetterFinal {
-    char final;
-    Ext key;
+    char Final;
+    Ext Key;
 };
 constexpr LetterFinal kLetterFinals[] = {
     {'A', Ext::Up},     {'B', Ext::Down}, {'C', Ext::Right}, {'D', Ext::Left},
@@ -65,8 +65,8 @@ constexpr LetterFinal kLetterFinals[] = {
 
 // CSI n ~ (xterm, VT220, rxvt and the Linux console share these numbers).
 struct TildeKey {
-    unsigned number;
-    Ext key;
+    unsigned Number;
+    Ext Key;
 };
 constexpr TildeKey kTildeKeys[] = {
     {1, Ext::Home},  {2, Ext::Ins},  {3, Ext::Del},  {4, Ext::End},  {5, Ext::PgUp},
@@ -81,8 +81,8 @@ constexpr std::uint16_t kCtrlAt = 0x0300;  // Ctrl-@ (NUL): the extended key Ctr
 
 // Alt with a control byte: the keys a terminal sends Esc before.
 struct ControlKey {
-    std::uint8_t code;
-    std::uint16_t word;
+    std::uint8_t Code;
+    std::uint16_t Word;
 };
 constexpr ControlKey kAltControlKeys[] = {
     {8, 0x0E00},    // Alt-Backspace (a terminal whose Backspace sends ^H)
@@ -105,10 +105,10 @@ std::uint16_t Word(std::uint8_t scan, std::uint8_t code) {
 Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
     if (key == Ext::F12) return {Kind::ScrollLock, 0, used};
     const ExtScans& s = kExtScans[static_cast<int>(key)];
-    std::uint8_t scan = (mods & (kAlt | kMeta)) ? s.alt
-                        : (mods & kCtrl)        ? s.ctrl
-                        : (mods & kShift)       ? s.shift
-                                                : s.plain;
+    std::uint8_t scan = (mods & (kAlt | kMeta)) ? s.Alt
+                        : (mods & kCtrl)        ? s.Ctrl
+                        : (mods & kShift)       ? s.Shift
+                                                : s.Plain;
     if (scan == 0) return IgnoredOf(used);
     return KeyOf(Word(scan, 0), used);
 }
@@ -116,7 +116,7 @@ Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
 // Alt with a byte: the word, or 0 when the PC has no such key.
 std::uint16_t AltKey(std::uint8_t c) {
     for (const ControlKey& k : kAltControlKeys)
-        if (k.code == c) return k.word;
+        if (k.Code == c) return k.Word;
     if (c == ' ') return keycodes::CharKey(c);  // the BIOS keeps the blank with Alt
     if (c <= ' ' || c >= 0x7F) return 0;
     std::uint8_t scan = static_cast<std::uint8_t>(keycodes::CharKey(c) >> 8);
@@ -128,8 +128,8 @@ std::uint16_t AltKey(std::uint8_t c) {
 
 bool LetterKey(char final, Ext& key) {
     for (const LetterFinal& f : kLetterFinals)
-        if (f.final == final) {
-            key = f.key;
+        if (f.Final == final) {
+            key = f.Key;
             return true;
         }
     return false;
@@ -137,8 +137,8 @@ bool LetterKey(char final, Ext& key) {
 
 bool TildeNumberKey(unsigned number, Ext& key) {
     for (const TildeKey& t : kTildeKeys)
-        if (t.number == number) {
-            key = t.key;
+        if (t.Number == number) {
+            key = t.Key;
             return true;
         }
     return false;
@@ -157,13 +157,13 @@ Decoded Unfinished(std::string_view b, bool final) {
 
 // The numeric parameters of a CSI sequence: "n;m" (sub-parameters after ':' ignored).
 struct CsiParams {
-    unsigned first = 0, second = 0;
-    bool hasFirst = false, hasSecond = false, privateMarker = false;
+    unsigned First = 0, Second = 0;
+    bool HasFirst = false, HasSecond = false, PrivateMarker = false;
 };
 
 CsiParams ParseParams(std::string_view p) {
     CsiParams out;
-    if (!p.empty() && p[0] >= '<' && p[0] <= '?') out.privateMarker = true;
+    if (!p.empty() && p[0] >= '<' && p[0] <= '?') out.PrivateMarker = true;
     unsigned field = 0;
     bool sub = false;
     for (char c : p) {
@@ -173,8 +173,8 @@ CsiParams ParseParams(std::string_view p) {
         } else if (c == ':') {
             sub = true;
         } else if (c >= '0' && c <= '9' && !sub && field < 2) {
-            unsigned& v = field == 0 ? out.first : out.second;
-            (field == 0 ? out.hasFirst : out.hasSecond) = true;
+            unsigned& v = field == 0 ? out.First : out.Second;
+            (field == 0 ? out.HasFirst : out.HasSecond) = true;
             if (v < 10000) v = v * 10 + static_cast<unsigned>(c - '0');
         }
     }
@@ -182,14 +182,14 @@ CsiParams ParseParams(std::string_view p) {
 }
 
 unsigned ModifierBits(const CsiParams& p) {
-    return p.hasSecond && p.second >= 1 ? p.second - 1 : 0;
+    return p.HasSecond && p.Second >= 1 ? p.Second - 1 : 0;
 }
 
 // A complete CSI sequence: parameters `p`, intermediates present or not, final byte.
 Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods,
                std::size_t used) {
     CsiParams params = ParseParams(p);
-    if (params.privateMarker || intermediates) return IgnoredOf(used);
+    if (params.PrivateMarker || intermediates) return IgnoredOf(used);
     mods |= ModifierBits(params);
     Ext key{};
     switch (final) {
@@ -198,7 +198,7 @@ Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods
             if (final == '$') mods |= kShift;
             if (final == '^') mods |= kCtrl;
             if (final == '@') mods |= kCtrl | kShift;
-            if (!TildeNumberKey(params.first, key)) return IgnoredOf(used);
+            if (!TildeNumberKey(params.First, key)) return IgnoredOf(used);
             return ExtendedKey(key, mods, used);
         }
         case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key

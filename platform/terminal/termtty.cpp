@@ -26,21 +26,21 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
 struct TtyState {
-    bool open = false;
-    struct termios saved {};
-    struct termios raw {};
-    struct sigaction oldWinch {};
-    struct sigaction oldStop {};
-    termcaps::Caps caps;
-    std::string enter;  // sent at Open
-    std::string leave;  // sent at Close: undoes `enter` and every mode the encoder set
-    std::string ring = "\a";
-    bool notConsole = false;  // the keyboard LED query failed once: not a virtual console
+    bool Open = false;
+    struct termios Saved {};
+    struct termios Raw {};
+    struct sigaction OldWinch {};
+    struct sigaction OldStop {};
+    termcaps::Caps Caps;
+    std::string Enter;  // sent at Open
+    std::string Leave;  // sent at Close: undoes `Enter` and every mode the encoder set
+    std::string Ring = "\a";
+    bool NotConsole = false;  // the keyboard LED query failed once: not a virtual console
     // The enter and leave sequences for signal handlers, which must not touch std::string.
-    char emergency[256] = {};
-    std::size_t emergencyLength = 0;
-    char reenter[64] = {};
-    std::size_t reenterLength = 0;
+    char Emergency[256] = {};
+    std::size_t EmergencyLength = 0;
+    char Reenter[64] = {};
+    std::size_t ReenterLength = 0;
 };
 TtyState tty;
 
@@ -65,8 +65,8 @@ void OnStop(int) {
     int saved = errno;
     bool ours = active != 0;
     if (ours) {
-        WriteRaw(tty.emergency, tty.emergencyLength);
-        tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
+        WriteRaw(tty.Emergency, tty.EmergencyLength);
+        tcsetattr(STDIN_FILENO, TCSANOW, &tty.Saved);
     }
     hostsignal::RaiseWithDefaultAction(SIGTSTP);
     // Continued.
@@ -75,8 +75,8 @@ void OnStop(int) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
     if (ours && active) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.raw);
-        WriteRaw(tty.reenter, tty.reenterLength);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.Raw);
+        WriteRaw(tty.Reenter, tty.ReenterLength);
         resized = 1;  // the next frame redraws everything
     }
     errno = saved;
@@ -102,23 +102,23 @@ void LoadCaps() {
     std::string noMargin, margin;
     if (setupterm(nullptr, kOut, &err) == OK) {
         int colours = tigetnum("colors");
-        tty.caps.Colours = colours > 0 ? colours : 0;
+        tty.Caps.Colours = colours > 0 ? colours : 0;
         smcup = Cap("smcup");
         rmcup = Cap("rmcup");
         std::string ss = Cap("Ss"), civis = Cap("civis"), cnorm = Cap("cnorm");
         std::string cvvis = Cap("cvvis"), bel = Cap("bel");
-        if (!civis.empty()) tty.caps.CursorHide = civis;
+        if (!civis.empty()) tty.Caps.CursorHide = civis;
         if (!ss.empty()) {
             // DECSCUSR: 3 blinking underline, 1 blinking block, 0 the user's own shape.
-            tty.caps.CursorUnderline = CapWith(ss, 3);
-            tty.caps.CursorBlock = CapWith(ss, 1);
+            tty.Caps.CursorUnderline = CapWith(ss, 3);
+            tty.Caps.CursorBlock = CapWith(ss, 1);
             cursorReset = CapWith(ss, 0);
         } else {
-            tty.caps.CursorUnderline = cnorm;
-            tty.caps.CursorBlock = cvvis.empty() ? cnorm : cvvis;
+            tty.Caps.CursorUnderline = cnorm;
+            tty.Caps.CursorBlock = cvvis.empty() ? cnorm : cvvis;
             cursorReset = cnorm;
         }
-        if (!bel.empty()) tty.ring = bel;
+        if (!bel.empty()) tty.Ring = bel;
         // A terminal that scrolls as soon as its last cell is written gets no auto-margin
         // while the PC's screen fills it.
         if (tigetflag("am") == 1 && tigetflag("xenl") != 1) {
@@ -127,10 +127,10 @@ void LoadCaps() {
         }
         del_curterm(cur_term);
     }
-    tty.enter = smcup + noMargin;
+    tty.Enter = smcup + noMargin;
     // Without an alternate screen the PC's picture would stay behind: wipe it.
     std::string wipe = rmcup.empty() ? "\x1b[H\x1b[2J" : "";
-    tty.leave = "\x1b[0m" + wipe + margin + tty.caps.CursorShow + cursorReset + rmcup;
+    tty.Leave = "\x1b[0m" + wipe + margin + tty.Caps.CursorShow + cursorReset + rmcup;
 }
 
 void KeepCopy(const std::string& from, char* to, std::size_t room, std::size_t& length) {
@@ -157,59 +157,59 @@ void WatchSignals() {
     sa.sa_handler = OnWinch;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a blocked wait for keys wakes up to redraw
-    sigaction(SIGWINCH, &sa, &tty.oldWinch);
+    sigaction(SIGWINCH, &sa, &tty.OldWinch);
     sa.sa_handler = OnStop;
-    sigaction(SIGTSTP, &sa, &tty.oldStop);
+    sigaction(SIGTSTP, &sa, &tty.OldStop);
 }
 
 }  // namespace
 
 bool Open(std::string& error) {
-    if (tty.open) return true;
+    if (tty.Open) return true;
     if (!isatty(kIn) || !isatty(kOut)) {
         error = "DOS_CONSOLE: standard input and output are not a terminal";
         return false;
     }
-    if (tcgetattr(kIn, &tty.saved) != 0) {
+    if (tcgetattr(kIn, &tty.Saved) != 0) {
         error = std::string("DOS_CONSOLE: cannot read the terminal's settings: ") +
                 std::strerror(errno);
         return false;
     }
     LoadCaps();
-    KeepCopy(tty.leave, tty.emergency, sizeof tty.emergency, tty.emergencyLength);
-    KeepCopy(tty.enter, tty.reenter, sizeof tty.reenter, tty.reenterLength);
-    tty.raw = RawMode(tty.saved);
-    if (tcsetattr(kIn, TCSADRAIN, &tty.raw) != 0) {
+    KeepCopy(tty.Leave, tty.Emergency, sizeof tty.Emergency, tty.EmergencyLength);
+    KeepCopy(tty.Enter, tty.Reenter, sizeof tty.Reenter, tty.ReenterLength);
+    tty.Raw = RawMode(tty.Saved);
+    if (tcsetattr(kIn, TCSADRAIN, &tty.Raw) != 0) {
         error = std::string("DOS_CONSOLE: cannot set the terminal up: ") + std::strerror(errno);
         return false;
     }
     WatchSignals();
-    tty.open = true;
+    tty.Open = true;
     active = 1;
-    Write(tty.enter);
+    Write(tty.Enter);
     return true;
 }
 
 void Close() {
-    if (!tty.open) return;
+    if (!tty.Open) return;
     if (active) {  // else a fatal signal has given the terminal back already
         active = 0;
-        Write(tty.leave);
-        tcsetattr(kIn, TCSADRAIN, &tty.saved);
+        Write(tty.Leave);
+        tcsetattr(kIn, TCSADRAIN, &tty.Saved);
     }
-    sigaction(SIGWINCH, &tty.oldWinch, nullptr);
-    sigaction(SIGTSTP, &tty.oldStop, nullptr);
-    tty.open = false;
+    sigaction(SIGWINCH, &tty.OldWinch, nullptr);
+    sigaction(SIGTSTP, &tty.OldStop, nullptr);
+    tty.Open = false;
 }
 
 void EmergencyClose() {
     if (!active) return;
     active = 0;
-    WriteRaw(tty.emergency, tty.emergencyLength);
-    tcsetattr(kIn, TCSANOW, &tty.saved);
+    WriteRaw(tty.Emergency, tty.EmergencyLength);
+    tcsetattr(kIn, TCSANOW, &tty.Saved);
 }
 
-const termcaps::Caps& Caps() { return tty.caps; }
+const termcaps::Caps& Caps() { return tty.Caps; }
 
 void Size(int& cols, int& rows) {
     struct winsize ws {};
@@ -245,7 +245,7 @@ void Write(std::string_view bytes) {
     }
 }
 
-void Bell() { Write(tty.ring); }
+void Bell() { Write(tty.Ring); }
 
 ReadResult Read(std::string& into, int timeoutMs) {
     struct pollfd pfd {kIn, POLLIN, 0};
@@ -261,10 +261,10 @@ ReadResult Read(std::string& into, int timeoutMs) {
 }
 
 int ScrollLockLed() {
-    if (tty.notConsole) return -1;
+    if (tty.NotConsole) return -1;
     char flags = 0;
     if (ioctl(kIn, KDGKBLED, &flags) != 0 && ioctl(kIn, KDGETLED, &flags) != 0) {
-        tty.notConsole = true;
+        tty.NotConsole = true;
         return -1;
     }
     return (flags & LED_SCR) ? 1 : 0;

@@ -17,17 +17,17 @@ constexpr std::string_view kReadError = "I/O error reading from";  // no blank b
 // The window of the target held in the search buffer: BufferValid bytes that end at file
 // offset BufferEnd.  Only meaningful during FindInstallArea.
 struct SearchWindow {
-    std::uint8_t* buffer = nullptr;
-    std::uint16_t bufferValid = 0;
-    std::uint32_t bufferEnd = 0;
+    std::uint8_t* Buffer = nullptr;
+    std::uint16_t BufferValid = 0;
+    std::uint32_t BufferEnd = 0;
 };
 SearchWindow window;
 
 // The area as LoadInstallArea read it.  A write-back that fails partway puts these bytes
 // back, so that the target holds either its old area or the whole new one.
 struct FoundArea {
-    InstallArea bytes{};
-    std::uint32_t offset = 0;  // 0: no area read yet
+    InstallArea Bytes{};
+    std::uint32_t Offset = 0;  // 0: no area read yet
 };
 FoundArea found;
 
@@ -48,23 +48,23 @@ std::uint16_t ReadTarget(std::uint8_t* destination, std::uint16_t count) {
 // the file behind them, so that a marker straddling two windows is still found whole.
 // False at the end of the file.
 bool NextWindow(std::uint16_t keep) {
-    std::memmove(window.buffer, window.buffer + window.bufferValid - keep, keep);
+    std::memmove(window.Buffer, window.Buffer + window.BufferValid - keep, keep);
     std::uint16_t got =
-        ReadTarget(window.buffer + keep, static_cast<std::uint16_t>(kSearchBufferSize - keep));
+        ReadTarget(window.Buffer + keep, static_cast<std::uint16_t>(kSearchBufferSize - keep));
     if (got == 0) return false;
-    window.bufferEnd += got;
-    window.bufferValid = static_cast<std::uint16_t>(got + keep);
+    window.BufferEnd += got;
+    window.BufferValid = static_cast<std::uint16_t>(got + keep);
     return true;
 }
 
 // Puts back the found area's bytes that a failed write-back of `moved` bytes at the offset
 // may have changed.  Best effort: the error message follows whatever happens here.
 void PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
-    if (found.offset == 0 || offset != found.offset || moved == 0) return;
+    if (found.Offset == 0 || offset != found.Offset || moved == 0) return;
     dos::Seek(TargetFile, offset);
     if (dos::IoResult() != 0) return;
     std::uint16_t back = 0;
-    dos::BlockWrite(TargetFile, found.bytes.data(),
+    dos::BlockWrite(TargetFile, found.Bytes.data(),
                     static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize)), back);
     dos::IoResult();
 }
@@ -77,7 +77,7 @@ bool OpenTargetFile(std::string_view name, dos::File& file) {
     return dos::IoResult() == 0;
 }
 
-void UseSearchBuffer(std::uint8_t* block) { window.buffer = block; }
+void UseSearchBuffer(std::uint8_t* block) { window.Buffer = block; }
 
 int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view pattern) {
     std::size_t length = pattern.size();
@@ -98,17 +98,17 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
     const auto length = static_cast<std::uint16_t>(marker.size());
     const auto keep = static_cast<std::uint16_t>(length + 1);
     SeekForReading(0);
-    window.bufferValid = ReadTarget(window.buffer, kSearchBufferSize);
-    window.bufferEnd = window.bufferValid;
-    int at = SearchBuffer(window.buffer, window.bufferValid, marker);
+    window.BufferValid = ReadTarget(window.Buffer, kSearchBufferSize);
+    window.BufferEnd = window.BufferValid;
+    int at = SearchBuffer(window.Buffer, window.BufferValid, marker);
     while (at == kNotFound) {
-        if (window.bufferValid < keep || !NextWindow(keep)) return 0;
-        at = SearchBuffer(window.buffer, window.bufferValid, marker);
+        if (window.BufferValid < keep || !NextWindow(keep)) return 0;
+        at = SearchBuffer(window.Buffer, window.BufferValid, marker);
     }
     auto p = static_cast<std::uint32_t>(at);
-    std::uint32_t offset = (window.bufferEnd - window.bufferValid) + p + length;
-    if (p + length + count <= window.bufferValid) {
-        std::memcpy(destination, window.buffer + p + length, count);
+    std::uint32_t offset = (window.BufferEnd - window.BufferValid) + p + length;
+    if (p + length + count <= window.BufferValid) {
+        std::memcpy(destination, window.Buffer + p + length, count);
     } else {
         SeekForReading(offset);
         if (ReadTarget(destination, count) < count)
@@ -124,8 +124,8 @@ std::uint32_t LoadInstallArea(InstallArea& destination) {
                                                destination[kListSizeOffset + 1] << 8);
     if (listSize != kExpectedListSize)
         Fatal(String("Command list is wrong size. ") + TargetName + " may be corrupted.");
-    found.bytes = destination;
-    found.offset = offset;
+    found.Bytes = destination;
+    found.Offset = offset;
     return offset;
 }
 

@@ -78,12 +78,12 @@ bool Sequence(const std::string& text, Entry& entry, std::string& bad) {
     std::string s = Trim(text);
     entry = Entry{};
     if (s.empty() || s == "-") return true;
-    if (s == "~0") { entry.kind = Entry::Empty; return true; }
+    if (s == "~0") { entry.Type = Entry::Empty; return true; }
     std::istringstream words(s);
     std::string t;
-    entry.kind = Entry::Bytes;
+    entry.Type = Entry::Bytes;
     while (words >> t) {
-        if (!Token(t, entry.bytes)) { bad = t; return false; }
+        if (!Token(t, entry.Keys)) { bad = t; return false; }
     }
     return true;
 }
@@ -122,8 +122,8 @@ bool Parse(const std::string& text, Layout& layout, std::string& error) {
         std::string primary = bar == std::string::npos ? rest : rest.substr(0, bar);
         std::string secondary = bar == std::string::npos ? "" : rest.substr(bar + 1);
         std::string bad;
-        if (!Sequence(primary, layout.primary[slot], bad) ||
-            !Sequence(secondary, layout.secondary[slot], bad)) {
+        if (!Sequence(primary, layout.Primary[slot], bad) ||
+            !Sequence(secondary, layout.Secondary[slot], bad)) {
             error = where + "unknown key \"" + bad + "\"";
             return false;
         }
@@ -135,12 +135,12 @@ bool Pack(const std::array<Entry, kSlots>& entries, std::uint8_t tailFill,
           std::array<std::uint8_t, 300>& list) {
     std::string packed;
     for (const Entry& e : entries) {
-        switch (e.kind) {
+        switch (e.Type) {
             case Entry::NoKey: packed += "\x01\xFF"; break;
             case Entry::Empty: packed += '\0'; break;
             case Entry::Bytes:
-                packed += static_cast<char>(e.bytes.size());
-                packed += e.bytes;
+                packed += static_cast<char>(e.Keys.size());
+                packed += e.Keys;
                 break;
         }
     }

@@ -14,13 +14,13 @@ constexpr int kSlots = 63;
 // One list entry as it will be stored: the bytes after the length byte, or the no-key
 // entry, or an entry of length 0.
 struct Entry {
-    enum Kind { NoKey, Empty, Bytes } kind = NoKey;
-    std::string bytes;
+    enum Kind { NoKey, Empty, Bytes } Type = NoKey;
+    std::string Keys;
 };
 
 struct Layout {
-    std::array<Entry, kSlots> primary;
-    std::array<Entry, kSlots> secondary;
+    std::array<Entry, kSlots> Primary;
+    std::array<Entry, kSlots> Secondary;
 };
 
 // Parses a layout text; false with a message naming the line on a fault.

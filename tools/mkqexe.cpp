@@ -40,18 +40,18 @@ constexpr const char* kUsage =
     "  --seed N           seed of the filler bytes (default 1)\n";
 
 struct Options {
-    std::string output;
-    std::string layoutPath;
-    std::size_t at = 4096;
-    std::size_t trailer = 2048;
-    unsigned listSize = 300;
-    long secondMarker = -1;
-    long cut = -1;
-    bool noMarker = false;
-    std::uint8_t tailFill = 0;
-    std::uint8_t opaque = 0xA0;
-    bool overflow = false;
-    std::uint32_t seed = 1;
+    std::string Output;
+    std::string LayoutPath;
+    std::size_t At = 4096;
+    std::size_t Trailer = 2048;
+    unsigned ListSize = 300;
+    long SecondMarker = -1;
+    long Cut = -1;
+    bool NoMarker = false;
+    std::uint8_t TailFill = 0;
+    std::uint8_t Opaque = 0xA0;
+    bool Overflow = false;
+    std::uint32_t Seed = 1;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -74,23 +74,23 @@ Options ParseOptions(int argc, char** argv) {
             if (i + 1 >= argc) Fail(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--layout") o.layoutPath = value();
-        else if (a == "--at") o.at = Number(value(), 0, a);
-        else if (a == "--trailer") o.trailer = Number(value(), 0, a);
-        else if (a == "--list-size") o.listSize = static_cast<unsigned>(Number(value(), 0, a) & 0xFFFF);
-        else if (a == "--second-marker") o.secondMarker = static_cast<long>(Number(value(), 0, a));
-        else if (a == "--cut") o.cut = static_cast<long>(Number(value(), 0, a));
-        else if (a == "--no-marker") o.noMarker = true;
-        else if (a == "--tail-fill") o.tailFill = static_cast<std::uint8_t>(Number(value(), 16, a));
-        else if (a == "--opaque") o.opaque = static_cast<std::uint8_t>(Number(value(), 16, a));
-        else if (a == "--overflow") o.overflow = true;
-        else if (a == "--seed") o.seed = static_cast<std::uint32_t>(Number(value(), 0, a));
+        if (a == "--layout") o.LayoutPath = value();
+        else if (a == "--at") o.At = Number(value(), 0, a);
+        else if (a == "--trailer") o.Trailer = Number(value(), 0, a);
+        else if (a == "--list-size") o.ListSize = static_cast<unsigned>(Number(value(), 0, a) & 0xFFFF);
+        else if (a == "--second-marker") o.SecondMarker = static_cast<long>(Number(value(), 0, a));
+        else if (a == "--cut") o.Cut = static_cast<long>(Number(value(), 0, a));
+        else if (a == "--no-marker") o.NoMarker = true;
+        else if (a == "--tail-fill") o.TailFill = static_cast<std::uint8_t>(Number(value(), 16, a));
+        else if (a == "--opaque") o.Opaque = static_cast<std::uint8_t>(Number(value(), 16, a));
+        else if (a == "--overflow") o.Overflow = true;
+        else if (a == "--seed") o.Seed = static_cast<std::uint32_t>(Number(value(), 0, a));
         else if (a == "--help" || a == "-h") { std::cout << kUsage; std::exit(0); }
         else if (!a.empty() && a[0] == '-') Fail("unknown option " + a + "\n" + kUsage);
-        else if (o.output.empty()) o.output = a;
+        else if (o.Output.empty()) o.Output = a;
         else Fail("only one output file");
     }
-    if (o.output.empty()) Fail(std::string("no output file\n") + kUsage);
+    if (o.Output.empty()) Fail(std::string("no output file\n") + kUsage);
     return o;
 }
 
@@ -105,16 +105,16 @@ std::string ReadLayoutText(const std::string& path) {
 // The 634 bytes of an area: ListSize, the secondary list, the opaque bytes, the primary list.
 std::vector<std::uint8_t> BuildArea(const keylayout::Layout& layout, const Options& o) {
     std::vector<std::uint8_t> area(kAreaSize);
-    area[0] = static_cast<std::uint8_t>(o.listSize & 0xFF);
-    area[1] = static_cast<std::uint8_t>(o.listSize >> 8);
+    area[0] = static_cast<std::uint8_t>(o.ListSize & 0xFF);
+    area[1] = static_cast<std::uint8_t>(o.ListSize >> 8);
     std::array<std::uint8_t, 300> list{};
-    bool fits = keylayout::Pack(layout.secondary, o.tailFill, list);
+    bool fits = keylayout::Pack(layout.Secondary, o.TailFill, list);
     std::copy(list.begin(), list.end(), area.begin() + kSecondaryOffset);
-    fits = keylayout::Pack(layout.primary, o.tailFill, list) && fits;
+    fits = keylayout::Pack(layout.Primary, o.TailFill, list) && fits;
     std::copy(list.begin(), list.end(), area.begin() + kPrimaryOffset);
-    if (!fits && !o.overflow) Fail("the key lists need more than 300 bytes (see --overflow)");
+    if (!fits && !o.Overflow) Fail("the key lists need more than 300 bytes (see --overflow)");
     for (std::size_t i = 0; i < kOpaqueSize; ++i)
-        area[kOpaqueOffset + i] = static_cast<std::uint8_t>(o.opaque + i);
+        area[kOpaqueOffset + i] = static_cast<std::uint8_t>(o.Opaque + i);
     return area;
 }
 
@@ -138,32 +138,32 @@ int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
     keylayout::Layout layout;
     std::string error;
-    if (!keylayout::Parse(ReadLayoutText(o.layoutPath), layout, error))
-        Fail(o.layoutPath + ": " + error);
+    if (!keylayout::Parse(ReadLayoutText(o.LayoutPath), layout, error))
+        Fail(o.LayoutPath + ": " + error);
 
-    std::size_t areaAt = o.at + kMarker.size();
-    std::size_t size = areaAt + kAreaSize + o.trailer;
-    if (o.secondMarker >= 0)
-        size = std::max(size, static_cast<std::size_t>(o.secondMarker) + kMarker.size() + kAreaSize);
+    std::size_t areaAt = o.At + kMarker.size();
+    std::size_t size = areaAt + kAreaSize + o.Trailer;
+    if (o.SecondMarker >= 0)
+        size = std::max(size, static_cast<std::size_t>(o.SecondMarker) + kMarker.size() + kAreaSize);
     std::vector<std::uint8_t> file(size);
-    Fill(file, o.seed);
+    Fill(file, o.Seed);
 
     const std::vector<std::uint8_t> marker(kMarker.begin(), kMarker.end());
-    if (!o.noMarker) Place(file, o.at, marker);
+    if (!o.NoMarker) Place(file, o.At, marker);
     Place(file, areaAt, BuildArea(layout, o));
-    if (o.secondMarker >= 0) {
+    if (o.SecondMarker >= 0) {
         Options second = o;  // a plain area: the faults asked for belong to the first one
-        second.listSize = 300;
-        second.tailFill = 0;
-        auto at = static_cast<std::size_t>(o.secondMarker);
+        second.ListSize = 300;
+        second.TailFill = 0;
+        auto at = static_cast<std::size_t>(o.SecondMarker);
         Place(file, at, marker);
         Place(file, at + kMarker.size(), BuildArea(keylayout::Layout{}, second));
     }
-    if (o.cut >= 0) file.resize(std::min(file.size(), areaAt + static_cast<std::size_t>(o.cut)));
+    if (o.Cut >= 0) file.resize(std::min(file.size(), areaAt + static_cast<std::size_t>(o.Cut)));
 
-    std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+    std::ofstream out(o.Output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     out.close();
-    if (!out) Fail("cannot write " + o.output);
+    if (!out) Fail("cannot write " + o.Output);
     return 0;
 }

@@ -29,37 +29,37 @@ constexpr const char* kBlack = "#000000";
 
 // How one cell looks: what is drawn, not what the attribute says.
 struct Look {
-    std::string_view fg = kBlack;
-    std::string_view bg = kBlack;
-    bool blink = false;
-    bool underline = false;
-    bool invisible = false;
+    std::string_view Fg = kBlack;
+    std::string_view Bg = kBlack;
+    bool Blink = false;
+    bool Underline = false;
+    bool Invisible = false;
     bool operator==(const Look&) const = default;
 };
 
 // The reader's state: the input stream, the current line and the first fault found.
 struct Reader {
-    std::istream* in = nullptr;
-    std::string line;
-    long number = 0;
-    std::string error;
+    std::istream* In = nullptr;
+    std::string Line;
+    long Number = 0;
+    std::string Error;
 };
 Reader rd;
 
 bool Fault(const std::string& what) {
-    if (rd.error.empty()) rd.error = "line " + std::to_string(rd.number) + ": " + what;
+    if (rd.Error.empty()) rd.Error = "line " + std::to_string(rd.Number) + ": " + what;
     return false;
 }
 
 bool NextLine() {
-    if (!std::getline(*rd.in, rd.line)) return false;
-    ++rd.number;
+    if (!std::getline(*rd.In, rd.Line)) return false;
+    ++rd.Number;
     return true;
 }
 
 bool ExpectLine(std::string_view what) {
     if (!NextLine()) {
-        ++rd.number;
+        ++rd.Number;
         return Fault("the input ends where " + std::string(what) + " should be");
     }
     return true;
@@ -90,7 +90,7 @@ int HexDigit(char c) {
 
 bool ParseShape(std::string_view s, Screen& screen) {
     if (s == "underline" || s == "block" || s == "hidden") {
-        screen.shape = std::string(s);
+        screen.Shape = std::string(s);
         return true;
     }
     if (!TakeLiteral(s, "custom ") || s.size() != 4) return Fault("unknown cursor shape");
@@ -100,15 +100,15 @@ bool ParseShape(std::string_view s, Screen& screen) {
         if (d < 0) return Fault("cursor shape word is not 4 lowercase hex digits");
         word = word << 4 | static_cast<unsigned>(d);
     }
-    screen.shape = "custom";
-    screen.customShape = word;
+    screen.Shape = "custom";
+    screen.CustomShape = word;
     return true;
 }
 
 // "mode M cursor COL,ROW SHAPE"
 bool ParseHeader(Screen& screen) {
     if (!ExpectLine("the mode line")) return false;
-    std::string_view s = rd.line;
+    std::string_view s = rd.Line;
     std::optional<int> mode, col, row;
     if (!TakeLiteral(s, "mode ") || !(mode = TakeNumber(s)) || !TakeLiteral(s, " cursor ") ||
         !(col = TakeNumber(s)) || !TakeLiteral(s, ",") || !(row = TakeNumber(s)) ||
@@ -118,9 +118,9 @@ bool ParseHeader(Screen& screen) {
                                                       " is no text mode of the layer");
     if (*col < 1 || *col > kCols || *row < 1 || *row > kRows)
         return Fault("cursor place is off the 80 x 25 screen");
-    screen.mode = *mode;
-    screen.cursorCol = *col;
-    screen.cursorRow = *row;
+    screen.Mode = *mode;
+    screen.CursorCol = *col;
+    screen.CursorRow = *row;
     return ParseShape(s, screen);
 }
 
@@ -145,13 +145,13 @@ std::size_t GlyphLength(std::string_view s, std::size_t at) {
 
 bool ParseGlyphRow(int row, Screen& screen) {
     if (!ExpectLine("screen row " + std::to_string(row))) return false;
-    std::string_view s = rd.line;
+    std::string_view s = rd.Line;
     int count = 0;
     for (std::size_t at = 0; at < s.size(); ++count) {
         std::size_t n = GlyphLength(s, at);
         if (n == 0) return Fault("screen row holds a byte that is no printable UTF-8 glyph");
         if (count == kCols) return Fault("screen row has more than 80 glyphs");
-        screen.glyphs.emplace_back(s.substr(at, n));
+        screen.Glyphs.emplace_back(s.substr(at, n));
         at += n;
     }
     if (count < kCols) return Fault("screen row has " + std::to_string(count) + " glyphs, not 80");
@@ -160,12 +160,12 @@ bool ParseGlyphRow(int row, Screen& screen) {
 
 bool ParseAttrRow(int row, Screen& screen) {
     if (!ExpectLine("attribute row " + std::to_string(row))) return false;
-    const std::string& s = rd.line;
+    const std::string& s = rd.Line;
     if (s.size() != 2 * kCols) return Fault("attribute row is not 160 hex digits");
     for (std::size_t i = 0; i < s.size(); i += 2) {
         int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
         if (hi < 0 || lo < 0) return Fault("attribute row holds a character that is no lowercase hex digit");
-        screen.attrs.push_back(static_cast<unsigned char>(hi << 4 | lo));
+        screen.Attrs.push_back(static_cast<unsigned char>(hi << 4 | lo));
     }
     return true;
 }
@@ -173,13 +173,13 @@ bool ParseAttrRow(int row, Screen& screen) {
 bool ExpectExact(std::string_view text) {
     std::string quoted = std::string(1, '"').append(text).append(1, '"');
     if (!ExpectLine(quoted)) return false;
-    if (rd.line != text) return Fault(std::string("expected ").append(quoted));
+    if (rd.Line != text) return Fault(std::string("expected ").append(quoted));
     return true;
 }
 
 // One snapshot after its "=== screen LABEL" line, which is in rd.line.
 bool ParseBody(Screen& screen) {
-    screen.label = rd.line.substr(11);
+    screen.Label = rd.Line.substr(11);
     if (!ParseHeader(screen)) return false;
     for (int row = 1; row <= kRows; ++row)
         if (!ParseGlyphRow(row, screen)) return false;
@@ -193,20 +193,20 @@ bool ParseBody(Screen& screen) {
 bool ReadAll(long pick, Screen& chosen) {
     long count = 0;
     while (NextLine()) {
-        if (!rd.line.starts_with("=== screen ") || rd.line.size() == 11)
+        if (!rd.Line.starts_with("=== screen ") || rd.Line.size() == 11)
             return Fault("expected \"=== screen LABEL\"");
         Screen screen;
         if (!ParseBody(screen)) return false;
         ++count;
         if (pick == 0 || count == pick) chosen = std::move(screen);
     }
-    if (rd.in->bad()) return Fault("the input cannot be read");
+    if (rd.In->bad()) return Fault("the input cannot be read");
     if (count == 0) {
-        rd.error = "the input holds no snapshot";
+        rd.Error = "the input holds no snapshot";
         return false;
     }
     if (pick > count) {
-        rd.error = "the input holds " + std::to_string(count) + " snapshot" +
+        rd.Error = "the input holds " + std::to_string(count) + " snapshot" +
                    (count == 1 ? "" : "s") + ", not " + std::to_string(pick);
         return false;
     }
@@ -215,22 +215,22 @@ bool ReadAll(long pick, Screen& chosen) {
 
 Look LookOf(unsigned char attr, bool mono) {
     Look look;
-    look.blink = (attr & 0x80) != 0;
+    look.Blink = (attr & 0x80) != 0;
     if (!mono) {
-        look.fg = kPalette[attr & 0x0F];
-        look.bg = kPalette[attr >> 4 & 0x07];  // bit 7 blinks; it never brightens the background
+        look.Fg = kPalette[attr & 0x0F];
+        look.Bg = kPalette[attr >> 4 & 0x07];  // bit 7 blinks; it never brightens the background
         return look;
     }
     // An MDA knows four kinds of cell: nothing, reverse, underlined and normal.
     bool bright = (attr & 0x08) != 0;
     if ((attr & 0x77) == 0) {
-        look.invisible = true;
+        look.Invisible = true;
     } else if ((attr & 0x77) == 0x70) {
-        look.fg = kBlack;
-        look.bg = kMonoNormal;
+        look.Fg = kBlack;
+        look.Bg = kMonoNormal;
     } else {
-        look.fg = bright ? kMonoBright : kMonoNormal;
-        look.underline = (attr & 0x07) == 1;
+        look.Fg = bright ? kMonoBright : kMonoNormal;
+        look.Underline = (attr & 0x07) == 1;
     }
     return look;
 }
@@ -252,9 +252,9 @@ std::string Rect(int x, int y, int w, int h, std::string_view fill, std::string_
 // The visible part of one run of equal look: its text (blanks at either end left out) and
 // the underline, blinking together as the PC blinks the foreground only.
 std::string Foreground(const Screen& s, int row, int first, int last, const Look& look) {
-    if (look.invisible) return {};
+    if (look.Invisible) return {};
     int from = first, to = last;
-    auto blank = [&](int col) { return s.glyphs[row * kCols + col] == " "; };
+    auto blank = [&](int col) { return s.Glyphs[row * kCols + col] == " "; };
     while (from <= to && blank(from)) ++from;
     while (to >= from && blank(to)) --to;
     std::string fg;
@@ -264,36 +264,36 @@ std::string Foreground(const Screen& s, int row, int first, int last, const Look
         for (int col = from; col <= to; ++col)
             fg += std::to_string(col * kCellW) + (col < to ? " " : "");
         fg += "\" y=\"" + std::to_string(row * kCellH + kBaseline) + "\" fill=\"" +
-              std::string(look.fg) + "\">";
-        for (int col = from; col <= to; ++col) AppendEscaped(fg, s.glyphs[row * kCols + col]);
+              std::string(look.Fg) + "\">";
+        for (int col = from; col <= to; ++col) AppendEscaped(fg, s.Glyphs[row * kCols + col]);
         fg += "</text>";
     }
-    if (look.underline)  // an MDA underlines blanks too
+    if (look.Underline)  // an MDA underlines blanks too
         fg += Rect(first * kCellW, row * kCellH + kCellH - 3, (last - first + 1) * kCellW, 2,
-                   look.fg, "underline");
-    if (fg.empty() || !look.blink) return fg.empty() ? fg : fg + "\n";
+                   look.Fg, "underline");
+    if (fg.empty() || !look.Blink) return fg.empty() ? fg : fg + "\n";
     return "<g class=\"blink\"><animate attributeName=\"opacity\" values=\"1;0\" "
            "calcMode=\"discrete\" dur=\"0.53s\" repeatCount=\"indefinite\"/>" + fg + "</g>\n";
 }
 
 // The cursor in the cell's foreground colour, over the scan lines its shape lights.
 std::string Cursor(const Screen& s) {
-    if (s.shape == "hidden") return {};
-    int lines = s.mode == kMonoMode ? 14 : 8;
+    if (s.Shape == "hidden") return {};
+    int lines = s.Mode == kMonoMode ? 14 : 8;
     int start = lines - 2, end = lines - 1;  // underline
-    if (s.shape == "block") {
+    if (s.Shape == "block") {
         start = 0;
-    } else if (s.shape == "custom") {
-        if (s.customShape & 0x2000) return {};
-        start = std::min(static_cast<int>(s.customShape >> 8 & 0x1F), lines - 1);
-        end = std::min(static_cast<int>(s.customShape & 0x1F), lines - 1);
+    } else if (s.Shape == "custom") {
+        if (s.CustomShape & 0x2000) return {};
+        start = std::min(static_cast<int>(s.CustomShape >> 8 & 0x1F), lines - 1);
+        end = std::min(static_cast<int>(s.CustomShape & 0x1F), lines - 1);
     }
-    int col = s.cursorCol - 1, row = s.cursorRow - 1;
-    Look look = LookOf(s.attrs[row * kCols + col], s.mode == kMonoMode);
-    std::string_view colour = look.invisible ? kMonoNormal : look.fg;
+    int col = s.CursorCol - 1, row = s.CursorRow - 1;
+    Look look = LookOf(s.Attrs[row * kCols + col], s.Mode == kMonoMode);
+    std::string_view colour = look.Invisible ? kMonoNormal : look.Fg;
     auto band = [&](int a, int b) {
         int y0 = row * kCellH + a * kCellH / lines, y1 = row * kCellH + (b + 1) * kCellH / lines;
-        return Rect(col * kCellW, y0, kCellW, y1 - y0, colour, "cursor " + s.shape) + "\n";
+        return Rect(col * kCellW, y0, kCellW, y1 - y0, colour, "cursor " + s.Shape) + "\n";
     };
     // A start line after the end line wraps round: the top and the bottom of the cell light.
     if (start > end) return band(0, end) + band(start, lines - 1);
@@ -302,8 +302,8 @@ std::string Cursor(const Screen& s) {
 
 // The row's runs of one background colour other than black, as rectangles.
 std::string Backgrounds(const Screen& s, int row) {
-    const bool mono = s.mode == kMonoMode;
-    auto bg = [&](int col) { return LookOf(s.attrs[row * kCols + col], mono).bg; };
+    const bool mono = s.Mode == kMonoMode;
+    auto bg = [&](int col) { return LookOf(s.Attrs[row * kCols + col], mono).Bg; };
     std::string out;
     for (int first = 0; first < kCols;) {
         int last = first;
@@ -320,9 +320,9 @@ std::string Backgrounds(const Screen& s, int row) {
 
 bool ReadSnapshots(std::istream& in, long pick, Screen& chosen, std::string& error) {
     rd = Reader{};
-    rd.in = &in;
+    rd.In = &in;
     bool ok = ReadAll(pick, chosen);
-    error = rd.error;
+    error = rd.Error;
     return ok;
 }
 
@@ -337,12 +337,12 @@ std::string Svg(const Screen& s, const std::string& title) {
     for (char c : title) AppendEscaped(out, std::string_view(&c, 1));
     out += "</title>\n" + Rect(0, 0, w, h, kBlack) + "\n";
     std::string back, front;
-    const bool mono = s.mode == kMonoMode;
+    const bool mono = s.Mode == kMonoMode;
     for (int row = 0; row < kRows; ++row) {
         for (int first = 0; first < kCols;) {
-            Look look = LookOf(s.attrs[row * kCols + first], mono);
+            Look look = LookOf(s.Attrs[row * kCols + first], mono);
             int last = first;
-            while (last + 1 < kCols && LookOf(s.attrs[row * kCols + last + 1], mono) == look)
+            while (last + 1 < kCols && LookOf(s.Attrs[row * kCols + last + 1], mono) == look)
                 ++last;
             front += Foreground(s, row, first, last, look);
             first = last + 1;

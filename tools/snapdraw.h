@@ -13,14 +13,14 @@ inline constexpr int kRows = 25;
 
 // One snapshot as read.
 struct Screen {
-    std::string label;
-    int mode = 3;
-    int cursorCol = 1;
-    int cursorRow = 1;
-    std::string shape;                 // underline, block, hidden or custom
-    unsigned customShape = 0;          // start line << 8 | end line, for custom
-    std::vector<std::string> glyphs;   // kRows * kCols glyphs, UTF-8 each
-    std::vector<unsigned char> attrs;  // kRows * kCols attribute bytes
+    std::string Label;
+    int Mode = 3;
+    int CursorCol = 1;
+    int CursorRow = 1;
+    std::string Shape;                 // underline, block, hidden or custom
+    unsigned CustomShape = 0;          // start line << 8 | end line, for custom
+    std::vector<std::string> Glyphs;   // kRows * kCols glyphs, UTF-8 each
+    std::vector<unsigned char> Attrs;  // kRows * kCols attribute bytes
 };
 
 // Reads every snapshot of `in` and keeps the `pick`-th (from 1; 0: the last) in `chosen`.

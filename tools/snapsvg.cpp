@@ -21,8 +21,8 @@ constexpr const char* kUsage =
     "Exit codes: 0 picture written, 1 malformed input or no such snapshot, 2 bad usage.\n";
 
 struct Options {
-    long pick = 0;  // 0: the last snapshot
-    std::optional<std::string> title;
+    long Pick = 0;  // 0: the last snapshot
+    std::optional<std::string> Title;
 };
 
 [[noreturn]] void Usage(const std::string& fault) {
@@ -41,13 +41,13 @@ Options ParseOptions(int argc, char** argv) {
         if ((a != "-n" && a != "-t") || i + 1 >= argc) Usage("unknown option " + std::string(a));
         std::string value = argv[++i];
         if (a == "-t") {
-            o.title = value;
+            o.Title = value;
             continue;
         }
         std::string_view v = value;
         char* end = nullptr;
-        o.pick = std::strtol(value.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || o.pick < 1) Usage("-n wants a snapshot number from 1");
+        o.Pick = std::strtol(value.c_str(), &end, 10);
+        if (v.empty() || *end != '\0' || o.Pick < 1) Usage("-n wants a snapshot number from 1");
     }
     return o;
 }
@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
     snapdraw::Screen screen;
     std::string error;
-    if (!snapdraw::ReadSnapshots(std::cin, o.pick, screen, error)) {
+    if (!snapdraw::ReadSnapshots(std::cin, o.Pick, screen, error)) {
         std::cerr << "snapsvg: " << error << "\n";
         return 1;
     }
-    std::cout << snapdraw::Svg(screen, o.title ? *o.title : "screen " + screen.label);
+    std::cout << snapdraw::Svg(screen, o.Title ? *o.Title : "screen " + screen.Label);
     return std::cout.flush() ? 0 : 1;
 }

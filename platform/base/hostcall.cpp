@@ -20,45 +20,45 @@ namespace {
 constexpr const char* kKindNames[kKinds] = {"open", "read", "write", "seek", "sync", "close", "dirread", "status"};
 
 struct Plan {
-    bool loaded = false;
-    int kind = -1;          // none
-    unsigned long at = 0;   // the call that fails, from 1
-    Fault fault;
-    bool kill = false;
-    unsigned long calls[kKinds] = {};
-    std::string countsPath;
+    bool Loaded = false;
+    int Kind = -1;          // none
+    unsigned long At = 0;   // the call that fails, from 1
+    Fault Outcome;
+    bool Kill = false;
+    unsigned long Calls[kKinds] = {};
+    std::string CountsPath;
 };
 Plan plan;
 
 // "KIND:K:FAILURE"; an unknown plan is no plan.
 void Load() {
-    plan.loaded = true;
-    if (const char* counts = std::getenv("QUILLANE_FAULT_COUNTS")) plan.countsPath = counts;
+    plan.Loaded = true;
+    if (const char* counts = std::getenv("QUILLANE_FAULT_COUNTS")) plan.CountsPath = counts;
     const char* text = std::getenv("QUILLANE_FAULT");
     if (!text) return;
     std::string s(text);
     std::size_t a = s.find(':'), b = s.find(':', a == std::string::npos ? a : a + 1);
     if (a == std::string::npos || b == std::string::npos) return;
     std::string kind = s.substr(0, a), failure = s.substr(b + 1);
-    plan.at = std::strtoul(s.substr(a + 1, b - a - 1).c_str(), nullptr, 10);
+    plan.At = std::strtoul(s.substr(a + 1, b - a - 1).c_str(), nullptr, 10);
     for (int k = 0; k < kKinds; ++k)
-        if (kind == kKindNames[k]) plan.kind = k;
+        if (kind == kKindNames[k]) plan.Kind = k;
     const struct {
         const char* name;
         int error;
     } errors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR}};
     for (const auto& e : errors)
-        if (failure == e.name) plan.fault.Error = e.error;
-    plan.fault.ShortTransfer = failure == "short";
-    plan.kill = failure == "kill";
+        if (failure == e.name) plan.Outcome.Error = e.error;
+    plan.Outcome.ShortTransfer = failure == "short";
+    plan.Kill = failure == "kill";
 }
 
 // Writes the counts when the process ends in order.
 struct CountsAtExit {
     ~CountsAtExit() {
-        if (plan.countsPath.empty()) return;
-        if (std::FILE* f = std::fopen(plan.countsPath.c_str(), "w")) {
-            for (int k = 0; k < kKinds; ++k) std::fprintf(f, "%s %lu\n", kKindNames[k], plan.calls[k]);
+        if (plan.CountsPath.empty()) return;
+        if (std::FILE* f = std::fopen(plan.CountsPath.c_str(), "w")) {
+            for (int k = 0; k < kKinds; ++k) std::fprintf(f, "%s %lu\n", kKindNames[k], plan.Calls[k]);
             std::fclose(f);
         }
     }
@@ -68,12 +68,12 @@ CountsAtExit countsAtExit;
 }  // namespace
 
 Fault Next(Kind kind) {
-    if (!plan.loaded) Load();
+    if (!plan.Loaded) Load();
     int k = static_cast<int>(kind);
-    unsigned long n = ++plan.calls[k];
-    if (k != plan.kind || n != plan.at) return {};
-    if (plan.kill) std::raise(SIGKILL);
-    return plan.fault;
+    unsigned long n = ++plan.Calls[k];
+    if (k != plan.Kind || n != plan.At) return {};
+    if (plan.Kill) std::raise(SIGKILL);
+    return plan.Outcome;
 }
 
 }  // namespace hostcall

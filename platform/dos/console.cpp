@@ -23,7 +23,7 @@ struct ConsoleState {
     std::uint8_t Attr = kStartAttr;
     std::uint8_t StartAttr = kStartAttr;
     int PendingScan = -1;  // scan code of an extended key whose 0 was already read
-    char frame[6] = {kStartFrame[0], kStartFrame[1], kStartFrame[2],
+    char Frame[6] = {kStartFrame[0], kStartFrame[1], kStartFrame[2],
                      kStartFrame[3], kStartFrame[4], kStartFrame[5]};
 };
 ConsoleState cs;
@@ -249,13 +249,13 @@ String ReadScreenText(int count, int row, int col) {
 // Fewer than six characters replace only the first ones of the set.
 void SelectFrameChars(std::string_view six) {
     Service();
-    for (std::size_t i = 0; i < six.size() && i < 6; ++i) cs.frame[i] = six[i];
+    for (std::size_t i = 0; i < six.size() && i < 6; ++i) cs.Frame[i] = six[i];
 }
 
 void FrameRect(int left, int top, int right, int bottom, std::uint8_t frameAttr,
                std::uint8_t titleAttr, std::string_view title) {
     Service();
-    auto ch = [](FrameChar which) { return static_cast<std::uint8_t>(cs.frame[which]); };
+    auto ch = [](FrameChar which) { return static_cast<std::uint8_t>(cs.Frame[which]); };
     for (int col = left + 1; col < right; ++col) {
         PutAt(col, top, ch(kHorizontal), frameAttr);
         PutAt(col, bottom, ch(kHorizontal), frameAttr);

@@ -30,13 +30,13 @@ constexpr off_t kFileLimit = 0xFFFFFFFF;
 // Where the file used last stands: only this module moves the descriptors of files, so a
 // transfer need not ask the host each time (a search reads thousands of windows in a row).
 struct KnownPosition {
-    int fd = -1;
-    off_t at = 0;
+    int Fd = -1;
+    off_t At = 0;
 };
 KnownPosition known;
 
 off_t PositionOf(int fd) {
-    if (known.fd == fd) return known.at;
+    if (known.Fd == fd) return known.At;
     off_t at = hostcall::Seek(fd, 0, SEEK_CUR);
     known = at >= 0 ? KnownPosition{fd, at} : KnownPosition{};
     return at;
@@ -174,7 +174,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
 void Close(File& f) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
-    if (known.fd == f.Handle) known = KnownPosition{};
+    if (known.Fd == f.Handle) known = KnownPosition{};
     int rc = hostcall::Close(f.Handle);
     f.Handle = -1;
     platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);

@@ -26,20 +26,20 @@ constexpr int kDriveLetters = 26;
 constexpr std::uint8_t kDriveC = 2;
 
 struct Drive {
-    bool mapped = false;
-    std::string root;            // canonical host directory; empty: no disk in the drive
-    std::vector<DirStep> cwd;    // the current directory, below the root
-    std::uint64_t readyAt = 0;   // CoarseMs when the drive was last found ready
-    bool seenReady = false;
+    bool Mapped = false;
+    std::string Root;            // canonical host directory; empty: no disk in the drive
+    std::vector<DirStep> Cwd;    // the current directory, below the root
+    std::uint64_t ReadyAt = 0;   // CoarseMs when the drive was last found ready
+    bool SeenReady = false;
 };
 
 // A drive found ready is trusted for this long before the host is asked again.
 constexpr std::uint64_t kReadyTrustMs = 1000;
 
 struct DriveState {
-    std::array<Drive, kDriveLetters> drives;
-    std::uint8_t current = kDriveC;
-    std::uint8_t count = 5;
+    std::array<Drive, kDriveLetters> Drives;
+    std::uint8_t Current = kDriveC;
+    std::uint8_t Count = 5;
 };
 DriveState state;
 
@@ -47,14 +47,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A drive is ready when its root is a directory the host lets us read.
 bool DriveReady(std::uint8_t d) {
-    Drive& drive = state.drives[d];
+    Drive& drive = state.Drives[d];
     std::uint64_t now = CoarseMs();
-    if (drive.seenReady && now - drive.readyAt < kReadyTrustMs) return true;
+    if (drive.SeenReady && now - drive.ReadyAt < kReadyTrustMs) return true;
     struct stat st;
-    drive.seenReady = !drive.root.empty() && hostcall::Stat(drive.root.c_str(), &st) == 0 &&
-                      S_ISDIR(st.st_mode) && access(drive.root.c_str(), R_OK | X_OK) == 0;
-    drive.readyAt = now;
-    return drive.seenReady;
+    drive.SeenReady = !drive.Root.empty() && hostcall::Stat(drive.Root.c_str(), &st) == 0 &&
+                      S_ISDIR(st.st_mode) && access(drive.Root.c_str(), R_OK | X_OK) == 0;
+    drive.ReadyAt = now;
+    return drive.SeenReady;
 }
 
 // 0 when the drive may be used; else critical error 2 was raised and the handler answered.
@@ -65,14 +65,14 @@ int TouchDrive(std::uint8_t d) {
 }
 
 std::string HostDirOf(std::uint8_t d, const std::vector<DirStep>& steps) {
-    std::string path = state.drives[d].root;
+    std::string path = state.Drives[d].Root;
     for (const DirStep& s : steps) path = JoinHostPath(path, s.Host);
     return path;
 }
 
 // The drive a path names ("X:" in front) or the current one, and the rest of the path.
 int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
-    d = state.current;
+    d = state.Current;
     rest = path;
     if (path.size() >= 2 && path[1] == ':') {
         char letter = ascii::Upper(path[0]);
@@ -109,7 +109,7 @@ int StepInto(const std::string& root, const std::string& dir, std::string_view p
 
 // Follows the directory components of `rel` from `steps`.
 int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
-    const std::string& root = state.drives[d].root;
+    const std::string& root = state.Drives[d].Root;
     std::size_t i = 0;
     while (i < rel.size()) {
         std::size_t end = i;
@@ -135,18 +135,18 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
 // holds the same reading and is trusted as recent, so that it resolves as the walk
 // through the listings would.
 struct Remembered {
-    std::uint8_t drive = 0xFF;
-    std::string root;
-    std::vector<std::string> parts;     // the components as given
-    std::vector<std::string> hostDirs;  // the host directory each step leads to
-    std::vector<ListingId> through;     // the listing each step was found in
-    std::vector<std::uint64_t> readings;
+    std::uint8_t Drive = 0xFF;
+    std::string Root;
+    std::vector<std::string> Parts;     // the components as given
+    std::vector<std::string> HostDirs;  // the host directory each step leads to
+    std::vector<ListingId> Through;     // the listing each step was found in
+    std::vector<std::uint64_t> Readings;
 
     void Keep(std::size_t n) {
-        parts.resize(n);
-        hostDirs.resize(n);
-        through.resize(n);
-        readings.resize(n);
+        Parts.resize(n);
+        HostDirs.resize(n);
+        Through.resize(n);
+        Readings.resize(n);
     }
 };
 Remembered remembered;
@@ -169,38 +169,38 @@ bool PlainParts(std::string_view rel, std::vector<std::string_view>& parts) {
 bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& hostDir, int& error) {
     std::vector<std::string_view> parts;
     if (!PlainParts(dirPart, parts)) return false;
-    const std::string& root = state.drives[d].root;
+    const std::string& root = state.Drives[d].Root;
     Remembered& r = remembered;
     std::size_t k = 0;
-    if (r.drive == d && r.root == root) {
-        while (k < parts.size() && k < r.parts.size() && r.parts[k] == parts[k] &&
-               TrustedAsRead(r.through[k], r.readings[k]))
+    if (r.Drive == d && r.Root == root) {
+        while (k < parts.size() && k < r.Parts.size() && r.Parts[k] == parts[k] &&
+               TrustedAsRead(r.Through[k], r.Readings[k]))
             ++k;
     } else {
-        r.drive = d;
-        r.root = root;
+        r.Drive = d;
+        r.Root = root;
     }
     r.Keep(k);
     error = 0;
     for (; k < parts.size() && error == 0; ++k) {
-        const std::string& dir = k == 0 ? root : r.hostDirs[k - 1];
+        const std::string& dir = k == 0 ? root : r.HostDirs[k - 1];
         DirStep step;
         ListingId through;
         error = StepInto(root, dir, parts[k], step, through);
         if (error != 0) break;
-        r.hostDirs.push_back(JoinHostPath(dir, step.Host));
-        r.parts.emplace_back(parts[k]);
-        r.through.push_back(through);
-        r.readings.push_back(ListingReading(through));
+        r.HostDirs.push_back(JoinHostPath(dir, step.Host));
+        r.Parts.emplace_back(parts[k]);
+        r.Through.push_back(through);
+        r.Readings.push_back(ListingReading(through));
     }
-    if (error == 0) hostDir = parts.empty() ? root : r.hostDirs[parts.size() - 1];
+    if (error == 0) hostDir = parts.empty() ? root : r.HostDirs[parts.size() - 1];
     return true;
 }
 
 // Whether the directory of the steps is still one inside the drive: the listings a path
 // passes through may be a moment old, and a directory may have been swapped for a link.
 bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
-    int fd = OpenInsideRoot(state.drives[d].root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
+    int fd = OpenInsideRoot(state.Drives[d].Root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
     if (fd < 0) return false;
     hostcall::Close(fd);
     return true;
@@ -208,7 +208,7 @@ bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
 
 // The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
 std::vector<DirStep> StepsFor(std::uint8_t d, const std::string& hostPath) {
-    const std::string& root = state.drives[d].root;
+    const std::string& root = state.Drives[d].Root;
     std::vector<DirStep> steps;
     std::string_view rel = std::string_view(hostPath).substr(root == "/" ? 1 : root.size());
     while (!rel.empty()) {
@@ -245,18 +245,18 @@ bool PlaceCurrentDrive() {
     for (std::uint8_t d = 0; d < kDriveLetters; ++d) {
         if (!DriveValid(d) || !DriveReady(d)) continue;
         if (firstReady < 0) firstReady = d;
-        const std::string& root = state.drives[d].root;
+        const std::string& root = state.Drives[d].Root;
         if (cwd.empty() || !InsideRoot(root, cwd)) continue;
-        if (best < 0 || root.size() > state.drives[best].root.size()) best = d;
+        if (best < 0 || root.size() > state.Drives[best].Root.size()) best = d;
     }
     if (best >= 0) {
-        state.current = static_cast<std::uint8_t>(best);
-        state.drives[best].cwd = StepsFor(state.current, cwd);
+        state.Current = static_cast<std::uint8_t>(best);
+        state.Drives[best].Cwd = StepsFor(state.Current, cwd);
         return true;
     }
     if (firstReady < 0) return false;
     bool cReady = DriveValid(kDriveC) && DriveReady(kDriveC);
-    state.current = cReady ? kDriveC : static_cast<std::uint8_t>(firstReady);
+    state.Current = cReady ? kDriveC : static_cast<std::uint8_t>(firstReady);
     return true;
 }
 
@@ -275,21 +275,21 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     out.Last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
     if (!fromRoot || !ResolveFromRoot(d, dirPart, out.HostDir, error)) {
-        std::vector<DirStep> dir = fromRoot ? std::vector<DirStep>() : state.drives[d].cwd;
+        std::vector<DirStep> dir = fromRoot ? std::vector<DirStep>() : state.Drives[d].Cwd;
         error = Walk(d, dir, dirPart);
         if (error == 0) out.HostDir = HostDirOf(d, dir);
     }
     if (error != 0) return error;
-    return OpenListing(state.drives[d].root, out.HostDir, out.Listing);
+    return OpenListing(state.Drives[d].Root, out.HostDir, out.Listing);
 }
 
-std::uint8_t DriveCount() { return state.count; }
+std::uint8_t DriveCount() { return state.Count; }
 
 bool DriveValid(std::uint8_t drive) {
-    return drive < state.count && drive < kDriveLetters && state.drives[drive].mapped;
+    return drive < state.Count && drive < kDriveLetters && state.Drives[drive].Mapped;
 }
 
-const std::string& DriveRoot(std::uint8_t drive) { return state.drives[drive % kDriveLetters].root; }
+const std::string& DriveRoot(std::uint8_t drive) { return state.Drives[drive % kDriveLetters].Root; }
 
 bool InitDrives(std::string& error) {
     state = DriveState{};
@@ -297,20 +297,20 @@ bool InitDrives(std::string& error) {
     ResetListings();
     const Settings& settings = CurrentSettings();
     char last = ascii::Upper(settings.LastDrive);
-    state.count = (last >= 'A' && last <= 'Z') ? static_cast<std::uint8_t>(last - 'A' + 1) : 5;
+    state.Count = (last >= 'A' && last <= 'Z') ? static_cast<std::uint8_t>(last - 'A' + 1) : 5;
     for (const DriveMapping& m : settings.Drives) {
         char letter = ascii::Upper(m.Letter);
         if (letter < 'A' || letter > 'Z') {
             error = std::string("DOS_DRIVES: bad drive letter '") + m.Letter + "'";
             return false;
         }
-        Drive& drive = state.drives[letter - 'A'];
-        if (drive.mapped) {
+        Drive& drive = state.Drives[letter - 'A'];
+        if (drive.Mapped) {
             error = std::string("DOS_DRIVES: drive ") + letter + ": is mapped twice";
             return false;
         }
-        drive.mapped = true;
-        drive.root = Canonical(m.Path);
+        drive.Mapped = true;
+        drive.Root = Canonical(m.Path);
     }
     bool anyValid = false;
     for (std::uint8_t d = 0; d < kDriveLetters; ++d) anyValid = anyValid || DriveValid(d);
@@ -331,25 +331,25 @@ namespace dos {
 
 std::uint8_t GetCurrentDrive() {
     platform::NoteActivity();
-    return platform::state.current;
+    return platform::state.Current;
 }
 
 std::uint8_t SelectDrive(std::uint8_t drive) {
     platform::NoteActivity();
-    if (platform::DriveValid(drive) && drive != platform::state.current &&
+    if (platform::DriveValid(drive) && drive != platform::state.Current &&
         platform::TouchDrive(drive) != platform::kNotReadyFailed)
-        platform::state.current = drive;
-    return platform::state.count;
+        platform::state.Current = drive;
+    return platform::state.Count;
 }
 
 String GetCurrentDir(std::uint8_t drive) {
     platform::NoteActivity();
-    std::uint8_t d = drive == 0 ? platform::state.current : static_cast<std::uint8_t>(drive - 1);
+    std::uint8_t d = drive == 0 ? platform::state.Current : static_cast<std::uint8_t>(drive - 1);
     String s;
     s += static_cast<char>('A' + (d < platform::kDriveLetters ? d : platform::kDriveC));
     s += ":\\";
     if (!platform::DriveValid(d)) return s;
-    const auto& steps = platform::state.drives[d].cwd;
+    const auto& steps = platform::state.Drives[d].Cwd;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) s += '\\';
         s += steps[i].Dos;
@@ -369,17 +369,17 @@ void ChangeDir(std::string_view path) {
         bool rootOnly = rest.find_first_not_of("\\/") == std::string_view::npos;
         error = rootOnly ? 0 : kPathNotFound;
         if (rootOnly) {
-            if (!rest.empty()) state.drives[d].cwd.clear();
-            state.current = d;
+            if (!rest.empty()) state.Drives[d].Cwd.clear();
+            state.Current = d;
         }
     } else if (error == 0) {
         std::vector<DirStep> steps =
-            (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.drives[d].cwd;
+            (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
         error = Walk(d, steps, rest);
         if (error == 0 && !DirectoryInside(d, steps)) error = kPathNotFound;
         if (error == 0) {
-            state.drives[d].cwd = std::move(steps);
-            state.current = d;
+            state.Drives[d].Cwd = std::move(steps);
+            state.Current = d;
         }
     }
     SetIoResult(static_cast<std::uint16_t>(error));

@@ -44,11 +44,11 @@ constexpr std::size_t kReportBytes = 4096;
 enum class Device { Printer, Null, File };
 
 struct PrinterState {
-    int fd = -1;         // the sink while open
-    pid_t command = -1;  // the command reading the pipe
-    int reportFd = -1;   // the command's standard error, read by us, never the screen's
-    std::string report;  // the last lines the command wrote there
-    bool exitHooked = false;
+    int Fd = -1;         // the sink while open
+    pid_t Command = -1;  // the command reading the pipe
+    int ReportFd = -1;   // the command's standard error, read by us, never the screen's
+    std::string Report;  // the last lines the command wrote there
+    bool ExitHooked = false;
 };
 PrinterState printer;
 
@@ -93,7 +93,7 @@ bool WithoutPipeSignal(Write write) {
 // Keeps the last lines of what the command reported, the first of them whole when the
 // byte bound cut it.
 void KeepReport(std::string_view text) {
-    std::string& r = printer.report;
+    std::string& r = printer.Report;
     r += text;
     if (r.size() > kReportBytes) {
         r.erase(0, r.size() - kReportBytes);
@@ -108,16 +108,16 @@ void KeepReport(std::string_view text) {
 // Takes what the command has written on its standard error so far.
 void ReadReport() {
     char buf[4096];
-    while (printer.reportFd >= 0) {
-        ssize_t n = read(printer.reportFd, buf, sizeof buf);
+    while (printer.ReportFd >= 0) {
+        ssize_t n = read(printer.ReportFd, buf, sizeof buf);
         if (n > 0) {
             KeepReport(std::string_view(buf, static_cast<std::size_t>(n)));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
-        close(printer.reportFd);  // the command and all it started are done with it
-        printer.reportFd = -1;
+        close(printer.ReportFd);  // the command and all it started are done with it
+        printer.ReportFd = -1;
     }
 }
 
@@ -126,14 +126,14 @@ void ReadReport() {
 bool FeedCommand(std::string_view s) {
     ReadReport();
     for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = hostcall::Write(printer.fd, s.data() + done, s.size() - done);
+        ssize_t n = hostcall::Write(printer.Fd, s.data() + done, s.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || errno != EAGAIN) return false;
-        struct pollfd fds[2] = {{printer.fd, POLLOUT, 0}, {printer.reportFd, POLLIN, 0}};
+        struct pollfd fds[2] = {{printer.Fd, POLLOUT, 0}, {printer.ReportFd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0 && errno != EINTR) return false;  // a closed report is skipped
         if (fds[1].revents != 0) ReadReport();
     }
@@ -182,19 +182,19 @@ bool StartCommand(const std::string& command) {
     }
     SetNonBlocking(in[1]);
     SetNonBlocking(report[0]);
-    printer.fd = in[1];
-    printer.reportFd = report[0];
-    printer.report.clear();
-    printer.command = pid;
+    printer.Fd = in[1];
+    printer.ReportFd = report[0];
+    printer.Report.clear();
+    printer.Command = pid;
     return true;
 }
 
 // A FIFO that nobody reads would hold a plain open() for ever: opened without waiting it
 // fails at once (ENXIO, a write fault), and the writes then wait only for a slow reader.
 bool OpenFileSink(const std::string& path) {
-    printer.fd = hostcall::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (printer.fd < 0) return false;
-    fcntl(printer.fd, F_SETFL, fcntl(printer.fd, F_GETFL) & ~O_NONBLOCK);
+    printer.Fd = hostcall::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (printer.Fd < 0) return false;
+    fcntl(printer.Fd, F_SETFL, fcntl(printer.Fd, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -203,17 +203,17 @@ bool OpenSink() {
     bool piped = settings.Printer == PrinterKind::Pipe;
     if (!(piped ? StartCommand(settings.PrinterTarget) : OpenFileSink(settings.PrinterTarget)))
         return false;
-    if (!printer.exitHooked) {
-        printer.exitHooked = true;
+    if (!printer.ExitHooked) {
+        printer.ExitHooked = true;
         std::atexit(ClosePrinter);
     }
     return true;
 }
 
 bool SendToSink(std::string_view s) {
-    if (printer.fd < 0 && !OpenSink()) return false;
-    bool piped = printer.command > 0;
-    return WithoutPipeSignal([&] { return piped ? FeedCommand(s) : WriteAll(printer.fd, s); });
+    if (printer.Fd < 0 && !OpenSink()) return false;
+    bool piped = printer.Command > 0;
+    return WithoutPipeSignal([&] { return piped ? FeedCommand(s) : WriteAll(printer.Fd, s); });
 }
 
 // Sends bytes to the printer; the I/O result the write ends with.
@@ -284,36 +284,36 @@ std::int64_t MonotonicMs() {
 
 // Waits a tick for the command, reading what it reports meanwhile.
 void CommandTick() {
-    if (printer.reportFd < 0) {
+    if (printer.ReportFd < 0) {
         struct timespec tick = {0, kCommandTickMs * 1000 * 1000};
         nanosleep(&tick, nullptr);
         return;
     }
-    struct pollfd fd = {printer.reportFd, POLLIN, 0};
+    struct pollfd fd = {printer.ReportFd, POLLIN, 0};
     if (poll(&fd, 1, kCommandTickMs) > 0) ReadReport();
 }
 
 }  // namespace
 
 void ClosePrinter() {
-    if (printer.fd >= 0) hostcall::Close(printer.fd);
-    printer.fd = -1;
-    if (printer.command > 0) {
+    if (printer.Fd >= 0) hostcall::Close(printer.Fd);
+    printer.Fd = -1;
+    if (printer.Command > 0) {
         // The command has its end of input now; let it finish what it prints.
         std::int64_t until = MonotonicMs() + kCommandGraceMs;
         while (MonotonicMs() < until) {
-            pid_t r = waitpid(printer.command, nullptr, WNOHANG);
-            if (r == printer.command || (r < 0 && errno != EINTR)) break;
+            pid_t r = waitpid(printer.Command, nullptr, WNOHANG);
+            if (r == printer.Command || (r < 0 && errno != EINTR)) break;
             CommandTick();
         }
-        printer.command = -1;
+        printer.Command = -1;
     }
     ReadReport();
-    if (printer.reportFd >= 0) close(printer.reportFd);
-    printer.reportFd = -1;
+    if (printer.ReportFd >= 0) close(printer.ReportFd);
+    printer.ReportFd = -1;
 }
 
-std::string PrinterCommandReport() { return printer.report; }
+std::string PrinterCommandReport() { return printer.Report; }
 
 }  // namespace platform
 

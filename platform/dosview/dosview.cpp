@@ -75,57 +75,57 @@ constexpr std::size_t kReadBufferBytes = 256 * 1024;
 
 // A host name as getdents64 gave it, in the listing's name block, and its type.
 struct RawName {
-    const char* at;
-    std::uint32_t length;
-    unsigned char type;
-    std::string_view Host() const { return {at, length}; }
+    const char* At;
+    std::uint32_t Length;
+    unsigned char Type;
+    std::string_view Host() const { return {At, Length}; }
 };
 
 struct Slot {
-    bool used = false;
-    bool built = false;
-    bool keyed = false;                // byKey is built
-    std::uint32_t generation = 0;
-    std::uint32_t holds = 0;
-    std::uint64_t lastUse = 0;
-    std::uint64_t reading = 0;         // which reading the entries come from
-    std::string root;
-    std::string hostPath;
-    std::vector<std::unique_ptr<char[]>> names;  // the host names, in blocks that never move
-    std::vector<DosEntry> entries;
-    std::vector<std::uint32_t> byKey;  // entry indices in key order, made at the first lookup
-    std::uint32_t firstHost = 0;       // entries from here on are in host-name order
+    bool Used = false;
+    bool Built = false;
+    bool Keyed = false;                // byKey is built
+    std::uint32_t Generation = 0;
+    std::uint32_t Holds = 0;
+    std::uint64_t LastUse = 0;
+    std::uint64_t Reading = 0;         // which reading the entries come from
+    std::string Root;
+    std::string HostPath;
+    std::vector<std::unique_ptr<char[]>> Names;  // the host names, in blocks that never move
+    std::vector<DosEntry> Entries;
+    std::vector<std::uint32_t> ByKey;  // entry indices in key order, made at the first lookup
+    std::uint32_t FirstHost = 0;       // entries from here on are in host-name order
     // The directory as it was when read, and a descriptor of it while the entries are
     // kept: their details are asked of the directory that was listed, not of a path.
-    int fd = -1;
-    struct stat own = {};              // the directory's own state at the last look
-    bool racy = false;
+    int Fd = -1;
+    struct stat Own = {};              // the directory's own state at the last look
+    bool Racy = false;
     // Of a racy listing: the names as the host gave them, in its order, so that a look
     // again can tell an unchanged directory by reading it, without building it anew.
-    std::vector<RawName> readOrder;
-    std::uint64_t checkedAt = 0;       // CoarseMs of the last look at the directory
+    std::vector<RawName> ReadOrder;
+    std::uint64_t CheckedAt = 0;       // CoarseMs of the last look at the directory
 };
 
 struct RootDir {
-    std::string path;
-    int fd = -1;
-    std::uint64_t openedAt = 0;
+    std::string Path;
+    int Fd = -1;
+    std::uint64_t OpenedAt = 0;
 };
 
 struct ViewState {
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeSlots;
-    std::unordered_map<std::string, std::uint32_t> byPath;  // root, NUL, host path
-    std::array<std::uint32_t, 4> lastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
-    std::uint64_t clock = 0;
-    std::uint64_t readings = 0;
-    std::size_t builtListings = 0;
-    std::size_t cachedEntries = 0;
-    bool mountsRead = false;
-    std::unordered_map<std::string, std::vector<std::string>> pseudoMounts;  // parent: names
-    bool stepwise = false;  // paths are opened one directory at a time (no openat2)
-    RootDir root;           // the last drive root opened from
-    std::vector<char> readBuffer;
+    std::vector<Slot> Slots;
+    std::vector<std::uint32_t> FreeSlots;
+    std::unordered_map<std::string, std::uint32_t> ByPath;  // root, NUL, host path
+    std::array<std::uint32_t, 4> LastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
+    std::uint64_t Clock = 0;
+    std::uint64_t Readings = 0;
+    std::size_t BuiltListings = 0;
+    std::size_t CachedEntries = 0;
+    bool MountsRead = false;
+    std::unordered_map<std::string, std::vector<std::string>> PseudoMounts;  // parent: names
+    bool Stepwise = false;  // paths are opened one directory at a time (no openat2)
+    RootDir Root;           // the last drive root opened from
+    std::vector<char> ReadBuffer;
 };
 ViewState view;
 
@@ -155,8 +155,8 @@ std::string DecodeMountField(const std::string& field) {
 }
 
 void ReadMounts() {
-    view.mountsRead = true;
-    view.pseudoMounts.clear();
+    view.MountsRead = true;
+    view.PseudoMounts.clear();
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
     while (std::getline(in, line)) {
@@ -172,7 +172,7 @@ void ReadMounts() {
         std::size_t slash = point.rfind('/');
         if (point == "/" || slash == std::string::npos) continue;
         std::string parent = slash == 0 ? "/" : point.substr(0, slash);
-        view.pseudoMounts[parent].push_back(point.substr(slash + 1));
+        view.PseudoMounts[parent].push_back(point.substr(slash + 1));
     }
 }
 
@@ -214,35 +214,35 @@ int OpenStepwise(int dir, std::string_view rel, int flags) {
 
 // The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
 int OpenBeneath(int dir, std::string_view rel, int flags) {
-    if (!view.stepwise) {
+    if (!view.Stepwise) {
         std::string path(rel);
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
-        if (errno == ENOSYS) view.stepwise = true;  // an older kernel: step by step from now on
+        if (errno == ENOSYS) view.Stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;        // EPERM: a sandbox refuses the call itself
     }
     return OpenStepwise(dir, rel, flags);
 }
 
 void CloseRoot() {
-    if (view.root.fd >= 0) hostcall::Close(view.root.fd);
-    view.root = RootDir{};
+    if (view.Root.Fd >= 0) hostcall::Close(view.Root.Fd);
+    view.Root = RootDir{};
 }
 
 // The drive's root, held open for a moment: the walk opens every directory below it.
 int RootDescriptor(const std::string& root) {
     std::uint64_t now = CoarseMs();
-    if (view.root.fd >= 0 && view.root.path == root && now - view.root.openedAt < kRootTrustMs)
-        return view.root.fd;
+    if (view.Root.Fd >= 0 && view.Root.Path == root && now - view.Root.OpenedAt < kRootTrustMs)
+        return view.Root.Fd;
     CloseRoot();
     int fd = hostcall::Open(root.c_str(), kStepFlags);
     if (fd < 0) return -1;
-    view.root.path = root;
-    view.root.fd = fd;
-    view.root.openedAt = now;
+    view.Root.Path = root;
+    view.Root.Fd = fd;
+    view.Root.OpenedAt = now;
     return fd;
 }
 
@@ -275,54 +275,54 @@ DosEntry DotEntry(const char* name) {
 }
 
 void MarkPseudoRoots(Slot& s) {
-    if (!view.mountsRead) ReadMounts();
-    auto it = view.pseudoMounts.find(s.hostPath);
-    if (it == view.pseudoMounts.end()) return;
-    auto begin = s.entries.begin() + s.firstHost;
+    if (!view.MountsRead) ReadMounts();
+    auto it = view.PseudoMounts.find(s.HostPath);
+    if (it == view.PseudoMounts.end()) return;
+    auto begin = s.Entries.begin() + s.FirstHost;
     for (const std::string& name : it->second) {
-        auto e = std::lower_bound(begin, s.entries.end(), std::string_view(name),
+        auto e = std::lower_bound(begin, s.Entries.end(), std::string_view(name),
                                   [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-        if (e != s.entries.end() && e->Host == name) e->PseudoRoot = true;
+        if (e != s.Entries.end() && e->Host == name) e->PseudoRoot = true;
     }
 }
 
 void DropEntries(Slot& s) {
-    if (!s.built) return;
-    hostcall::Close(s.fd);
-    s.fd = -1;
-    view.builtListings -= 1;
-    view.cachedEntries -= s.entries.size();
-    s.built = false;
-    s.keyed = false;
-    std::vector<RawName>().swap(s.readOrder);
-    std::vector<DosEntry>().swap(s.entries);
-    std::vector<std::uint32_t>().swap(s.byKey);
-    s.names.clear();
+    if (!s.Built) return;
+    hostcall::Close(s.Fd);
+    s.Fd = -1;
+    view.BuiltListings -= 1;
+    view.CachedEntries -= s.Entries.size();
+    s.Built = false;
+    s.Keyed = false;
+    std::vector<RawName>().swap(s.ReadOrder);
+    std::vector<DosEntry>().swap(s.Entries);
+    std::vector<std::uint32_t>().swap(s.ByKey);
+    s.Names.clear();
 }
 
 void FreeSlot(std::uint32_t index) {
-    Slot& s = view.slots[index];
+    Slot& s = view.Slots[index];
     DropEntries(s);
-    view.byPath.erase(s.root + '\0' + s.hostPath);
-    s.used = false;
-    s.holds = 0;
-    s.generation = (s.generation + 1) & kGenerationMask;
-    view.freeSlots.push_back(index);
+    view.ByPath.erase(s.Root + '\0' + s.HostPath);
+    s.Used = false;
+    s.Holds = 0;
+    s.Generation = (s.Generation + 1) & kGenerationMask;
+    view.FreeSlots.push_back(index);
 }
 
 // Keeps the memory of the cache within bounds: the least recently used listings give up
 // their entries (a search still on one reads it again when it goes on).
 void EnforceBudget(std::uint32_t keep) {
-    while (view.builtListings > kMaxBuiltListings || view.cachedEntries > kMaxCachedEntries) {
+    while (view.BuiltListings > kMaxBuiltListings || view.CachedEntries > kMaxCachedEntries) {
         std::uint32_t victim = kMaxSlots;
-        for (std::uint32_t i = 0; i < view.slots.size(); ++i) {
-            const Slot& s = view.slots[i];
-            if (i == keep || !s.built) continue;
-            if (victim == kMaxSlots || s.lastUse < view.slots[victim].lastUse) victim = i;
+        for (std::uint32_t i = 0; i < view.Slots.size(); ++i) {
+            const Slot& s = view.Slots[i];
+            if (i == keep || !s.Built) continue;
+            if (victim == kMaxSlots || s.LastUse < view.Slots[victim].LastUse) victim = i;
         }
         if (victim == kMaxSlots) return;
-        DropEntries(view.slots[victim]);
-        if (view.slots[victim].holds == 0) FreeSlot(victim);
+        DropEntries(view.Slots[victim]);
+        if (view.Slots[victim].Holds == 0) FreeSlot(victim);
     }
 }
 
@@ -356,17 +356,17 @@ bool StatInsideRoot(const std::string& root, const std::string& path, struct sta
 // valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
 // a large one).
 struct NameBlocks {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t used = 0, size = 0;
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    std::size_t Used = 0, Size = 0;
     const char* Add(const char* name, std::size_t length) {
-        if (blocks.empty() || used + length > size) {
-            size = std::max<std::size_t>(length, blocks.empty() ? 4096 : 65536);
-            blocks.push_back(std::unique_ptr<char[]>(new char[size]));  // no need to clear
-            used = 0;
+        if (Blocks.empty() || Used + length > Size) {
+            Size = std::max<std::size_t>(length, Blocks.empty() ? 4096 : 65536);
+            Blocks.push_back(std::unique_ptr<char[]>(new char[Size]));  // no need to clear
+            Used = 0;
         }
-        char* at = blocks.back().get() + used;
+        char* at = Blocks.back().get() + Used;
         std::memcpy(at, name, length);
-        used += length;
+        Used += length;
         return at;
     }
 };
@@ -375,10 +375,10 @@ struct NameBlocks {
 // as getdents64 gives them, until `take` says no more.  0, or the host's errno.
 template <typename Take>
 int EachName(int fd, Take take) {
-    if (view.readBuffer.empty()) view.readBuffer.resize(kReadBufferBytes);
-    char* buf = view.readBuffer.data();
+    if (view.ReadBuffer.empty()) view.ReadBuffer.resize(kReadBufferBytes);
+    char* buf = view.ReadBuffer.data();
     for (;;) {
-        long n = hostcall::DirRead(fd, buf, view.readBuffer.size());
+        long n = hostcall::DirRead(fd, buf, view.ReadBuffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : 0;
         for (long at = 0; at < n;) {
@@ -402,19 +402,19 @@ int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
     return error != 0 ? HostError(error) : 0;
 }
 
-// Gives the host names from `firstHost` on their DOS names and keys; an entry that can
+// Gives the host names from `FirstHost` on their DOS names and keys; an entry that can
 // get no name (ten million clashing aliases) leaves the listing.
 void NameEntries(Slot& s) {
-    const std::uint32_t first = s.firstHost;
+    const std::uint32_t first = s.FirstHost;
     NameTable table;
-    table.Count = s.entries.size() - first;
-    table.Host = [&s, first](std::size_t i) { return s.entries[first + i].Host; };
-    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.entries[first + i].Name; };
+    table.Count = s.Entries.size() - first;
+    table.Host = [&s, first](std::size_t i) { return s.Entries[first + i].Host; };
+    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.Entries[first + i].Name; };
     AssignShortNames(table);
-    auto named = s.entries.begin() + first;
-    s.entries.erase(std::remove_if(named, s.entries.end(), [](const DosEntry& e) { return e.Name.Empty(); }),
-                    s.entries.end());
-    for (auto e = s.entries.begin() + first; e != s.entries.end(); ++e) NameKey(e->Name.View(), e->Key);
+    auto named = s.Entries.begin() + first;
+    s.Entries.erase(std::remove_if(named, s.Entries.end(), [](const DosEntry& e) { return e.Name.Empty(); }),
+                    s.Entries.end());
+    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e) NameKey(e->Name.View(), e->Key);
 }
 
 // The names in ascending byte order.  Bytes every name starts with are left out of the
@@ -422,18 +422,18 @@ void NameEntries(Slot& s) {
 // one of short names.
 void SortByHost(std::vector<RawName>& raw) {
     if (raw.empty()) return;
-    std::size_t common = raw[0].length;
+    std::size_t common = raw[0].Length;
     for (const RawName& r : raw) {
-        std::size_t n = std::min<std::size_t>(common, r.length);
-        common = static_cast<std::size_t>(std::mismatch(r.at, r.at + n, raw[0].at).first - r.at);
+        std::size_t n = std::min<std::size_t>(common, r.Length);
+        common = static_cast<std::size_t>(std::mismatch(r.At, r.At + n, raw[0].At).first - r.At);
         if (common == 0) break;
     }
     std::sort(raw.begin(), raw.end(), [common](const RawName& a, const RawName& b) {
         // Byte by byte: past the shared prefix names differ within a few bytes.
-        std::size_t n = std::min(a.length, b.length);
+        std::size_t n = std::min(a.Length, b.Length);
         for (std::size_t k = common; k < n; ++k)
-            if (a.at[k] != b.at[k]) return static_cast<unsigned char>(a.at[k]) < static_cast<unsigned char>(b.at[k]);
-        return a.length < b.length;
+            if (a.At[k] != b.At[k]) return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
+        return a.Length < b.Length;
     });
 }
 
@@ -451,32 +451,32 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     if (age < kRacySeconds && age > -kRacySeconds) readOrder = raw;
     SortByHost(raw);
 
-    Slot& s = view.slots[index];
+    Slot& s = view.Slots[index];
     DropEntries(s);
-    s.entries.reserve(raw.size() + 2);
-    if (s.hostPath != s.root) {
-        s.entries.push_back(DotEntry("."));
-        s.entries.push_back(DotEntry(".."));
+    s.Entries.reserve(raw.size() + 2);
+    if (s.HostPath != s.Root) {
+        s.Entries.push_back(DotEntry("."));
+        s.Entries.push_back(DotEntry(".."));
     }
-    s.firstHost = static_cast<std::uint32_t>(s.entries.size());
+    s.FirstHost = static_cast<std::uint32_t>(s.Entries.size());
     for (const RawName& r : raw) {
         DosEntry e;
         e.Host = r.Host();
-        e.Kind = KindOf(r.type);
-        s.entries.push_back(e);
+        e.Kind = KindOf(r.Type);
+        s.Entries.push_back(e);
     }
     std::vector<RawName>().swap(raw);
     NameEntries(s);
-    s.names = std::move(block.blocks);  // the views above stay on the same bytes
+    s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
     MarkPseudoRoots(s);
-    s.fd = fd;
-    s.own = st;
-    s.racy = age < kRacySeconds && age > -kRacySeconds;
-    s.readOrder = std::move(readOrder);
-    s.reading = ++view.readings;
-    s.built = true;
-    view.builtListings += 1;
-    view.cachedEntries += s.entries.size();
+    s.Fd = fd;
+    s.Own = st;
+    s.Racy = age < kRacySeconds && age > -kRacySeconds;
+    s.ReadOrder = std::move(readOrder);
+    s.Reading = ++view.Readings;
+    s.Built = true;
+    view.BuiltListings += 1;
+    view.CachedEntries += s.Entries.size();
     EnforceBudget(index);
     return 0;
 }
@@ -484,71 +484,71 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
 // The index by key, made when a lookup first needs it: a walk looks names up only in the
 // directories its paths pass through.
 void KeyIndex(Slot& s) {
-    if (s.keyed) return;
-    s.byKey.resize(s.entries.size());
-    for (std::uint32_t i = 0; i < s.byKey.size(); ++i) s.byKey[i] = i;
-    std::sort(s.byKey.begin(), s.byKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(s.entries[a].Key, s.entries[b].Key, kKeyLength) < 0;
+    if (s.Keyed) return;
+    s.ByKey.resize(s.Entries.size());
+    for (std::uint32_t i = 0; i < s.ByKey.size(); ++i) s.ByKey[i] = i;
+    std::sort(s.ByKey.begin(), s.ByKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(s.Entries[a].Key, s.Entries[b].Key, kKeyLength) < 0;
     });
-    s.keyed = true;
+    s.Keyed = true;
 }
 
 std::uint32_t AllocateSlot() {
-    if (!view.freeSlots.empty()) {
-        std::uint32_t i = view.freeSlots.back();
-        view.freeSlots.pop_back();
+    if (!view.FreeSlots.empty()) {
+        std::uint32_t i = view.FreeSlots.back();
+        view.FreeSlots.pop_back();
         return i;
     }
-    if (view.slots.size() < kMaxSlots) {
-        view.slots.emplace_back();
-        return static_cast<std::uint32_t>(view.slots.size() - 1);
+    if (view.Slots.size() < kMaxSlots) {
+        view.Slots.emplace_back();
+        return static_cast<std::uint32_t>(view.Slots.size() - 1);
     }
     // Every slot is held by a search: those left unfinished give way, oldest first.
     std::uint32_t victim = 0;
-    for (std::uint32_t i = 1; i < view.slots.size(); ++i)
-        if (view.slots[i].lastUse < view.slots[victim].lastUse) victim = i;
+    for (std::uint32_t i = 1; i < view.Slots.size(); ++i)
+        if (view.Slots[i].LastUse < view.Slots[victim].LastUse) victim = i;
     FreeSlot(victim);
-    view.freeSlots.pop_back();
+    view.FreeSlots.pop_back();
     return victim;
 }
 
 ListingId IdOf(std::uint32_t index) {
-    return static_cast<ListingId>((view.slots[index].generation << kSlotBits) | index);
+    return static_cast<ListingId>((view.Slots[index].Generation << kSlotBits) | index);
 }
 
 // The slot of a handle with its entries in memory, or null for a handle no longer known.
 Slot* SlotOf(ListingId id) {
     if (id < 0) return nullptr;
     std::uint32_t index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
-    if (index >= view.slots.size()) return nullptr;
-    Slot& s = view.slots[index];
-    if (!s.used || s.generation != (static_cast<std::uint32_t>(id) >> kSlotBits)) return nullptr;
-    s.lastUse = ++view.clock;
-    if (!s.built) {
+    if (index >= view.Slots.size()) return nullptr;
+    Slot& s = view.Slots[index];
+    if (!s.Used || s.Generation != (static_cast<std::uint32_t>(id) >> kSlotBits)) return nullptr;
+    s.LastUse = ++view.Clock;
+    if (!s.Built) {
         int fd;
         struct stat st;
-        if (OpenDirectory(s.root, s.hostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0) return nullptr;
+        if (OpenDirectory(s.Root, s.HostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0) return nullptr;
     }
     return &s;
 }
 
 std::string EntryPath(const Slot& s, const DosEntry& e) {
-    if (e.Kind == EntryKind::Dot && e.Host == ".") return s.hostPath;
-    return JoinHostPath(s.hostPath, e.Host);
+    if (e.Kind == EntryKind::Dot && e.Host == ".") return s.HostPath;
+    return JoinHostPath(s.HostPath, e.Host);
 }
 
 // Where a link leads, when it leads to a regular file inside the drive, and that file's state.
 bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct stat& st) {
     char buf[PATH_MAX];
-    if (!realpath(EntryPath(s, e).c_str(), buf) || !InsideRoot(s.root, buf)) return false;
-    if (!StatInsideRoot(s.root, buf, st) || !S_ISREG(st.st_mode)) return false;
+    if (!realpath(EntryPath(s, e).c_str(), buf) || !InsideRoot(s.Root, buf)) return false;
+    if (!StatInsideRoot(s.Root, buf, st) || !S_ISREG(st.st_mode)) return false;
     target = buf;
     return true;
 }
 
 const Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
-    auto it = view.byPath.find(root + '\0' + hostPath);
-    return it != view.byPath.end() && view.slots[it->second].built ? &view.slots[it->second] : nullptr;
+    auto it = view.ByPath.find(root + '\0' + hostPath);
+    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
 }
 
 // The state of an entry as the host has it now: any entry a name in the listed
@@ -560,20 +560,20 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
         std::size_t length = std::min<std::size_t>(e.Host.size(), NAME_MAX);
         std::memcpy(name, e.Host.data(), length);
         name[length] = 0;
-        return hostcall::FStatAt(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return hostcall::FStatAt(s.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
     if (e.Host == ".") {
-        st = s.own;
+        st = s.Own;
         return true;
     }
-    std::size_t slash = s.hostPath.rfind('/');
-    std::string parent = slash == 0 ? std::string("/") : s.hostPath.substr(0, slash);
+    std::size_t slash = s.HostPath.rfind('/');
+    std::string parent = slash == 0 ? std::string("/") : s.HostPath.substr(0, slash);
     // A walk has the parent's listing at hand: its state is that of the directory listed there.
-    if (const Slot* p = BuiltSlotOf(s.root, parent)) {
-        st = p->own;
+    if (const Slot* p = BuiltSlotOf(s.Root, parent)) {
+        st = p->Own;
         return true;
     }
-    return StatInsideRoot(s.root, parent, st);
+    return StatInsideRoot(s.Root, parent, st);
 }
 
 std::uint8_t Resolve(const Slot& s, DosEntry& e) {
@@ -598,19 +598,19 @@ std::uint8_t Resolve(const Slot& s, DosEntry& e) {
 // The slot of (root, hostPath), looked for first where the last open was: a search names
 // the directory it searched a moment ago again.
 std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
-    for (std::uint32_t index : view.lastSlots) {
-        if (index >= view.slots.size()) continue;
-        const Slot& s = view.slots[index];
-        if (s.used && s.hostPath == hostPath && s.root == root) return index;
+    for (std::uint32_t index : view.LastSlots) {
+        if (index >= view.Slots.size()) continue;
+        const Slot& s = view.Slots[index];
+        if (s.Used && s.HostPath == hostPath && s.Root == root) return index;
     }
     key.assign(root).append(1, '\0').append(hostPath);
-    auto it = view.byPath.find(key);
-    return it == view.byPath.end() ? kMaxSlots : it->second;
+    auto it = view.ByPath.find(key);
+    return it == view.ByPath.end() ? kMaxSlots : it->second;
 }
 
 // Notes a slot as opened last, for FindSlot.
 void OpenedLast(std::uint32_t index) {
-    auto& last = view.lastSlots;
+    auto& last = view.LastSlots;
     auto at = std::find(last.begin(), last.end(), index);
     if (at == last.end()) at = last.end() - 1;
     std::rotate(last.begin(), at, at + 1);
@@ -618,7 +618,7 @@ void OpenedLast(std::uint32_t index) {
 }
 
 // Whether the slot's listing may be taken as it is, without asking the host.
-bool TrustedNow(const Slot& s, std::uint64_t now) { return s.built && now - s.checkedAt < kRecentMs; }
+bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.CheckedAt < kRecentMs; }
 
 // Whether the directory as the host has it now is the one the slot has read.
 // Whether the directory open as `fd` holds exactly the names (and types) of the reading
@@ -627,7 +627,7 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
     std::size_t next = 0;
     bool same = true;
     int error = EachName(fd, [&](std::string_view name, unsigned char type) {
-        same = next < order.size() && order[next].type == type && order[next].Host() == name;
+        same = next < order.size() && order[next].Type == type && order[next].Host() == name;
         ++next;
         return same;
     });
@@ -638,11 +638,11 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
 // read.  One changed just before it was read is read again, and found unchanged when it
 // gives the very names it gave then.
 bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
-    if (!s.built || s.own.st_dev != st.st_dev || s.own.st_ino != st.st_ino ||
-        s.own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.own.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+    if (!s.Built || s.Own.st_dev != st.st_dev || s.Own.st_ino != st.st_ino ||
+        s.Own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.Own.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return false;
-    if (!s.racy) return true;
-    if (SameNames(fd, s.readOrder)) return true;
+    if (!s.Racy) return true;
+    if (SameNames(fd, s.ReadOrder)) return true;
     hostcall::Seek(fd, 0, SEEK_SET);  // to be read anew from its first name
     return false;
 }
@@ -651,19 +651,19 @@ bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
 int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
                const struct stat& st, std::uint32_t& index) {
     index = AllocateSlot();
-    Slot& s = view.slots[index];
-    s.used = true;
-    s.holds = 0;
-    s.root = root;
-    s.hostPath = hostPath;
-    s.lastUse = ++view.clock;
+    Slot& s = view.Slots[index];
+    s.Used = true;
+    s.Holds = 0;
+    s.Root = root;
+    s.HostPath = hostPath;
+    s.LastUse = ++view.Clock;
     if (int error = ReadDirectory(index, fd, st); error != 0) {
-        view.freeSlots.push_back(index);
-        view.slots[index].used = false;
+        view.FreeSlots.push_back(index);
+        view.Slots[index].Used = false;
         return error;
     }
     if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
-    view.byPath.emplace(std::move(key), index);
+    view.ByPath.emplace(std::move(key), index);
     return 0;
 }
 
@@ -675,8 +675,8 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     std::string key;
     std::uint32_t index = FindSlot(root, hostPath, key);
     std::uint64_t now = CoarseMs();
-    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.slots[index], now)) {
-        view.slots[index].lastUse = ++view.clock;
+    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.Slots[index], now)) {
+        view.Slots[index].LastUse = ++view.Clock;
         OpenedLast(index);
         id = IdOf(index);
         return 0;
@@ -685,18 +685,18 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     struct stat st;
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
     if (index != kMaxSlots) {
-        Slot& s = view.slots[index];
-        s.lastUse = ++view.clock;
+        Slot& s = view.Slots[index];
+        s.LastUse = ++view.Clock;
         if (SameAsRead(s, fd, st)) {
             hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
-            s.own = st;
+            s.Own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {
             return error;
         }
     } else if (int error = NewListing(root, hostPath, key, fd, st, index); error != 0) {
         return error;
     }
-    view.slots[index].checkedAt = now;
+    view.Slots[index].CheckedAt = now;
     OpenedLast(index);
     id = IdOf(index);
     return 0;
@@ -704,63 +704,63 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
 
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);
-    return s ? s->reading : 0;
+    return s ? s->Reading : 0;
 }
 
 bool TrustedAsRead(ListingId id, std::uint64_t reading) {
     if (id < 0) return false;
     std::uint32_t index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
-    if (index >= view.slots.size()) return false;
-    Slot& s = view.slots[index];
-    if (!s.used || s.generation != (static_cast<std::uint32_t>(id) >> kSlotBits) || s.reading != reading ||
+    if (index >= view.Slots.size()) return false;
+    Slot& s = view.Slots[index];
+    if (!s.Used || s.Generation != (static_cast<std::uint32_t>(id) >> kSlotBits) || s.Reading != reading ||
         !TrustedNow(s, CoarseMs()))
         return false;
-    s.lastUse = ++view.clock;  // used as a path passes through it
+    s.LastUse = ++view.Clock;  // used as a path passes through it
     return true;
 }
 
 std::uint32_t ListingSize(ListingId id) {
     Slot* s = SlotOf(id);
-    return s ? static_cast<std::uint32_t>(s->entries.size()) : 0;
+    return s ? static_cast<std::uint32_t>(s->Entries.size()) : 0;
 }
 
 const DosEntry* ListingEntry(ListingId id, std::uint32_t index) {
     Slot* s = SlotOf(id);
-    return (s && index < s->entries.size()) ? &s->entries[index] : nullptr;
+    return (s && index < s->Entries.size()) ? &s->Entries[index] : nullptr;
 }
 
 std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
     KeyIndex(*s);
-    auto it = std::lower_bound(s->byKey.begin(), s->byKey.end(), key,
+    auto it = std::lower_bound(s->ByKey.begin(), s->ByKey.end(), key,
                                [s](std::uint32_t a, const char* k) {
-                                   return std::memcmp(s->entries[a].Key, k, kKeyLength) < 0;
+                                   return std::memcmp(s->Entries[a].Key, k, kKeyLength) < 0;
                                });
-    if (it == s->byKey.end() || std::memcmp(s->entries[*it].Key, key, kKeyLength) != 0) return -1;
+    if (it == s->ByKey.end() || std::memcmp(s->Entries[*it].Key, key, kKeyLength) != 0) return -1;
     return static_cast<std::int32_t>(*it);
 }
 
 std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
-    auto begin = s->entries.begin() + s->firstHost;
-    auto it = std::lower_bound(begin, s->entries.end(), std::string_view(host),
+    auto begin = s->Entries.begin() + s->FirstHost;
+    auto it = std::lower_bound(begin, s->Entries.end(), std::string_view(host),
                                [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-    if (it == s->entries.end() || it->Host != host) return -1;
-    return static_cast<std::int32_t>(it - s->entries.begin());
+    if (it == s->Entries.end() || it->Host != host) return -1;
+    return static_cast<std::int32_t>(it - s->Entries.begin());
 }
 
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {
     Slot* s = SlotOf(id);
-    if (!s || index >= s->entries.size()) return 0;
-    return Resolve(*s, s->entries[index]);
+    if (!s || index >= s->Entries.size()) return 0;
+    return Resolve(*s, s->Entries[index]);
 }
 
 bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath) {
     Slot* s = SlotOf(id);
-    if (!s || index >= s->entries.size()) return false;
-    DosEntry& e = s->entries[index];
+    if (!s || index >= s->Entries.size()) return false;
+    DosEntry& e = s->Entries[index];
     std::uint8_t attr = Resolve(*s, e);
     std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat st;
@@ -780,24 +780,24 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
 
 void HoldListing(ListingId id) {
     Slot* s = SlotOf(id);
-    if (s) s->holds += 1;
+    if (s) s->Holds += 1;
 }
 
 void ReleaseListing(ListingId id) {
     if (id < 0) return;
     std::uint32_t index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
-    if (index >= view.slots.size()) return;
-    Slot& s = view.slots[index];
-    if (!s.used || s.generation != (static_cast<std::uint32_t>(id) >> kSlotBits)) return;
-    if (s.holds > 0) s.holds -= 1;
-    if (s.holds == 0 && !s.built) FreeSlot(index);
+    if (index >= view.Slots.size()) return;
+    Slot& s = view.Slots[index];
+    if (!s.Used || s.Generation != (static_cast<std::uint32_t>(id) >> kSlotBits)) return;
+    if (s.Holds > 0) s.Holds -= 1;
+    if (s.Holds == 0 && !s.Built) FreeSlot(index);
 }
 
 void ResetListings() {
-    for (std::uint32_t i = 0; i < view.slots.size(); ++i)
-        if (view.slots[i].used) FreeSlot(i);
-    view.mountsRead = false;
-    view.lastSlots.fill(kMaxSlots);
+    for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
+        if (view.Slots[i].Used) FreeSlot(i);
+    view.MountsRead = false;
+    view.LastSlots.fill(kMaxSlots);
     CloseRoot();
 }
 
@@ -807,8 +807,8 @@ std::uint64_t CoarseMs() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-std::size_t CachedListings() { return view.builtListings; }
-std::size_t CachedEntries() { return view.cachedEntries; }
+std::size_t CachedListings() { return view.BuiltListings; }
+std::size_t CachedEntries() { return view.CachedEntries; }
 
 namespace {
 
@@ -817,9 +817,9 @@ namespace {
 // at a quarter hour, so a quarter hour whose two ends have the same offset has it
 // throughout.
 struct QuarterHour {
-    std::time_t start = 1;  // never a quarter hour's start: nothing converted yet
-    long offset = 0;        // seconds east of UTC
-    bool uniform = false;
+    std::time_t Start = 1;  // never a quarter hour's start: nothing converted yet
+    long Offset = 0;        // seconds east of UTC
+    bool Uniform = false;
 };
 QuarterHour quarter;
 constexpr std::time_t kQuarterHour = 900;
@@ -847,14 +847,14 @@ void CivilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
 // The broken-down local time of `t`, or false when the host cannot convert it.
 bool LocalTime(std::time_t t, struct tm& tm) {
     std::time_t start = t - ((t % kQuarterHour) + kQuarterHour) % kQuarterHour;
-    if (start != quarter.start) {
+    if (start != quarter.Start) {
         long atStart = 0, atEnd = 0;
-        quarter.start = start;
-        quarter.uniform = OffsetAt(start, atStart) && OffsetAt(start + kQuarterHour - 1, atEnd) && atStart == atEnd;
-        quarter.offset = atStart;
+        quarter.Start = start;
+        quarter.Uniform = OffsetAt(start, atStart) && OffsetAt(start + kQuarterHour - 1, atEnd) && atStart == atEnd;
+        quarter.Offset = atStart;
     }
-    if (!quarter.uniform) return localtime_r(&t, &tm) != nullptr;
-    long long local = static_cast<long long>(t) + quarter.offset;
+    if (!quarter.Uniform) return localtime_r(&t, &tm) != nullptr;
+    long long local = static_cast<long long>(t) + quarter.Offset;
     long long days = (local >= 0 ? local : local - 86399) / 86400;
     long long secs = local - days * 86400;
     int y;
@@ -911,7 +911,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags) 
     return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags);
 }
 
-void OpenStepByStep(bool on) { view.stepwise = on; }
+void OpenStepByStep(bool on) { view.Stepwise = on; }
 
 bool InsideRoot(const std::string& root, const std::string& path) {
     if (root == "/") return !path.empty() && path[0] == '/';

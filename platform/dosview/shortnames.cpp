@@ -161,8 +161,8 @@ private:
 };
 
 struct AliasCounts {
-    StemCounts nextNumber;
-    StemCounts firstDigits;
+    StemCounts NextNumber;
+    StemCounts FirstDigits;
 };
 
 // The smallest free "~N" for entry i's alias stem, written into its name; false when none
@@ -172,14 +172,14 @@ bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, A
     AliasParts(table.Host(i), name, ext);
     std::string key = name;
     key.append(1, '.').append(ext);
-    unsigned& digits = counts.firstDigits.At(key, 1);
+    unsigned& digits = counts.FirstDigits.At(key, 1);
     unsigned first = 1;
     for (std::size_t d = 1; d < digits; ++d) first *= 10;
     for (; first <= kMaxAliasNumber; ++digits) {
         unsigned last = first * 10 - 1;
         key.assign(name, 0, std::min<std::size_t>(name.size(), 7 - digits));
         key.append(1, '.').append(ext).append(1, static_cast<char>('0' + digits));
-        unsigned& n = counts.nextNumber.At(key, first);
+        unsigned& n = counts.NextNumber.At(key, first);
         while (n <= last) {
             ShortString<12> alias = AliasWithNumber(name, ext, n++);
             if (taken.Contains(alias.View())) continue;

@@ -22,45 +22,45 @@ constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long
 constexpr int kScriptFailed = 125;
 
 struct ScriptState {
-    bool started = false;
-    std::vector<keyscript::Action> actions;
-    std::size_t next = 0;
-    std::FILE* screen = nullptr;
-    bool ownScreen = false;
-    std::string screenName;  // for a message: DOS_SCREEN's path, or standard output
-    std::string lost;        // why a snapshot could not be written; none is tried after it
-    std::uint64_t clockUs = 12ull * 60 * 60 * 1000000;  // since midnight of the first day
-    bool waiting = false;
-    std::uint64_t waitUntilUs = 0;
-    bool untilPending = false;
-    bool screenChanged = false;  // the shown screen changed since <until> last searched it
-    std::string untilText;     // code page 437
-    std::string untilWritten;  // as the script wrote it
-    int dumps = 0;
+    bool Started = false;
+    std::vector<keyscript::Action> Actions;
+    std::size_t Next = 0;
+    std::FILE* Screen = nullptr;
+    bool OwnScreen = false;
+    std::string ScreenName;  // for a message: DOS_SCREEN's path, or standard output
+    std::string Lost;        // why a snapshot could not be written; none is tried after it
+    std::uint64_t ClockUs = 12ull * 60 * 60 * 1000000;  // since midnight of the first day
+    bool Waiting = false;
+    std::uint64_t WaitUntilUs = 0;
+    bool UntilPending = false;
+    bool ScreenChanged = false;  // the shown screen changed since <until> last searched it
+    std::string UntilText;     // code page 437
+    std::string UntilWritten;  // as the script wrote it
+    int Dumps = 0;
     // What the PC looked like at the last input point, to tell a busy program from one
     // that spins idle.
-    bool pointSeen = false;
-    std::uint64_t activityAtPoint = 0;
-    std::uint16_t segmentAtPoint = 0;
-    std::uint8_t shownAtPoint[pc::kVideoBytes] = {};
-    std::uint64_t idleSinceUs = 0;
-    bool finalWritten = false;
-    std::string failure;  // why the script could not go on
+    bool PointSeen = false;
+    std::uint64_t ActivityAtPoint = 0;
+    std::uint16_t SegmentAtPoint = 0;
+    std::uint8_t ShownAtPoint[pc::kVideoBytes] = {};
+    std::uint64_t IdleSinceUs = 0;
+    bool FinalWritten = false;
+    std::string Failure;  // why the script could not go on
 };
 ScriptState script;
 
 void LoseScreen(int error) {
-    if (script.lost.empty())
-        script.lost = "DOS_SCREEN: cannot write " + script.screenName + ": " + std::strerror(error);
+    if (script.Lost.empty())
+        script.Lost = "DOS_SCREEN: cannot write " + script.ScreenName + ": " + std::strerror(error);
 }
 
 // False when the snapshot is lost (a full disk, a reader gone away).
 bool WriteSnapshot(const std::string& label) {
-    if (script.screen == nullptr || !script.lost.empty()) return false;
+    if (script.Screen == nullptr || !script.Lost.empty()) return false;
     std::string text = snapshot::Take(label);
     errno = 0;
-    bool ok = std::fwrite(text.data(), 1, text.size(), script.screen) == text.size() &&
-              std::fflush(script.screen) == 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), script.Screen) == text.size() &&
+              std::fflush(script.Screen) == 0;
     if (!ok) LoseScreen(errno != 0 ? errno : EIO);
     return ok;
 }
@@ -80,23 +80,23 @@ bool ScreenHas(const std::string& text) {
 // it waits for has not come.
 bool Stuck() {
     if (!pc::KeyBufferEmpty()) return true;
-    return !script.waiting && (script.untilPending || script.next >= script.actions.size());
+    return !script.Waiting && (script.UntilPending || script.Next >= script.Actions.size());
 }
 
 std::string StuckReason() {
     if (!pc::KeyBufferEmpty()) return "the program does not read the key typed";
-    if (script.untilPending)
-        return "the screen never showed \"" + script.untilWritten + "\" (<until> of the key script)";
+    if (script.UntilPending)
+        return "the screen never showed \"" + script.UntilWritten + "\" (<until> of the key script)";
     return "the key script is used up";
 }
 
 // The failure of the run: the screen as it stands, the exit procedures, one line on
 // standard error (written when the back end finishes), exit code 125.
 [[noreturn]] void Fail(const std::string& why) {
-    if (script.failure.empty()) {
-        script.failure = why;
+    if (script.Failure.empty()) {
+        script.Failure = why;
         WriteSnapshot("exit " + std::to_string(kScriptFailed));
-        script.finalWritten = true;
+        script.FinalWritten = true;
     }
     platform::EndRun(kScriptFailed);
 }
@@ -104,36 +104,36 @@ std::string StuckReason() {
 // Carries out actions until a key is typed or an action has to wait.
 void Run() {
     while (pc::KeyBufferEmpty()) {
-        if (script.waiting) {
-            if (script.clockUs < script.waitUntilUs) return;
-            script.waiting = false;
+        if (script.Waiting) {
+            if (script.ClockUs < script.WaitUntilUs) return;
+            script.Waiting = false;
         }
-        if (script.untilPending) {
+        if (script.UntilPending) {
             // The screen is searched again only once it has changed.
-            if (!script.screenChanged) return;
-            script.screenChanged = false;
-            if (!ScreenHas(script.untilText)) return;
-            script.untilPending = false;
+            if (!script.ScreenChanged) return;
+            script.ScreenChanged = false;
+            if (!ScreenHas(script.UntilText)) return;
+            script.UntilPending = false;
         }
-        if (script.next >= script.actions.size()) return;
-        const keyscript::Action& a = script.actions[script.next++];
-        script.idleSinceUs = script.clockUs;
+        if (script.Next >= script.Actions.size()) return;
+        const keyscript::Action& a = script.Actions[script.Next++];
+        script.IdleSinceUs = script.ClockUs;
         switch (a.Kind) {
             case keyscript::ActionKind::Key: pc::PushKey(a.Word); break;
             case keyscript::ActionKind::ScrollLock: pc::SetScrollLock(!pc::ScrollLock()); break;
             case keyscript::ActionKind::Wait:
-                script.waiting = true;
-                script.waitUntilUs = script.clockUs + std::uint64_t{a.Ms} * 1000u;
+                script.Waiting = true;
+                script.WaitUntilUs = script.ClockUs + std::uint64_t{a.Ms} * 1000u;
                 break;
             case keyscript::ActionKind::Until:
-                script.untilPending = true;
-                script.screenChanged = true;  // not searched for this text yet
-                script.untilText = a.Text;
-                script.untilWritten = a.Written;
+                script.UntilPending = true;
+                script.ScreenChanged = true;  // not searched for this text yet
+                script.UntilText = a.Text;
+                script.UntilWritten = a.Written;
                 break;
             case keyscript::ActionKind::Dump:
                 // A run whose screens are lost has no result: it ends as a failed script.
-                if (!WriteSnapshot("dump " + std::to_string(++script.dumps))) platform::EndRun(kScriptFailed);
+                if (!WriteSnapshot("dump " + std::to_string(++script.Dumps))) platform::EndRun(kScriptFailed);
                 break;
         }
     }
@@ -145,17 +145,17 @@ void NoteInputPoint() {
     std::uint64_t activity = platform::ActivityCount();
     std::uint16_t segment = pc::ShownSegment();
     const std::uint8_t* shown = pc::ShownMemory();
-    bool changed = !script.pointSeen || segment != script.segmentAtPoint ||
-                   std::memcmp(shown, script.shownAtPoint, pc::kVideoBytes) != 0;
+    bool changed = !script.PointSeen || segment != script.SegmentAtPoint ||
+                   std::memcmp(shown, script.ShownAtPoint, pc::kVideoBytes) != 0;
     if (changed) {
-        script.segmentAtPoint = segment;
-        std::memcpy(script.shownAtPoint, shown, pc::kVideoBytes);
-        script.screenChanged = true;
+        script.SegmentAtPoint = segment;
+        std::memcpy(script.ShownAtPoint, shown, pc::kVideoBytes);
+        script.ScreenChanged = true;
     }
-    if (changed || activity != script.activityAtPoint) {
-        script.idleSinceUs = script.clockUs;
-        script.activityAtPoint = activity;
-        script.pointSeen = true;
+    if (changed || activity != script.ActivityAtPoint) {
+        script.IdleSinceUs = script.ClockUs;
+        script.ActivityAtPoint = activity;
+        script.PointSeen = true;
     }
 }
 
@@ -167,20 +167,20 @@ void InputPoint(platform::InputKind kind) {
     if (kind == platform::InputKind::WaitKey) {
         // Blocked: a pending wait ends at once, anything else cannot go on.
         while (pc::KeyBufferEmpty()) {
-            if (!script.waiting) Fail(StuckReason() + " while the program waits for a key");
-            script.clockUs = script.waitUntilUs;
+            if (!script.Waiting) Fail(StuckReason() + " while the program waits for a key");
+            script.ClockUs = script.WaitUntilUs;
             Run();
         }
         return;
     }
-    if (kind == platform::InputKind::KeyWaiting) script.clockUs += kPollUs;
-    if (Stuck() && script.clockUs - script.idleSinceUs >= kIdleLimitUs)
+    if (kind == platform::InputKind::KeyWaiting) script.ClockUs += kPollUs;
+    if (Stuck() && script.ClockUs - script.IdleSinceUs >= kIdleLimitUs)
         Fail(StuckReason() + " and the program has waited idle for 60 seconds");
 }
 
-void PassTime(std::uint64_t us) { script.clockUs += us; }
+void PassTime(std::uint64_t us) { script.ClockUs += us; }
 
-std::uint64_t NowUs() { return script.clockUs % kDayUs; }
+std::uint64_t NowUs() { return script.ClockUs % kDayUs; }
 
 void Tone(unsigned) {}
 void Touched() {}
@@ -207,7 +207,7 @@ bool LoadScript(const std::string& path, std::string& error) {
         }
     }
     std::string fault;
-    if (!keyscript::Parse(text, script.actions, fault)) {
+    if (!keyscript::Parse(text, script.Actions, fault)) {
         error = "DOS_KEYS: " + (path == "-" ? std::string("standard input") : path) + ": " + fault;
         return false;
     }
@@ -216,39 +216,39 @@ bool LoadScript(const std::string& path, std::string& error) {
 
 bool Start(const platform::BackendOptions& options, std::string& error) {
     script = ScriptState{};
-    script.clockUs = std::uint64_t{options.StartCentis} * 10000u;
+    script.ClockUs = std::uint64_t{options.StartCentis} * 10000u;
     if (!LoadScript(options.KeysPath, error)) return false;
     if (options.ScreenPath.empty()) {
-        script.screen = stdout;
+        script.Screen = stdout;
     } else {
-        script.screen = std::fopen(options.ScreenPath.c_str(), "ab");
-        if (script.screen == nullptr) {
+        script.Screen = std::fopen(options.ScreenPath.c_str(), "ab");
+        if (script.Screen == nullptr) {
             error = "DOS_SCREEN: cannot open " + options.ScreenPath + ": " + std::strerror(errno);
             return false;
         }
-        script.ownScreen = true;
+        script.OwnScreen = true;
     }
-    script.screenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;
-    script.started = true;
+    script.ScreenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;
+    script.Started = true;
     return true;
 }
 
 void CloseScreen() {
-    if (script.screen == nullptr) return;
+    if (script.Screen == nullptr) return;
     errno = 0;
-    bool ok = script.ownScreen ? std::fclose(script.screen) == 0 : std::fflush(script.screen) == 0;
+    bool ok = script.OwnScreen ? std::fclose(script.Screen) == 0 : std::fflush(script.Screen) == 0;
     if (!ok) LoseScreen(errno != 0 ? errno : EIO);
-    script.screen = nullptr;
+    script.Screen = nullptr;
 }
 
 void Finish(int code) {
-    if (!script.finalWritten) WriteSnapshot("exit " + std::to_string(code));
-    script.finalWritten = true;
+    if (!script.FinalWritten) WriteSnapshot("exit " + std::to_string(code));
+    script.FinalWritten = true;
     CloseScreen();
-    script.started = false;
-    if (!script.failure.empty()) std::fprintf(stderr, "key script: %s\n", script.failure.c_str());
-    if (!script.lost.empty()) {
-        std::fprintf(stderr, "%s\n", script.lost.c_str());
+    script.Started = false;
+    if (!script.Failure.empty()) std::fprintf(stderr, "key script: %s\n", script.Failure.c_str());
+    if (!script.Lost.empty()) {
+        std::fprintf(stderr, "%s\n", script.Lost.c_str());
         platform::EndNotShown(kScriptFailed);
     }
 }

@@ -10,8 +10,8 @@
 namespace {
 
 struct SettingLine {
-    std::string_view name;
-    std::string_view meaning;
+    std::string_view Name;
+    std::string_view Meaning;
 };
 
 // The emulated PC's settings, as doslayer(7) tells them in full.
@@ -46,8 +46,8 @@ std::string Help(const std::string& name) {
             "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
             "a key script (script mode). These environment variables set the PC up:\n";
     for (const SettingLine& s : kSettings) {
-        text.append("  ").append(s.name).append(15 - s.name.size(), ' ');
-        text.append(s.meaning).append("\n");
+        text.append("  ").append(s.Name).append(15 - s.Name.size(), ' ');
+        text.append(s.Meaning).append("\n");
     }
     text.append("\nMore: man ").append(a.Manual);
     text += "; the settings, script mode and key scripts: man doslayer\n";

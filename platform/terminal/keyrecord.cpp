@@ -16,11 +16,11 @@ namespace {
 constexpr std::size_t kLineWidth = 72;  // a new line starts before a token would pass it
 
 struct RecordState {
-    std::FILE* file = nullptr;
-    std::string path;
-    int error = 0;       // the first write that failed: its errno
-    std::string text;    // typed characters not yet written, without quotes
-    std::size_t column = 0;
+    std::FILE* File = nullptr;
+    std::string Path;
+    int Error = 0;       // the first write that failed: its errno
+    std::string Text;    // typed characters not yet written, without quotes
+    std::size_t Column = 0;
 };
 RecordState rec;
 
@@ -33,16 +33,16 @@ char TextChar(std::uint16_t word) {
 }
 
 void Put(const std::string& token) {
-    if (rec.column > 0 && rec.column + 1 + token.size() > kLineWidth) {
-        std::fputc('\n', rec.file);
-        rec.column = 0;
+    if (rec.Column > 0 && rec.Column + 1 + token.size() > kLineWidth) {
+        std::fputc('\n', rec.File);
+        rec.Column = 0;
     }
-    if (rec.column > 0) {
-        std::fputc(' ', rec.file);
-        ++rec.column;
+    if (rec.Column > 0) {
+        std::fputc(' ', rec.File);
+        ++rec.Column;
     }
-    std::fputs(token.c_str(), rec.file);
-    rec.column += token.size();
+    std::fputs(token.c_str(), rec.File);
+    rec.Column += token.size();
 }
 
 std::string Quoted(const std::string& text) {
@@ -55,15 +55,15 @@ std::string Quoted(const std::string& text) {
 }
 
 void FlushText() {
-    if (rec.text.empty()) return;
-    Put(Quoted(rec.text));
-    rec.text.clear();
+    if (rec.Text.empty()) return;
+    Put(Quoted(rec.Text));
+    rec.Text.clear();
 }
 
 void EndLine() {
-    if (rec.column == 0) return;
-    std::fputc('\n', rec.file);
-    rec.column = 0;
+    if (rec.Column == 0) return;
+    std::fputc('\n', rec.File);
+    rec.Column = 0;
 }
 
 void Wait(std::uint64_t ms) {
@@ -76,8 +76,8 @@ void Wait(std::uint64_t ms) {
 // Every event reaches the file at once, so that a session cut short keeps what came before.
 void Flush() {
     errno = 0;
-    if ((std::fflush(rec.file) != 0 || std::ferror(rec.file) != 0) && rec.error == 0)
-        rec.error = errno != 0 ? errno : EIO;
+    if ((std::fflush(rec.File) != 0 || std::ferror(rec.File) != 0) && rec.Error == 0)
+        rec.Error = errno != 0 ? errno : EIO;
 }
 
 void Heading() {
@@ -85,7 +85,7 @@ void Heading() {
     char when[32] = "";
     std::tm local{};
     if (localtime_r(&now, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(rec.file, "# keys recorded %s\n", when);
+    std::fprintf(rec.File, "# keys recorded %s\n", when);
 }
 
 }  // namespace
@@ -101,24 +101,24 @@ std::string Token(std::uint16_t word) {
 
 bool Open(const std::string& path, std::string& error) {
     rec = RecordState{};
-    rec.file = std::fopen(path.c_str(), "a");
-    if (rec.file == nullptr) {
+    rec.File = std::fopen(path.c_str(), "a");
+    if (rec.File == nullptr) {
         error = "DOS_RECORD: cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
-    rec.path = path;
+    rec.Path = path;
     Heading();
     Flush();
     return true;
 }
 
-bool Recording() { return rec.file != nullptr; }
+bool Recording() { return rec.File != nullptr; }
 
 void Key(std::uint16_t word, std::uint64_t waitMs) {
-    if (rec.file == nullptr) return;
+    if (rec.File == nullptr) return;
     Wait(waitMs);
     if (char c = TextChar(word)) {
-        rec.text += c;
+        rec.Text += c;
         return;
     }
     FlushText();
@@ -128,7 +128,7 @@ void Key(std::uint16_t word, std::uint64_t waitMs) {
 }
 
 void ScrollLock(std::uint64_t waitMs) {
-    if (rec.file == nullptr) return;
+    if (rec.File == nullptr) return;
     Wait(waitMs);
     FlushText();
     Put("<ScrollLock>");
@@ -136,15 +136,15 @@ void ScrollLock(std::uint64_t waitMs) {
 }
 
 std::string Close() {
-    if (rec.file == nullptr) return {};
+    if (rec.File == nullptr) return {};
     FlushText();
     EndLine();
     Flush();
     errno = 0;
-    if (std::fclose(rec.file) != 0 && rec.error == 0) rec.error = errno != 0 ? errno : EIO;
-    rec.file = nullptr;
-    if (rec.error == 0) return {};
-    return "DOS_RECORD: cannot write " + rec.path + ": " + std::strerror(rec.error) +
+    if (std::fclose(rec.File) != 0 && rec.Error == 0) rec.Error = errno != 0 ? errno : EIO;
+    rec.File = nullptr;
+    if (rec.Error == 0) return {};
+    return "DOS_RECORD: cannot write " + rec.Path + ": " + std::strerror(rec.Error) +
            " (the recording is incomplete)";
 }
 

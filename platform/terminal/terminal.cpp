@@ -34,29 +34,29 @@ constexpr std::uint64_t kReplayPollUs = 1000;   // what a KeyWaiting poll costs 
 // the same way (an idle poll counts what it really waited), so that a <wait> of its time
 // brings a key to the same point of the program in the replay as here.
 struct ReplayClock {
-    std::uint64_t us = 0;
-    std::uint64_t stampUs = 0;  // the clock for a key fed now: the start of this input point
-    std::uint64_t fromUs = 0;   // where a replay's next <wait> starts: the point after the
+    std::uint64_t Us = 0;
+    std::uint64_t StampUs = 0;  // the clock for a key fed now: the start of this input point
+    std::uint64_t FromUs = 0;   // where a replay's next <wait> starts: the point after the
                                 // last key was read, or the point of a Scroll Lock toggle
-    bool fromDue = true;        // `fromUs` is set at the next input point with no key waiting
-    bool timed = false;         // the program polled or let time pass since `fromUs`
-    bool unread = false;        // a key fed and not yet read, with the wait it came after
-    std::uint16_t word = 0;
-    std::uint64_t waitMs = 0;
+    bool FromDue = true;        // `FromUs` is set at the next input point with no key waiting
+    bool Timed = false;         // the program polled or let time pass since `FromUs`
+    bool Unread = false;        // a key fed and not yet read, with the wait it came after
+    std::uint16_t Word = 0;
+    std::uint64_t WaitMs = 0;
 };
 
 struct TerminalState {
-    bool started = false;
-    termdraw::State screen;
-    std::string frame;         // bytes of the frame being sent, kept to reuse its buffer
-    std::string pending;       // bytes read but not yet turned into keys, from `head` on
-    std::size_t head = 0;
-    std::uint64_t lastByteUs = 0;
-    std::uint64_t lastFrameUs = 0;
-    unsigned toneHz = 0;
-    bool scrollToggled = false;  // F12 presses, on top of a virtual console's own LED
-    std::uint64_t activityAtPoint = ~0ull;  // ActivityCount at the last input point
-    ReplayClock replay;                      // what a recording needs of the session
+    bool Started = false;
+    termdraw::State Screen;
+    std::string Frame;         // bytes of the frame being sent, kept to reuse its buffer
+    std::string Pending;       // bytes read but not yet turned into keys, from `Head` on
+    std::size_t Head = 0;
+    std::uint64_t LastByteUs = 0;
+    std::uint64_t LastFrameUs = 0;
+    unsigned ToneHz = 0;
+    bool ScrollToggled = false;  // F12 presses, on top of a virtual console's own LED
+    std::uint64_t ActivityAtPoint = ~0ull;  // ActivityCount at the last input point
+    ReplayClock Replay;                      // what a recording needs of the session
 };
 TerminalState term;
 
@@ -71,7 +71,7 @@ void Present() {
     if (termtty::TakeResize()) {
         int cols = 80, rows = 25;
         termtty::Size(cols, rows);
-        termdraw::Reset(term.screen, cols, rows);
+        termdraw::Reset(term.Screen, cols, rows);
     }
     termdraw::Frame f;
     f.Cells = pc::ShownMemory();
@@ -79,82 +79,82 @@ void Present() {
     f.Col = pc::CursorCol();
     f.Row = pc::CursorRow();
     f.Shape = pc::CursorShape();
-    term.frame.clear();
-    termdraw::Encode(term.screen, termtty::Caps(), f, term.frame);
-    if (!term.frame.empty()) termtty::Write(term.frame);
-    term.lastFrameUs = MonotonicUs();
+    term.Frame.clear();
+    termdraw::Encode(term.Screen, termtty::Caps(), f, term.Frame);
+    if (!term.Frame.empty()) termtty::Write(term.Frame);
+    term.LastFrameUs = MonotonicUs();
 }
 
-std::string_view Pending() { return std::string_view(term.pending).substr(term.head); }
+std::string_view Pending() { return std::string_view(term.Pending).substr(term.Head); }
 
 void Consume(std::size_t n) {
-    term.head += n;
-    if (term.head >= term.pending.size()) {
-        term.pending.clear();
-        term.head = 0;
-    } else if (term.head > 4096) {
-        term.pending.erase(0, term.head);
-        term.head = 0;
+    term.Head += n;
+    if (term.Head >= term.Pending.size()) {
+        term.Pending.clear();
+        term.Head = 0;
+    } else if (term.Head > 4096) {
+        term.Pending.erase(0, term.Head);
+        term.Head = 0;
     }
 }
 
 void ReadInput(int timeoutMs) {
-    std::size_t before = term.pending.size();
-    termtty::ReadResult r = termtty::Read(term.pending, timeoutMs);
+    std::size_t before = term.Pending.size();
+    termtty::ReadResult r = termtty::Read(term.Pending, timeoutMs);
     if (r == termtty::ReadResult::HungUp) {
         // The terminal is gone and no key can come again: end as on a hangup.
         raise(SIGHUP);
         platform::EndRun(128 + SIGHUP);
     }
-    if (term.pending.size() - term.head > kMaxPending) term.pending.resize(before);
-    if (term.pending.size() > before) term.lastByteUs = MonotonicUs();
+    if (term.Pending.size() - term.Head > kMaxPending) term.Pending.resize(before);
+    if (term.Pending.size() > before) term.LastByteUs = MonotonicUs();
 }
 
 // The <wait> before an event fed now: only where the program polled or let time pass, as
 // a key that comes while the program blocks for it needs none.
 std::uint64_t WaitBefore() {
-    const ReplayClock& c = term.replay;
-    return c.timed ? (c.stampUs - c.fromUs + 500) / 1000 : 0;
+    const ReplayClock& c = term.Replay;
+    return c.Timed ? (c.StampUs - c.FromUs + 500) / 1000 : 0;
 }
 
 // A key is recorded once it is read: at the first input point (or the end) that finds the
 // keyboard buffer empty.  That point is where the replay starts waiting for the next one.
 void NoteKeysRead() {
-    ReplayClock& c = term.replay;
-    c.stampUs = c.us;
-    if (!keyrecord::Recording() || !c.fromDue || !pc::KeyBufferEmpty()) return;
-    if (c.unread) keyrecord::Key(c.word, c.waitMs);
-    c.unread = false;
-    c.fromDue = false;
-    c.fromUs = c.us;
-    c.timed = false;
+    ReplayClock& c = term.Replay;
+    c.StampUs = c.Us;
+    if (!keyrecord::Recording() || !c.FromDue || !pc::KeyBufferEmpty()) return;
+    if (c.Unread) keyrecord::Key(c.Word, c.WaitMs);
+    c.Unread = false;
+    c.FromDue = false;
+    c.FromUs = c.Us;
+    c.Timed = false;
 }
 
 void RecordKeyFed(std::uint16_t word) {
     if (!keyrecord::Recording()) return;
-    ReplayClock& c = term.replay;
-    c.unread = true;
-    c.word = word;
-    c.waitMs = WaitBefore();
-    c.fromDue = true;
+    ReplayClock& c = term.Replay;
+    c.Unread = true;
+    c.Word = word;
+    c.WaitMs = WaitBefore();
+    c.FromDue = true;
 }
 
 // A replay toggles Scroll Lock and goes straight on with the actions after it.
 void RecordScrollLock() {
     if (!keyrecord::Recording()) return;
-    ReplayClock& c = term.replay;
+    ReplayClock& c = term.Replay;
     keyrecord::ScrollLock(WaitBefore());
-    c.fromUs = c.stampUs;
-    c.timed = false;
+    c.FromUs = c.StampUs;
+    c.Timed = false;
 }
 
 void ReplayTime(std::uint64_t us, bool timed) {
-    term.replay.us += us;
-    if (timed) term.replay.timed = true;
+    term.Replay.Us += us;
+    if (timed) term.Replay.Timed = true;
 }
 
 void ToggleScrollLock() {
-    term.scrollToggled = !term.scrollToggled;
+    term.ScrollToggled = !term.ScrollToggled;
     pc::SetScrollLock(!pc::ScrollLock());
     RecordScrollLock();
 }
@@ -163,7 +163,7 @@ void ToggleScrollLock() {
 void FollowConsoleLed() {
     int led = termtty::ScrollLockLed();
     if (led < 0) return;
-    bool on = (led == 1) != term.scrollToggled;
+    bool on = (led == 1) != term.ScrollToggled;
     if (on == pc::ScrollLock()) return;
     pc::SetScrollLock(on);
     RecordScrollLock();
@@ -172,8 +172,8 @@ void FollowConsoleLed() {
 // Turns pending bytes into keys while the PC's buffer is empty, one key at a time, so
 // that an F12 typed after a key toggles Scroll Lock only once that key has been read.
 void Feed() {
-    while (pc::KeyBufferEmpty() && term.head < term.pending.size()) {
-        bool final = MonotonicUs() - term.lastByteUs >= kEscTimeoutUs;
+    while (pc::KeyBufferEmpty() && term.Head < term.Pending.size()) {
+        bool final = MonotonicUs() - term.LastByteUs >= kEscTimeoutUs;
         termkeys::Decoded d = termkeys::Decode(Pending(), final);
         if (d.Type == termkeys::Kind::NeedMore) return;
         Consume(d.Used);
@@ -188,8 +188,8 @@ void Feed() {
 // How long to wait for more input: until a started escape sequence must be decided,
 // else `otherwise`.
 int InputWaitMs(int otherwise) {
-    if (term.head >= term.pending.size()) return otherwise;
-    std::uint64_t now = MonotonicUs(), due = term.lastByteUs + kEscTimeoutUs;
+    if (term.Head >= term.Pending.size()) return otherwise;
+    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + kEscTimeoutUs;
     int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
     return otherwise < 0 ? ms : std::min(ms, otherwise);
 }
@@ -199,19 +199,19 @@ int InputWaitMs(int otherwise) {
 // busy: it is neither slowed by idle waits nor by a frame at every poll.
 bool IdleSinceLastPoint() {
     std::uint64_t activity = platform::ActivityCount();
-    bool idle = activity == term.activityAtPoint;
-    term.activityAtPoint = activity;
+    bool idle = activity == term.ActivityAtPoint;
+    term.ActivityAtPoint = activity;
     return idle;
 }
 
-bool FrameDue() { return MonotonicUs() - term.lastFrameUs >= kBusyFrameUs; }
+bool FrameDue() { return MonotonicUs() - term.LastFrameUs >= kBusyFrameUs; }
 
 void WaitForKey() {
     while (pc::KeyBufferEmpty()) {
         std::uint64_t from = MonotonicUs();
         ReadInput(InputWaitMs(kKeyWaitSliceMs));
         ReplayTime(MonotonicUs() - from, false);
-        term.replay.stampUs = term.replay.us;  // a replay's clock jumps to the key
+        term.Replay.StampUs = term.Replay.Us;  // a replay's clock jumps to the key
         Feed();
         Present();  // a resize woke the wait: redraw
     }
@@ -230,7 +230,7 @@ void IdlePoll(bool idle) {
 }
 
 void InputPoint(platform::InputKind kind) {
-    if (!term.started) return;
+    if (!term.Started) return;
     NoteKeysRead();
     bool idle = IdleSinceLastPoint() || kind == platform::InputKind::WaitKey;
     if (idle || FrameDue()) Present();
@@ -250,7 +250,7 @@ void InputPoint(platform::InputKind kind) {
 }
 
 void PassTime(std::uint64_t us) {
-    if (term.started) Present();
+    if (term.Started) Present();
     ReplayTime(us, true);
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
@@ -273,12 +273,12 @@ std::uint64_t NowUs() {
 
 // A new pitch is a new tone: the bell rings once for it.
 void Tone(unsigned hz) {
-    if (term.started && hz > 0 && hz != term.toneHz) termtty::Bell();
-    term.toneHz = hz;
+    if (term.Started && hz > 0 && hz != term.ToneHz) termtty::Bell();
+    term.ToneHz = hz;
 }
 
 void Touched() {
-    if (term.started && MonotonicUs() - term.lastFrameUs >= kBusyFrameUs) Present();
+    if (term.Started && MonotonicUs() - term.LastFrameUs >= kBusyFrameUs) Present();
 }
 
 bool BlankCode(std::uint8_t c) { return c == 0 || c == ' ' || c == 255; }
@@ -300,17 +300,17 @@ std::string FinalText() {
 }
 
 void Finish(int) {
-    if (!term.started) return;
+    if (!term.Started) return;
     NoteKeysRead();
     std::string lost = keyrecord::Close();
-    term.started = false;
+    term.Started = false;
     termtty::Close();
     termtty::Write(FinalText());
     if (!lost.empty()) std::fprintf(stderr, "%s\n", lost.c_str());
 }
 
 bool Start(const platform::BackendOptions& options, std::string& error) {
-    term.replay = ReplayClock{};
+    term.Replay = ReplayClock{};
     if (!options.RecordPath.empty() && !keyrecord::Open(options.RecordPath, error)) return false;
     if (!termtty::Open(error)) {
         keyrecord::Close();
@@ -318,8 +318,8 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
     }
     int cols = 80, rows = 25;
     termtty::Size(cols, rows);
-    termdraw::Reset(term.screen, cols, rows);
-    term.started = true;
+    termdraw::Reset(term.Screen, cols, rows);
+    term.Started = true;
     Present();
     return true;
 }

@@ -21,8 +21,8 @@ int NamedLine(const std::string& error) {
 // What the installer reads back of an entry: no key and an empty entry read as no key, a
 // longer entry keeps its first 6 bytes, and a lone 255 is the no-key mark.
 std::string Expected(const keylayout::Entry& e) {
-    if (e.kind != keylayout::Entry::Bytes || e.bytes == "\xFF") return {};
-    return e.bytes.substr(0, 6);
+    if (e.Type != keylayout::Entry::Bytes || e.Keys == "\xFF") return {};
+    return e.Keys.substr(0, 6);
 }
 
 }  // namespace
@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     KeyList secondary{}, primary{};
-    bool fitsS = keylayout::Pack(layout.secondary, tailFill, secondary);
-    bool fitsP = keylayout::Pack(layout.primary, tailFill, primary);
+    bool fitsS = keylayout::Pack(layout.Secondary, tailFill, secondary);
+    bool fitsP = keylayout::Pack(layout.Primary, tailFill, primary);
     if (!fitsS || !fitsP) return 0;
     InitCommandTable();
     UnpackKeyLists(secondary, primary);
     for (int slot = 0; slot < kListedSlots; ++slot) {
-        FUZZ_CHECK(CommandTable[slot].Primary.Sequence.View() == Expected(layout.primary[slot]),
+        FUZZ_CHECK(CommandTable[slot].Primary.Sequence.View() == Expected(layout.Primary[slot]),
                    "a primary sequence reads back as the layout named it");
-        FUZZ_CHECK(CommandTable[slot].Secondary.Sequence.View() == Expected(layout.secondary[slot]),
+        FUZZ_CHECK(CommandTable[slot].Secondary.Sequence.View() == Expected(layout.Secondary[slot]),
                    "a secondary sequence reads back as the layout named it");
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ascii.h"
 #include "cp437.h"
 #include "keycodes.h"
 
@@ -202,7 +203,7 @@ Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods
             return ExtendedKey(key, mods, used);
         }
         case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key
-            LetterKey(static_cast<char>(final - 'a' + 'A'), key);
+            LetterKey(ascii::Upper(final), key);
             return ExtendedKey(key, mods | kShift, used);
         default:
             if (!LetterKey(final, key)) return IgnoredOf(used);
@@ -244,7 +245,7 @@ Decoded DecodeSs3(std::string_view b, std::size_t start, unsigned mods, bool fin
     char c = b[i];
     Ext key{};
     if (c >= 'a' && c <= 'd') {  // rxvt: Ctrl with a cursor key
-        LetterKey(static_cast<char>(c - 'a' + 'A'), key);
+        LetterKey(ascii::Upper(c), key);
         return ExtendedKey(key, mods | kCtrl, i + 1);
     }
     if (LetterKey(c, key)) return ExtendedKey(key, mods, i + 1);

@@ -51,9 +51,9 @@ long WriteBudget() {
     static int writes = 0;
     int k = 0, n = 0;
     char err[16] = {};
-    const char* spec = std::getenv("FAULT_WRITE");
+    const char* plan = std::getenv("FAULT_WRITE");
     writes += 1;
-    if (!spec || std::sscanf(spec, "%d:%d:%15s", &k, &n, err) != 3) return kNoLimit;
+    if (!plan || std::sscanf(plan, "%d:%d:%15s", &k, &n, err) != 3) return kNoLimit;
     if (writes == k) return n;
     if (writes != k + 1) return kNoLimit;
     errno = ErrorNamed(err);

@@ -90,7 +90,7 @@ TEST(Soak, QuillaneWithRandomKeys) {
     const std::vector<std::vector<std::string>> argSets = {
         {}, {"/D=C", "/M=*.*"}, {"/D=ALL", "/M=*.TXT"}, {"/BW"}, {"/D=C,D,X", "/M=F1*.*,*.BAK"}, {"/D=C"}, {"/M=*.*"}};
     const std::string tree = TreeOf(c.Path());
-    // The run-time errors Quillane's parts name: a printer that fails (not ready, write fault).
+    // The run-time errors Quillane ends with: a drive not ready, a printer write fault.
     const std::set<int> allowed = {0, 125, 152, 160};
     std::map<int, int> codes;
     for (int run = 0; run < SOAK_RUNS; ++run) {

@@ -24,6 +24,7 @@
 
 #include "dosformat.h"
 #include "hostcall.h"
+#include "readahead.h"
 #include "shortnames.h"
 
 namespace platform {
@@ -71,15 +72,6 @@ constexpr std::time_t kRacySeconds = 2;
 constexpr std::uint64_t kRecentMs = 1000;
 // The drive's root stays open this long, as a drive found ready is trusted.
 constexpr std::uint64_t kRootTrustMs = 1000;
-constexpr std::size_t kReadBufferBytes = 256 * 1024;
-
-// A host name as getdents64 gave it, in the listing's name block, and its type.
-struct RawName {
-    const char* At;
-    std::uint32_t Length;
-    unsigned char Type;
-    std::string_view Host() const { return {At, Length}; }
-};
 
 struct Slot {
     bool Used = false;
@@ -352,53 +344,10 @@ bool StatInsideRoot(const std::string& root, const std::string& path, struct sta
 }
 
 
-// The host names of one listing: blocks that are never moved, so that views of them stay
-// valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
-// a large one).
-struct NameBlocks {
-    std::vector<std::unique_ptr<char[]>> Blocks;
-    std::size_t Used = 0, Size = 0;
-    const char* Add(const char* name, std::size_t length) {
-        if (Blocks.empty() || Used + length > Size) {
-            Size = std::max<std::size_t>(length, Blocks.empty() ? 4096 : 65536);
-            Blocks.push_back(std::unique_ptr<char[]>(new char[Size]));  // no need to clear
-            Used = 0;
-        }
-        char* at = Blocks.back().get() + Used;
-        std::memcpy(at, name, length);
-        Used += length;
-        return at;
-    }
-};
-
-// Hands every name of the directory open as `fd` but "." and ".." to `take(name, type)`,
-// as getdents64 gives them, until `take` says no more.  0, or the host's errno.
-template <typename Take>
-int EachName(int fd, Take take) {
-    if (view.ReadBuffer.empty()) view.ReadBuffer.resize(kReadBufferBytes);
-    char* buf = view.ReadBuffer.data();
-    for (;;) {
-        long n = hostcall::DirRead(fd, buf, view.ReadBuffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : 0;
-        for (long at = 0; at < n;) {
-            // glibc's dirent64 has the kernel's record layout.
-            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
-            at += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            if (!take(std::string_view(name), d->d_type)) return 0;
-        }
-    }
-}
-
 // Every name of the directory, kept in `names`; 0 or the DOS error of a directory the
 // host does not let us read.
 int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
-    int error = EachName(fd, [&](std::string_view name, unsigned char type) {
-        raw.push_back(RawName{names.Add(name.data(), name.size()), static_cast<std::uint32_t>(name.size()), type});
-        return true;
-    });
+    int error = ReadAllNames(fd, view.ReadBuffer, names, raw);
     return error != 0 ? HostError(error) : 0;
 }
 
@@ -437,15 +386,9 @@ void SortByHost(std::vector<RawName>& raw) {
     });
 }
 
-// Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
-// failure): names in host byte order, sorted as indices into one block.
-int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
-    NameBlocks block;
-    std::vector<RawName> raw;
-    if (int error = ReadNames(fd, block, raw); error != 0) {
-        hostcall::Close(fd);
-        return error;
-    }
+// Builds the slot's listing of the directory open as `fd` (which it keeps) from its names
+// as the host gave them: in host byte order, sorted as indices into one block.
+void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
     std::vector<RawName> readOrder;
     std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
     if (age < kRacySeconds && age > -kRacySeconds) readOrder = raw;
@@ -478,6 +421,18 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
     EnforceBudget(index);
+}
+
+// Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
+// failure).
+int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
+    NameBlocks block;
+    std::vector<RawName> raw;
+    if (int error = ReadNames(fd, block, raw); error != 0) {
+        hostcall::Close(fd);
+        return error;
+    }
+    BuildListing(index, fd, st, block, raw);
     return 0;
 }
 
@@ -626,7 +581,7 @@ bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.Ch
 bool SameNames(int fd, const std::vector<RawName>& order) {
     std::size_t next = 0;
     bool same = true;
-    int error = EachName(fd, [&](std::string_view name, unsigned char type) {
+    int error = EachName(fd, view.ReadBuffer, [&](std::string_view name, unsigned char type) {
         same = next < order.size() && order[next].Type == type && order[next].Host() == name;
         ++next;
         return same;
@@ -647,6 +602,44 @@ bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
     return false;
 }
 
+// Whether what was read ahead of a directory is its listing now, found in the state `st`:
+// the same directory, its names and permissions untouched since, and not changed just
+// before it was read (that one may change again within the same timestamp tick).
+bool AsReadAhead(const struct stat& was, const struct stat& st) {
+    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
+    return was.st_dev == st.st_dev && was.st_ino == st.st_ino && was.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+           was.st_mtim.tv_nsec == st.st_mtim.tv_nsec && was.st_ctim.tv_sec == st.st_ctim.tv_sec &&
+           was.st_ctim.tv_nsec == st.st_ctim.tv_nsec && (age >= kRacySeconds || age <= -kRacySeconds);
+}
+
+// The directories of the listing from `from` on that a walk enters (directories whose
+// names have no dot), as host paths, in the listing's order.
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<std::string>& out) {
+    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
+        const DosEntry& e = s.Entries[i];
+        if (e.Kind == EntryKind::Directory && !e.PseudoRoot && e.Host.find('.') == std::string_view::npos)
+            out.push_back(JoinHostPath(s.HostPath, e.Host));
+    }
+}
+
+// Where a walk that came down to this directory goes next: into its subdirectories, then
+// on to those after it in its parent's listing.  Nothing when the parent is not at hand,
+// as no walk came down here.
+std::vector<std::string> WalkCourse(std::uint32_t index) {
+    const Slot& s = view.Slots[index];
+    std::vector<std::string> next;
+    std::size_t slash = s.HostPath.rfind('/');
+    if (s.HostPath == s.Root || slash == std::string::npos) return next;
+    const Slot* parent = BuiltSlotOf(s.Root, slash == 0 ? std::string("/") : s.HostPath.substr(0, slash));
+    if (parent == nullptr) return next;
+    AddWalked(s, s.FirstHost, next);
+    std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
+    auto after = std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
+                                  [](std::string_view n, const DosEntry& e) { return n < e.Host; });
+    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next);
+    return next;
+}
+
 // A new slot for (root, hostPath) holding the directory open as `fd`.
 int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
                const struct stat& st, std::uint32_t& index) {
@@ -657,13 +650,18 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
     s.Root = root;
     s.HostPath = hostPath;
     s.LastUse = ++view.Clock;
-    if (int error = ReadDirectory(index, fd, st); error != 0) {
+    AheadListing ahead;
+    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead.St, st);
+    if (taken) {
+        BuildListing(index, fd, st, ahead.Names, ahead.Raw);
+    } else if (int error = ReadDirectory(index, fd, st); error != 0) {
         view.FreeSlots.push_back(index);
         view.Slots[index].Used = false;
         return error;
     }
     if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
     view.ByPath.emplace(std::move(key), index);
+    if (!taken && ReadsAhead()) ReadAheadFrom(root, WalkCourse(index));
     return 0;
 }
 

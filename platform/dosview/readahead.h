@@ -1,0 +1,92 @@
+// Directory names read ahead of a walk on another core: while the walk works through one
+// directory, the layer reads the next ones in the walk's order, so that a search finds
+// their names at hand.  What is read ahead is only a hint: a search still opens its
+// directory from the drive's root and takes the names only when that very directory, in
+// the same state, is what was read.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostcall.h"
+
+namespace platform {
+
+// A host name as getdents64 gave it, kept in a block of names, and its type.
+struct RawName {
+    const char* At;
+    std::uint32_t Length;
+    unsigned char Type;
+    std::string_view Host() const { return {At, Length}; }
+};
+
+// The host names of one listing: blocks that are never moved, so that views of them stay
+// valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
+// a large one).
+struct NameBlocks {
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    std::size_t Used = 0, Size = 0;
+    std::size_t Bytes = 0;  // held in all blocks
+    const char* Add(const char* name, std::size_t length);
+};
+
+// Hands every name of the directory open as `fd` but "." and ".." to `take(name, type)`,
+// as getdents64 gives them through `buffer`, until `take` says no more.  0, or the host's
+// errno.
+template <typename Take>
+int EachName(int fd, std::vector<char>& buffer, Take take) {
+    constexpr std::size_t kBufferBytes = 256 * 1024;
+    if (buffer.empty()) buffer.resize(kBufferBytes);
+    char* buf = buffer.data();
+    for (;;) {
+        long n = hostcall::DirRead(fd, buf, buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : 0;
+        for (long at = 0; at < n;) {
+            // glibc's dirent64 has the kernel's record layout.
+            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+            at += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            if (!take(std::string_view(name), d->d_type)) return 0;
+        }
+    }
+}
+
+// Every name of the directory open as `fd`, appended to `names` and `raw` in the order the
+// host gives them; 0, or the host's errno.
+int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vector<RawName>& raw);
+
+// What was read ahead of a directory: its state when it was opened, and its names.
+struct AheadListing {
+    struct stat St = {};
+    NameBlocks Names;
+    std::vector<RawName> Raw;
+};
+
+// The walk goes on with the directories `next` below `root` (host paths, the one it goes
+// to first at the front): they and those below them are read ahead, depth first, as far
+// as a bounded store allows; what was read ahead for another course is dropped.
+void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next);
+
+// Takes what was read ahead of `path` below `root`, waiting while it is being read, and
+// drops what was read ahead before it (the walk has gone past it); false when nothing was.
+bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
+
+// Test hooks: waits up to a second until `path` is read ahead (false when it is not), and
+// how many listings were taken as read ahead so far.
+bool AwaitReadAhead(const std::string& root, const std::string& path);
+std::uint64_t ListingsTakenAhead();
+
+// Whether names are read ahead at all: never in a build with the fault seam, whose counts
+// of host calls must not depend on another thread.
+bool ReadsAhead();
+
+}  // namespace platform
+

@@ -1,0 +1,89 @@
+// Listings read ahead of a walk on another core: the walk lists what it would list
+// without them, and a directory changed or swapped after it was read ahead is seen as it
+// is when the walk comes to it.
+#include <filesystem>
+
+#include "dosfixture.h"
+#include "readahead.h"
+
+namespace dosfs_test {
+namespace {
+
+namespace fs = std::filesystem;
+using progtest::Utc;
+
+constexpr std::uint8_t kAll = dos::kAnyFile;
+
+class ReadAhead : public DosFsTest {
+protected:
+    void SetUp() override {
+        DosFsTest::SetUp();
+        if (!platform::ReadsAhead()) GTEST_SKIP() << "no read-ahead in a build with the fault seam";
+        for (const char* dir : {"A", "B", "C"}) {
+            for (const char* file : {"ONE.TXT", "TWO.TXT"}) tmp.File(std::string(dir) + "/" + file, "x", kOld);
+            tmp.File(std::string(dir) + "/SUB/IN.TXT", "x", kOld);
+        }
+        for (const char* dir : {"A/SUB", "B/SUB", "C/SUB", "A", "B", "C", ""}) progtest::SetMtime(tmp.Path() / dir, kOld);
+        outside.File("PASSWD", "o", kOld);
+        MapC();
+        root = fs::canonical(tmp.Path()).string();
+    }
+
+    // Lists a directory and goes into its subdirectories, as the locator's walk does:
+    // every entry as "DIR NAME".
+    void Walk(const std::string& dir, std::vector<std::string>& out) {
+        for (const Found& f : FindAll(dir + "*.*", kAll)) out.push_back(dir + " " + f.name);
+        for (const Found& f : FindAll(dir + "*.", dos::kDirectory))
+            if (f.attr == dos::kDirectory && f.name != "." && f.name != "..") Walk(dir + f.name + "\\", out);
+    }
+
+    // Comes down into A, so that what follows in the walk is read ahead.
+    void IntoA() {
+        ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
+        ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
+        ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/B"));
+    }
+
+    static constexpr std::time_t kOld = 978307200;  // 2001-01-01
+    progtest::TempDir outside;
+    std::string root;
+};
+
+TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
+    std::vector<std::string> walked;
+    Walk("C:\\", walked);
+    std::vector<std::string> expected = {"C:\\ A", "C:\\ B", "C:\\ C"};
+    for (const char* dir : {"A", "B", "C"}) {
+        const std::string d = std::string("C:\\") + dir + "\\";
+        for (const char* name : {".", "..", "ONE.TXT", "SUB", "TWO.TXT"}) expected.push_back(d + " " + name);
+        for (const char* name : {".", "..", "IN.TXT"}) expected.push_back(d + "SUB\\ " + name);
+    }
+    std::sort(expected.begin() + 3, expected.end());  // host byte order within each directory
+    std::vector<std::string> sorted(walked.begin(), walked.end());
+    std::sort(sorted.begin() + 3, sorted.end());
+    EXPECT_EQ(expected, sorted);
+    EXPECT_EQ(expected.size(), walked.size());
+    EXPECT_GT(platform::ListingsTakenAhead(), 0u);
+}
+
+TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
+    IntoA();
+    // Changed with its time set back, as an unpacked archive or a copy keeping times does.
+    tmp.File("B/NEW.TXT", "x", kOld);
+    progtest::SetMtime(tmp.Path() / "B", kOld);
+    EXPECT_EQ((std::vector<std::string>{".", "..", "NEW.TXT", "ONE.TXT", "SUB", "TWO.TXT"}),
+              NamesOf(FindAll("C:\\B\\*.*", kAll)));
+}
+
+TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadLeadsNowhere) {
+    IntoA();
+    fs::rename(tmp.Path() / "B", tmp.Path() / "B.OLD");
+    fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
+    int end = 0;
+    EXPECT_TRUE(FindAll("C:\\B\\*.*", kAll, &end).empty());
+    EXPECT_EQ(dos::kPathNotFound, end);
+    EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+}
+
+}  // namespace
+}  // namespace dosfs_test

@@ -42,6 +42,7 @@ bool ReadsAhead() { return false; }
 void ReadAheadFrom(const std::string&, const std::vector<std::string>&) {}
 bool TakeAhead(const std::string&, const std::string&, AheadListing&) { return false; }
 bool AwaitReadAhead(const std::string&, const std::string&) { return false; }
+std::size_t ReadAheadAfter(std::size_t) { return 0; }
 std::uint64_t ListingsTakenAhead() { return 0; }
 
 #else
@@ -79,6 +80,8 @@ struct Ahead {
     std::uint64_t Taken = 0;
 };
 Ahead* ahead = nullptr;
+std::size_t startAfter = 64;  // directories a walk comes down into before reading ahead
+std::size_t walked = 0;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kMaxReady && a.DoneBytes < kMaxReadyBytes; }
 bool HalfFree(const Ahead& a) { return a.Done.size() <= kMaxReady / 2 && a.DoneBytes <= kMaxReadyBytes / 2; }
@@ -180,7 +183,7 @@ void StartReader() {
 bool ReadsAhead() { return true; }
 
 void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next) {
-    if (next.empty()) return;
+    if (next.empty() || ++walked <= startAfter) return;
     if (ahead == nullptr) ahead = new Ahead;
     std::lock_guard<std::mutex> hold(ahead->Lock);
     if (ahead->Off) return;
@@ -231,6 +234,13 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     });
     a.Waiting = false;
     return found;
+}
+
+std::size_t ReadAheadAfter(std::size_t directories) {
+    std::size_t was = startAfter;
+    startAfter = directories;
+    walked = 0;
+    return was;
 }
 
 std::uint64_t ListingsTakenAhead() {

@@ -79,6 +79,11 @@ void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
 
+// Reading ahead starts once a walk has come down into this many directories (64): a
+// smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
+// number it had.
+std::size_t ReadAheadAfter(std::size_t directories);
+
 // Test hooks: waits up to a second until `path` is read ahead (false when it is not), and
 // how many listings were taken as read ahead so far.
 bool AwaitReadAhead(const std::string& root, const std::string& path);

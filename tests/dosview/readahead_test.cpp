@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         DosFsTest::SetUp();
         if (!platform::ReadsAhead()) GTEST_SKIP() << "no read-ahead in a build with the fault seam";
+        startAfter = platform::ReadAheadAfter(0);  // these walks are small
         for (const char* dir : {"A", "B", "C"}) {
             for (const char* file : {"ONE.TXT", "TWO.TXT"}) tmp.File(std::string(dir) + "/" + file, "x", kOld);
             tmp.File(std::string(dir) + "/SUB/IN.TXT", "x", kOld);
@@ -44,7 +45,13 @@ protected:
         ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/B"));
     }
 
+    void TearDown() override {
+        if (platform::ReadsAhead()) platform::ReadAheadAfter(startAfter);
+        DosFsTest::TearDown();
+    }
+
     static constexpr std::time_t kOld = 978307200;  // 2001-01-01
+    std::size_t startAfter = 0;
     progtest::TempDir outside;
     std::string root;
 };

@@ -590,11 +590,14 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
 }
 
 // Whether the directory as the host has it now, open as `fd`, is the one the slot has
-// read.  One changed just before it was read is read again, and found unchanged when it
-// gives the very names it gave then.
+// read.  Its change time counts too: a directory changed and given its old time back (a
+// copy or an unpacked archive keeping times) is not the one read.  One changed just
+// before it was read is read again, and found unchanged when it gives the very names it
+// gave then.
 bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
     if (!s.Built || s.Own.st_dev != st.st_dev || s.Own.st_ino != st.st_ino ||
-        s.Own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.Own.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        s.Own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.Own.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
+        s.Own.st_ctim.tv_sec != st.st_ctim.tv_sec || s.Own.st_ctim.tv_nsec != st.st_ctim.tv_nsec)
         return false;
     if (!s.Racy) return true;
     if (SameNames(fd, s.ReadOrder)) return true;

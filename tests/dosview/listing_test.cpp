@@ -358,6 +358,19 @@ TEST_F(Listing, EntriesMadeLaterAreSeen) {
     EXPECT_EQ(0, dos::IoResult());
 }
 
+// A directory changed and given its old time back, as a copy or an unpacked archive
+// keeping times leaves it, is read again: what it holds now is listed.
+TEST_F(Listing, ADirectoryChangedWithItsTimeSetBackShowsWhatItHoldsNow) {
+    tmp.File("OLD/A.TXT");
+    progtest::SetMtime(tmp.Path() / "OLD", Utc(2000, 1, 1));
+    progtest::SetMtime(tmp.Path(), Utc(2000, 1, 1));
+    MapC();
+    EXPECT_EQ((std::vector<std::string>{".", "..", "A.TXT"}), NamesOf(FindAll("C:\\OLD\\*.*", kAll)));
+    tmp.File("OLD/B.TXT");
+    progtest::SetMtime(tmp.Path() / "OLD", Utc(2000, 1, 1));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "A.TXT", "B.TXT"}), NamesOf(FindAll("C:\\OLD\\*.*", kAll)));
+}
+
 // Directories changed a moment before they were read, as on a busy host: every search
 // still shows what was made since, in the same timestamp tick or not, also through a
 // path that passes through such a directory; unchanged ones keep their names.

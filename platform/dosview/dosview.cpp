@@ -69,6 +69,12 @@ constexpr std::size_t kMaxCachedEntries = 250000;
 // same timestamp tick, so its listing is read anew rather than trusted (a path passing
 // through it trusts it for a moment, as any listing: a name not found looks again).
 constexpr std::time_t kRacySeconds = 2;
+// Whether a directory in state `st` was changed too near `at` to be told from a later
+// change in the same timestamp tick.
+bool RacyAt(std::time_t at, const struct stat& st) {
+    std::time_t age = at - st.st_mtim.tv_sec;
+    return age < kRacySeconds && age > -kRacySeconds;
+}
 constexpr std::uint64_t kRecentMs = 1000;
 // The drive's root stays open this long, as a drive found ready is trusted.
 constexpr std::uint64_t kRootTrustMs = 1000;
@@ -118,6 +124,7 @@ struct ViewState {
     bool Stepwise = false;  // paths are opened one directory at a time (no openat2)
     RootDir Root;           // the last drive root opened from
     std::vector<char> ReadBuffer;
+    std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
 };
 ViewState view;
 
@@ -390,8 +397,8 @@ void SortByHost(std::vector<RawName>& raw) {
 // as the host gave them: in host byte order, sorted as indices into one block.
 void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
     std::vector<RawName> readOrder;
-    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
-    if (age < kRacySeconds && age > -kRacySeconds) readOrder = raw;
+    const bool racy = RacyAt(std::time(nullptr), st);
+    if (racy) readOrder = raw;
     SortByHost(raw);
 
     Slot& s = view.Slots[index];
@@ -414,7 +421,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     MarkPseudoRoots(s);
     s.Fd = fd;
     s.Own = st;
-    s.Racy = age < kRacySeconds && age > -kRacySeconds;
+    s.Racy = racy;
     s.ReadOrder = std::move(readOrder);
     s.Reading = ++view.Readings;
     s.Built = true;
@@ -575,7 +582,14 @@ void OpenedLast(std::uint32_t index) {
 // Whether the slot's listing may be taken as it is, without asking the host.
 bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.CheckedAt < kRecentMs; }
 
-// Whether the directory as the host has it now is the one the slot has read.
+// Whether two states of a directory are of the same directory, with its names and
+// permissions untouched in between.
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // Whether the directory open as `fd` holds exactly the names (and types) of the reading
 // in `order`, in the same order.
 bool SameNames(int fd, const std::vector<RawName>& order) {
@@ -594,25 +608,26 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
 // copy or an unpacked archive keeping times) is not the one read.  One changed just
 // before it was read is read again, and found unchanged when it gives the very names it
 // gave then.
-bool SameAsRead(const Slot& s, int fd, const struct stat& st) {
-    if (!s.Built || s.Own.st_dev != st.st_dev || s.Own.st_ino != st.st_ino ||
-        s.Own.st_mtim.tv_sec != st.st_mtim.tv_sec || s.Own.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
-        s.Own.st_ctim.tv_sec != st.st_ctim.tv_sec || s.Own.st_ctim.tv_nsec != st.st_ctim.tv_nsec)
-        return false;
+bool SameAsRead(Slot& s, int fd, const struct stat& st) {
+    if (!s.Built || !SameState(s.Own, st)) return false;
     if (!s.Racy) return true;
-    if (SameNames(fd, s.ReadOrder)) return true;
+    if (SameNames(fd, s.ReadOrder)) {
+        // Found the same once its time has aged: any later change gives it a new time.
+        if (!RacyAt(std::time(nullptr), st)) {
+            s.Racy = false;
+            std::vector<RawName>().swap(s.ReadOrder);
+        }
+        return true;
+    }
     hostcall::Seek(fd, 0, SEEK_SET);  // to be read anew from its first name
     return false;
 }
 
 // Whether what was read ahead of a directory is its listing now, found in the state `st`:
 // the same directory, its names and permissions untouched since, and not changed just
-// before it was read (that one may change again within the same timestamp tick).
-bool AsReadAhead(const struct stat& was, const struct stat& st) {
-    std::time_t age = std::time(nullptr) - st.st_mtim.tv_sec;
-    return was.st_dev == st.st_dev && was.st_ino == st.st_ino && was.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-           was.st_mtim.tv_nsec == st.st_mtim.tv_nsec && was.st_ctim.tv_sec == st.st_ctim.tv_sec &&
-           was.st_ctim.tv_nsec == st.st_ctim.tv_nsec && (age >= kRacySeconds || age <= -kRacySeconds);
+// before it was read (that one may have changed again within the same timestamp tick).
+bool AsReadAhead(const AheadListing& was, const struct stat& st) {
+    return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
 }
 
 // The directories of the listing from `from` on that a walk enters (directories whose
@@ -654,8 +669,9 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
     s.HostPath = hostPath;
     s.LastUse = ++view.Clock;
     AheadListing ahead;
-    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead.St, st);
+    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead, st);
     if (taken) {
+        ++view.TakenAhead;
         BuildListing(index, fd, st, ahead.Names, ahead.Raw);
     } else if (int error = ReadDirectory(index, fd, st); error != 0) {
         view.FreeSlots.push_back(index);
@@ -664,11 +680,13 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
     }
     if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
     view.ByPath.emplace(std::move(key), index);
-    if (!taken && ReadsAhead()) ReadAheadFrom(root, WalkCourse(index));
+    if (!taken && WantsCourse()) ReadAheadFrom(root, WalkCourse(index));
     return 0;
 }
 
 }  // namespace
+
+std::uint64_t ListingsTakenAhead() { return view.TakenAhead; }
 
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness) {

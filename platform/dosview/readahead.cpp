@@ -2,6 +2,7 @@
 #include "readahead.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/openat2.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -39,11 +39,11 @@ int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vect
 #ifdef QUILLANE_FAULTS
 
 bool ReadsAhead() { return false; }
+bool WantsCourse() { return false; }
 void ReadAheadFrom(const std::string&, const std::vector<std::string>&) {}
 bool TakeAhead(const std::string&, const std::string&, AheadListing&) { return false; }
 bool AwaitReadAhead(const std::string&, const std::string&) { return false; }
 std::size_t ReadAheadAfter(std::size_t) { return 0; }
-std::uint64_t ListingsTakenAhead() { return 0; }
 
 #else
 
@@ -72,12 +72,12 @@ struct Ahead {
     std::deque<ReadDir> Done;        // read, in the walk's order
     std::size_t DoneBytes = 0;
     bool Started = false;
-    bool Off = false;                // the host cannot open beneath a root in one call
+    bool Off = false;                // no reading ahead: the host cannot open beneath a root
+                                     // in one call, or gives no thread
     // The store filled up: reading goes on once the walk has taken half of it, so that the
     // two threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;            // the walk waits for a directory being read
-    std::uint64_t Taken = 0;
 };
 Ahead* ahead = nullptr;
 std::size_t startAfter = 64;  // directories a walk comes down into before reading ahead
@@ -120,6 +120,7 @@ bool ReadOne(ReaderRoot& r, const std::string& root, const std::string& path, st
     int d = static_cast<int>(fd);
     bool ok = hostcall::FStat(d, &out.Listing.St) == 0 && S_ISDIR(out.Listing.St.st_mode) &&
               ReadAllNames(d, buffer, out.Listing.Names, out.Listing.Raw) == 0;
+    out.Listing.ReadAt = std::time(nullptr);
     hostcall::Close(d);
     out.Path = path;
     out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);
@@ -174,7 +175,11 @@ void StartReader() {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    std::thread(ReadLoop).detach();
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, [](void*) -> void* { ReadLoop(); return nullptr; }, nullptr) == 0)
+        pthread_detach(thread);
+    else
+        ahead->Off = true;  // no thread to be had: the walk reads every directory itself
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -182,8 +187,10 @@ void StartReader() {
 
 bool ReadsAhead() { return true; }
 
+bool WantsCourse() { return ++walked > startAfter; }
+
 void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next) {
-    if (next.empty() || ++walked <= startAfter) return;
+    if (next.empty()) return;
     if (ahead == nullptr) ahead = new Ahead;
     std::lock_guard<std::mutex> hold(ahead->Lock);
     if (ahead->Off) return;
@@ -206,7 +213,6 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         auto it = std::find_if(a.Done.begin(), a.Done.end(), [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
             out = std::move(it->Listing);
-            a.Taken += 1;
             for (auto k = a.Done.begin(); k != it + 1; ++k) a.DoneBytes -= k->Bytes;
             a.Done.erase(a.Done.begin(), it + 1);
             if (a.Full && HalfFree(a)) {
@@ -241,12 +247,6 @@ std::size_t ReadAheadAfter(std::size_t directories) {
     startAfter = directories;
     walked = 0;
     return was;
-}
-
-std::uint64_t ListingsTakenAhead() {
-    if (ahead == nullptr) return 0;
-    std::lock_guard<std::mutex> hold(ahead->Lock);
-    return ahead->Taken;
 }
 
 #endif

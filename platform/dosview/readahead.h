@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,7 @@ int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vect
 // What was read ahead of a directory: its state when it was opened, and its names.
 struct AheadListing {
     struct stat St = {};
+    std::time_t ReadAt = 0;  // when its names were read
     NameBlocks Names;
     std::vector<RawName> Raw;
 };
@@ -74,6 +76,10 @@ struct AheadListing {
 // to first at the front): they and those below them are read ahead, depth first, as far
 // as a bounded store allows; what was read ahead for another course is dropped.
 void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next);
+
+// Whether the walk, having come down into one more directory, should say where it goes
+// next: only once reading ahead has started, so a small walk builds no course.
+bool WantsCourse();
 
 // Takes what was read ahead of `path` below `root`, waiting while it is being read, and
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
@@ -85,7 +91,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
 std::size_t ReadAheadAfter(std::size_t directories);
 
 // Test hooks: waits up to a second until `path` is read ahead (false when it is not), and
-// how many listings were taken as read ahead so far.
+// how many listings were built from what was read ahead so far (dosview).
 bool AwaitReadAhead(const std::string& root, const std::string& path);
 std::uint64_t ListingsTakenAhead();
 

@@ -131,8 +131,6 @@ bool AllShortAndUpper(const NameTable& table) {
     return true;
 }
 
-// The smallest free "~N" for entry i's alias stem, written into its name; false when none
-// is left (ten million clashing aliases).
 // What the aliases given so far leave: for each stem (the name characters that fit beside
 // a number of that many digits, the extension, the digit count) the next number worth
 // trying, and for each whole name part and extension the first digit count whose numbers

@@ -1,7 +1,10 @@
 // Listings read ahead of a walk on another core: the walk lists what it would list
 // without them, and a directory changed or swapped after it was read ahead is seen as it
 // is when the walk comes to it.
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "dosfixture.h"
 #include "readahead.h"
@@ -80,6 +83,17 @@ TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
     progtest::SetMtime(tmp.Path() / "B", kOld);
     EXPECT_EQ((std::vector<std::string>{".", "..", "NEW.TXT", "ONE.TXT", "SUB", "TWO.TXT"}),
               NamesOf(FindAll("C:\\B\\*.*", kAll)));
+}
+
+// A directory read ahead just after it changed may have changed again within the same
+// timestamp tick: its reading is not taken, however long the walk takes to come to it.
+TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
+    progtest::SetMtime(tmp.Path() / "B", std::time(nullptr));
+    IntoA();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::uint64_t taken = platform::ListingsTakenAhead();
+    EXPECT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    EXPECT_EQ(taken, platform::ListingsTakenAhead());
 }
 
 TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadLeadsNowhere) {

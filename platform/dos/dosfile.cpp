@@ -25,8 +25,6 @@ constexpr std::uint16_t kFileNotOpen = 103;
 // 2^32 - 2) and no position a program computes can wrap onto another byte of the file.
 constexpr off_t kFileLimit = 0xFFFFFFFF;
 
-// The part of a transfer of `count` bytes at the file's position that lies below the limit;
-// `at` gets the position.
 // Where the file used last stands: only this module moves the descriptors of files, so a
 // transfer need not ask the host each time (a search reads thousands of windows in a row).
 struct KnownPosition {
@@ -45,6 +43,8 @@ off_t PositionOf(int fd) {
 // After a transfer: the position moved by what was moved, or is not known after a failure.
 void Moved(int fd, off_t at, bool ok) { known = ok ? KnownPosition{fd, at} : KnownPosition{}; }
 
+// The part of a transfer of `count` bytes at the file's position that lies below the limit;
+// `at` gets the position.
 std::uint16_t WithinLimit(int fd, std::uint16_t count, off_t& at) {
     at = PositionOf(fd);
     if (at < 0 || at >= kFileLimit) return 0;

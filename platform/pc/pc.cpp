@@ -52,8 +52,7 @@ std::uint8_t* VideoMemory(std::uint16_t segment) {
 
 void VideoWritten() {
     platform::ServicePoint();
-    platform::NoteActivity();
-    platform::CurrentBackend().Touched();
+    platform::NoteActivity();  // tells the back end, too
 }
 
 std::uint16_t ShownSegment() { return pcs.Mode == 7 ? kMonoSegment : kColourSegment; }

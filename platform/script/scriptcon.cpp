@@ -22,7 +22,6 @@ constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long
 constexpr int kScriptFailed = 125;
 
 struct ScriptState {
-    bool Started = false;
     std::vector<keyscript::Action> Actions;
     std::size_t Next = 0;
     std::FILE* Screen = nullptr;
@@ -221,7 +220,7 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
     if (options.ScreenPath.empty()) {
         script.Screen = stdout;
     } else {
-        script.Screen = std::fopen(options.ScreenPath.c_str(), "ab");
+        script.Screen = std::fopen(options.ScreenPath.c_str(), "abe");
         if (script.Screen == nullptr) {
             error = "DOS_SCREEN: cannot open " + options.ScreenPath + ": " + std::strerror(errno);
             return false;
@@ -229,7 +228,6 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
         script.OwnScreen = true;
     }
     script.ScreenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;
-    script.Started = true;
     return true;
 }
 
@@ -245,7 +243,6 @@ void Finish(int code) {
     if (!script.FinalWritten) WriteSnapshot("exit " + std::to_string(code));
     script.FinalWritten = true;
     CloseScreen();
-    script.Started = false;
     if (!script.Failure.empty()) std::fprintf(stderr, "key script: %s\n", script.Failure.c_str());
     if (!script.Lost.empty()) {
         std::fprintf(stderr, "%s\n", script.Lost.c_str());

@@ -101,7 +101,7 @@ std::string Token(std::uint16_t word) {
 
 bool Open(const std::string& path, std::string& error) {
     rec = RecordState{};
-    rec.File = std::fopen(path.c_str(), "a");
+    rec.File = std::fopen(path.c_str(), "ae");
     if (rec.File == nullptr) {
         error = "DOS_RECORD: cannot open " + path + ": " + std::strerror(errno);
         return false;

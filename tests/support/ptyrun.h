@@ -131,6 +131,9 @@ private:
         sigset_t all;
         sigemptyset(&all);
         sigprocmask(SIG_SETMASK, &all, nullptr);
+        // A suite started in the background inherits SIGINT and SIGQUIT ignored, and the
+        // program keeps what it inherits: the signals sent must end it.
+        for (int sig : EndingSignals()) signal(sig, SIG_DFL);
         setenv("TERM", "xterm-256color", 1);
         setenv("DOS_CONSOLE", "terminal", 1);
         setenv("DOS_VIDEO", "color", 1);

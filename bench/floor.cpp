@@ -1,8 +1,9 @@
 // The floor a walk is measured against: a plain sequential depth-first walk of a host
 // tree that reads each directory with getdents64 into one large buffer, looks only at
-// d_type (no stat), opens subdirectories relative to their parent and prints nothing.
+// d_type (no stat where the file system gives it), opens subdirectories relative to their parent and prints nothing.
 // With -v the number of entries seen goes to standard output.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,14 @@ namespace {
 constexpr std::size_t kBufferBytes = 1 << 20;
 std::uint64_t seen = 0;
 
+// A file system that gives no type (DT_UNKNOWN) is asked, so the floor enters every
+// directory there too.
+bool IsDirectory(int dir, const dirent64* d) {
+    if (d->d_type != DT_UNKNOWN) return d->d_type == DT_DIR;
+    struct stat st;
+    return fstatat(dir, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Walk(int dir, std::vector<char>& buffer) {
     // Subdirectories are entered after their parent is read whole, as a DOS walk does, so
     // that each level holds one descriptor and the buffer is reused.
@@ -31,7 +40,7 @@ void Walk(int dir, std::vector<char>& buffer) {
             at += d->d_reclen;
             if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
             seen += 1;
-            if (d->d_type == DT_DIR) subdirs.emplace_back(d->d_name);
+            if (IsDirectory(dir, d)) subdirs.emplace_back(d->d_name);
         }
     }
     for (const std::string& name : subdirs) {

@@ -8,8 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
-constexpr std::uint64_t kPollUs = 1000;  // a key poll lets a millisecond pass
 // A program that waits for a key no one will type ends as a stuck key script does.
 constexpr int kNoKeyComing = 125;
 

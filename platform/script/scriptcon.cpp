@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
-constexpr std::uint64_t kPollUs = 1000;                    // one KeyWaiting poll
+using platform::kDayUs;
+using platform::kPollUs;
 constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long idle fails
 constexpr int kScriptFailed = 125;
 

@@ -26,7 +26,6 @@ constexpr int kKeyWaitSliceMs = 100;
 constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
 constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
 constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at most
-constexpr std::uint64_t kReplayPollUs = 1000;   // what a KeyWaiting poll costs a replay's clock
 
 // A recorded session replays in script mode, whose clock runs only as the program lets time
 // pass: 1 ms a KeyWaiting poll, the length of every pause and delay, and a jump to the end
@@ -226,7 +225,7 @@ void IdlePoll(bool idle) {
         waited = MonotonicUs() - from;
         Feed();
     }
-    ReplayTime(std::max(waited, kReplayPollUs), true);
+    ReplayTime(std::max(waited, platform::kPollUs), true);
 }
 
 void InputPoint(platform::InputKind kind) {

@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// The clock of a run that does not keep real time (script mode, the bare back end, and the
+// replay clock a key recording is timed by) lets this pass at each key poll: recordings
+// replay only while all of them agree.
+constexpr std::uint64_t kPollUs = 1000;
+constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
+
 // What a back end is started with, taken from the settings by the layer's start-up.
 struct BackendOptions {
     std::string KeysPath;        // the key script ("-" standard input; empty: none)

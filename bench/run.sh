@@ -37,8 +37,9 @@ install_peers() {
 }
 
 build_programs() {
-    "$src/tools/setup.sh" >&2
-    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    "$src/tools/setup.sh" --tests >&2
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUILLANE_BENCH=ON \
+        >/dev/null
     cmake --build "$build" -j"${BENCH_JOBS:-8}" --target quillane installer mkqexe \
         bench_treegen bench_floor bench_pageturn bench_terminal_idle >&2
 }

@@ -1,11 +1,22 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks to build, test and package the programs (clang and its
-# fuzzer run-time, which clang only recommends, for the fuzz build).
+# Installs what a fresh Debian machine lacks to build the programs; with --tests, what the
+# tests, the benchmarks and the package test use as well: GoogleTest and Google Benchmark,
+# tmux for the terminal tests, Chromium with the DejaVu fonts (and zlib to read its
+# pictures) for the pictures' test in a browser engine, mandoc for the manual pages' lint,
+# dpkg-dev and lintian for the package test, and clang with its fuzzer run-time (which
+# clang only recommends) for the fuzz build.
+# usage: tools/setup.sh [--tests]
 set -e
 need=""
+pkgs="cmake g++ make pkg-config libncurses-dev"
+case "${1:-}" in
+    "") ;;
+    --tests) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev tmux chromium fonts-dejavu-core
+                   zlib1g-dev mandoc dpkg-dev lintian clang libclang-rt-14-dev" ;;
+    *) echo "usage: tools/setup.sh [--tests]" >&2; exit 2 ;;
+esac
 have() { dpkg -s "$1" >/dev/null 2>&1; }
-for pkg in cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux mandoc dpkg-dev \
-           clang libclang-rt-14-dev; do
+for pkg in $pkgs; do
     have "$pkg" || need="$need $pkg"
 done
 if [ -n "$need" ]; then

@@ -4,8 +4,9 @@
 # they dump with snapsvg.
 #
 # usage: tools/pictures.sh [--no-build] [BUILD_DIR [OUT_DIR]]
-#   BUILD_DIR defaults to build; it is configured when it has no CMake cache yet, and the
-#   four programs needed are built when they are out of date (not with --no-build).
+#   BUILD_DIR defaults to build; it is configured (without the tests) when it has no CMake
+#   cache yet, and the four programs needed are built when they are out of date (not with
+#   --no-build).
 #   OUT_DIR defaults to docs/pictures.
 # The fixture's files carry fixed times and the programs' clock is fixed, so the same
 # programs give the same pictures.
@@ -22,7 +23,7 @@ out=${2:-$src/docs/pictures}
 keys=$src/tools/pictures
 
 if [ "$build_first" -eq 1 ]; then
-    [ -f "$build/CMakeCache.txt" ] || cmake -S "$src" -B "$build"
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$src" -B "$build" -DBUILD_TESTING=OFF
     cmake --build "$build" --parallel 4 --target quillane installer mkqexe snapsvg
 fi
 build=$(cd "$build" && pwd)

@@ -259,12 +259,13 @@ std::string Foreground(const Screen& s, int row, int first, int last, const Look
     while (to >= from && blank(to)) --to;
     std::string fg;
     if (from <= to) {
-        // Every glyph has its own x, so the cells line up whatever the font's advance.
+        // Every glyph has its own x, so the cells line up whatever the font's advance. The
+        // text keeps its own blanks: Chromium reads xml:space on the text, never its parent.
         fg += "<text x=\"";
         for (int col = from; col <= to; ++col)
             fg += std::to_string(col * kCellW) + (col < to ? " " : "");
         fg += "\" y=\"" + std::to_string(row * kCellH + kBaseline) + "\" fill=\"" +
-              std::string(look.Fg) + "\">";
+              std::string(look.Fg) + "\" xml:space=\"preserve\">";
         for (int col = from; col <= to; ++col) AppendEscaped(fg, s.Glyphs[row * kCols + col]);
         fg += "</text>";
     }
@@ -350,7 +351,7 @@ std::string Svg(const Screen& s, const std::string& title) {
         back += Backgrounds(s, row);
     }
     out += "<g class=\"background\">\n" + back + "</g>\n";
-    out += "<g class=\"text\" xml:space=\"preserve\">\n" + front + "</g>\n";
+    out += "<g class=\"text\">\n" + front + "</g>\n";
     out += Cursor(s);
     return out + "</svg>\n";
 }

@@ -89,6 +89,12 @@ std::string Attribute(const std::string& element, const std::string& name) {
     return element.substr(at, element.find('"', at) - at);
 }
 
+// The end of a text drawn in a colour: it keeps its own blanks, so that each glyph meets
+// its own x.
+std::string Text(const std::string& fill, const std::string& glyphs) {
+    return "fill=\"" + fill + "\" xml:space=\"preserve\">" + glyphs + "</text>";
+}
+
 bool Has(const std::string& svg, const std::string& text) {
     return svg.find(text) != std::string::npos;
 }
@@ -110,13 +116,14 @@ TEST(SnapSvg, ColoursInThePcOrderWithBackgroundsAndEscapedGlyphs) {
     Result r = DrawOk(shot);
 
     EXPECT_TRUE(Has(r.svg, BackRect(5, 3, 3, "#0000aa"))) << r.svg;
-    EXPECT_TRUE(Has(r.svg, "<text x=\"40 50 60\" y=\"53\" fill=\"#ffff55\">a&lt;b</text>"));
-    EXPECT_TRUE(Has(r.svg, "fill=\"#aa5500\">&amp;&gt;</text>"));
+    EXPECT_TRUE(Has(r.svg, "<text x=\"40 50 60\" y=\"53\" " + Text("#ffff55", "a&lt;b")));
+    EXPECT_TRUE(Has(r.svg, Text("#aa5500", "&amp;&gt;")));
     EXPECT_TRUE(Has(r.svg, BackRect(10, 5, 3, "#aa5500")));
     EXPECT_TRUE(Has(r.svg, BackRect(1, 6, 1, "#0000aa")));
-    EXPECT_TRUE(Has(r.svg, "fill=\"#aa0000\">R</text>"));
-    EXPECT_TRUE(Has(r.svg, "<text x=\"190 200 210\" y=\"129\" fill=\"#ffffff\">x y</text>"));
-    EXPECT_TRUE(Has(r.svg, "xml:space=\"preserve\""));
+    EXPECT_TRUE(Has(r.svg, Text("#aa0000", "R")));
+    EXPECT_TRUE(Has(r.svg, "<text x=\"190 200 210\" y=\"129\" " + Text("#ffffff", "x y")));
+    // Each text keeps its own blanks: Chromium reads xml:space on no parent of it.
+    EXPECT_EQ(Count(r.svg, "<text "), Count(r.svg, "\" xml:space=\"preserve\">"));
     // Black is the picture's own ground: no rectangle for it, and no text for blanks.
     EXPECT_EQ(1u, Count(r.svg, "fill=\"#000000\""));
     EXPECT_EQ(4u, Count(r.svg, "<text "));
@@ -145,21 +152,21 @@ TEST(SnapSvg, ModeSevenShowsAsAMonochromeAdapterDoes) {
         .Put(1, 4, "gone", 0x00)    // shows nothing
         .Put(1, 5, "ul hi", 0x09);  // bright and underlined, the blank underlined too
     Result r = DrawOk(shot);
-    EXPECT_TRUE(Has(r.svg, "fill=\"#aaaaaa\">under</text>")) << r.svg;
+    EXPECT_TRUE(Has(r.svg, Text("#aaaaaa", "under"))) << r.svg;
     EXPECT_TRUE(Has(r.svg, "<rect class=\"underline\" x=\"0\" y=\"16\" width=\"50\" height=\"2\" "
                            "fill=\"#aaaaaa\"/>"));
     EXPECT_TRUE(Has(r.svg, BackRect(1, 2, 3, "#aaaaaa")));
-    EXPECT_TRUE(Has(r.svg, "fill=\"#000000\">rev</text>"));
-    EXPECT_TRUE(Has(r.svg, "fill=\"#ffffff\">hi</text>"));
+    EXPECT_TRUE(Has(r.svg, Text("#000000", "rev")));
+    EXPECT_TRUE(Has(r.svg, Text("#ffffff", "hi")));
     EXPECT_FALSE(Has(r.svg, "gone"));
-    EXPECT_TRUE(Has(r.svg, "fill=\"#ffffff\">ul hi</text>"));
+    EXPECT_TRUE(Has(r.svg, Text("#ffffff", "ul hi")));
     EXPECT_TRUE(Has(r.svg, "<rect class=\"underline\" x=\"0\" y=\"92\" width=\"50\""));
     EXPECT_EQ(2u, Count(r.svg, "class=\"underline\""));
 
     // In a colour mode the same attribute is blue text, not underlined.
     shot.header = "mode 3 cursor 1,1 hidden";
     Result colour = DrawOk(shot);
-    EXPECT_TRUE(Has(colour.svg, "fill=\"#0000aa\">under</text>"));
+    EXPECT_TRUE(Has(colour.svg, Text("#0000aa", "under")));
     EXPECT_FALSE(Has(colour.svg, "underline"));
 }
 
@@ -288,11 +295,11 @@ TEST(SnapSvg, GlyphsOfCodePage437PassThroughAsTheSnapshotHoldsThem) {
     Shot shot;
     shot.rows[0] = "╔═╗☺♪▒ é" + std::string(72, ' ');
     Result r = DrawOk(shot);
-    EXPECT_TRUE(Has(r.svg, "<text x=\"0 10 20 30 40 50 60 70\" y=\"15\" fill=\"#aaaaaa\">"
-                           "╔═╗☺♪▒ é</text>")) << r.svg;
+    EXPECT_TRUE(Has(r.svg, "<text x=\"0 10 20 30 40 50 60 70\" y=\"15\" " +
+                               Text("#aaaaaa", "╔═╗☺♪▒ é"))) << r.svg;
     // A blank glyph that is no space (code 255) is drawn like any glyph.
     shot.rows[1] = "\u00a0" + std::string(79, ' ');
-    EXPECT_TRUE(Has(DrawOk(shot).svg, "<text x=\"0\" y=\"34\" fill=\"#aaaaaa\">\u00a0</text>"));
+    EXPECT_TRUE(Has(DrawOk(shot).svg, "<text x=\"0\" y=\"34\" " + Text("#aaaaaa", "\u00a0")));
 }
 
 }  // namespace

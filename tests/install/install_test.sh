@@ -10,9 +10,10 @@ mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" || fail "cmake --install failed"
 check_programs "$work/prefix/bin" "$work/prefix/share/man" "$work"
 doc=$work/prefix/share/doc/quillane
-for f in README.md demo-layout.txt pictures/quillane-setup.svg; do
+for f in README.md demo-layout.txt; do
     [ -f "$doc/$f" ] || fail "no $doc/$f"
 done
+check_links "$doc/README.md" "$work"
 # The demo layout makes a target the installer reads.
 mkdir -p "$work/demo"
 "$work/prefix/bin/mkqexe" --layout "$doc/demo-layout.txt" "$work/demo/Q.EXE" || fail "mkqexe --layout failed"

@@ -20,4 +20,5 @@ grep -Eq 'libncursesw|libtinfo' "$work/depends" || fail "Depends lacks ncursesw:
 dpkg-deb -x "$deb" "$work/root"
 check_programs "$work/root/usr/bin" "$work/root/usr/share/man" "$work"
 [ -f "$work/root/usr/share/doc/quillane/README.md" ] || fail "the package holds no README"
+check_links "$work/root/usr/share/doc/quillane/README.md" "$work"
 echo "package $(basename "$deb"): Depends: $(cat "$work/depends")"

@@ -44,6 +44,18 @@ check_programs() {
     done
 }
 
+# Every file that README points to by a relative link (the pictures, the licence) lies
+# where the link says, beside it; WORK holds the list.
+# usage: check_links README WORK
+check_links() {
+    readme=$1 work=$2
+    grep -oE 'src="[^"]+"|\]\([^)]+\)' "$readme" | sed -E 's/^src="(.*)"$/\1/; s/^\]\((.*)\)$/\1/' \
+        | grep -Ev '^[a-z]+:|^#' > "$work/links" || fail "$readme links to no file of its own"
+    while read -r link; do
+        [ -f "$(dirname "$readme")/$link" ] || fail "$readme links to $link, which is not installed"
+    done < "$work/links"
+}
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1

@@ -37,7 +37,7 @@ check_programs() {
         || fail "qinstall in script mode ended with $?"
     grep -q 'Installing: Q.EXE' "$work/iscreen" || fail "qinstall did not show its list"
 
-    for page in man1/quillane.1 man1/qinstall.1 man7/doslayer.7; do
+    for page in man1/quillane.1 man1/qinstall.1 man1/mkqexe.1 man7/doslayer.7; do
         [ -f "$man/$page" ] || fail "no manual page $man/$page"
         mandoc -Tascii "$man/$page" > "$work/page" 2>&1 || fail "mandoc cannot read $page"
         [ -s "$work/page" ] || fail "$page renders as nothing"

@@ -21,4 +21,6 @@ dpkg-deb -x "$deb" "$work/root"
 check_programs "$work/root/usr/bin" "$work/root/usr/share/man" "$work"
 [ -f "$work/root/usr/share/doc/quillane/README.md" ] || fail "the package holds no README"
 check_links "$work/root/usr/share/doc/quillane/README.md" "$work"
+grep -q '^License: Expat$' "$work/root/usr/share/doc/quillane/copyright" \
+    || fail "the package has no copyright file that names its licence"
 echo "package $(basename "$deb"): Depends: $(cat "$work/depends")"

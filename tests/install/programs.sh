@@ -1,9 +1,10 @@
 # Runs the installed programs from BIN (sourced by the install and package tests):
 # --version and --help of both, a search in script mode, the installer on a target that
-# mkqexe makes, and the manual pages of MAN rendered by mandoc.
-# usage: check_programs BIN MAN WORK
+# mkqexe makes, and the manual pages of MAN, their names ending in SUFFIX (.gz when
+# compressed), rendered by mandoc.
+# usage: check_programs BIN MAN WORK [SUFFIX]
 check_programs() {
-    bin=$1 man=$2 work=$3
+    bin=$1 man=$2 work=$3 suffix=${4:-}
     for prog in quillane qinstall mkqexe; do
         [ -x "$bin/$prog" ] || fail "$bin/$prog is not installed"
     done
@@ -38,6 +39,7 @@ check_programs() {
     grep -q 'Installing: Q.EXE' "$work/iscreen" || fail "qinstall did not show its list"
 
     for page in man1/quillane.1 man1/qinstall.1 man1/mkqexe.1 man7/doslayer.7; do
+        page=$page$suffix
         [ -f "$man/$page" ] || fail "no manual page $man/$page"
         mandoc -Tascii "$man/$page" > "$work/page" 2>&1 || fail "mandoc cannot read $page"
         [ -s "$work/page" ] || fail "$page renders as nothing"

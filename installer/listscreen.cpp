@@ -8,6 +8,7 @@
 #include "display.h"
 #include "keyeditor.h"
 #include "keynames.h"
+#include "pc.h"
 #include "video.h"
 
 namespace {
@@ -37,14 +38,14 @@ struct ScanTranslation {
 };
 // Extended keys that stand for the control keys of the same movement.
 constexpr ScanTranslation kScanTranslations[] = {
-    {75, kLeft},
-    {77, kRight},
-    {72, kUp},
-    {80, kDown},
-    {71, kHome},
-    {73, kPgUp},
-    {81, kPgDn},
-    {79, kEnd},
+    {pc::scan::kLeft, kLeft},
+    {pc::scan::kRight, kRight},
+    {pc::scan::kUp, kUp},
+    {pc::scan::kDown, kDown},
+    {pc::scan::kHome, kHome},
+    {pc::scan::kPgUp, kPgUp},
+    {pc::scan::kPgDn, kPgDn},
+    {pc::scan::kEnd, kEnd},
 };
 
 // Every other code is read and ignored.  1, 6, 8 and "C" are accepted and do nothing here.

@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "dos.h"
+#include "layout.h"
 #include "lists.h"
 #include "message.h"
 #include "pc.h"
@@ -16,7 +17,6 @@ ColourRoles Colours{};
 
 namespace {
 
-constexpr std::string_view kScannedLabel = " Drives Scanned: ";
 constexpr std::string_view kFarewell = "Thanks for using Quillane by Pellomar";
 constexpr int kLastScreenBuffer = 2;
 constexpr std::string_view kAborted = "Quillaned Aborted by User.";  // "Quillaned" as it always was
@@ -61,7 +61,7 @@ void InitLocator() {
     Run.DriveString = String::Of(CurrentDriveLetter());
     Run.MaskString = "*.*";
     Run.FilesFound = 0;
-    Run.ResultRow = 5;
+    Run.ResultRow = kFirstResultRow;
     InitScreenBuffers(kLastScreenBuffer);
     ColorScheme = MonochromeMode(pc::BiosGetVideoMode()) ? 2 : 1;
     for (int i = 1; i <= dos::ParamCount(); ++i) ReadParameter(dos::ParamStr(i));

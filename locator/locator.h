@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "layout.h"
 #include "shortstr.h"
 
 struct RunState {
@@ -18,7 +19,7 @@ struct RunState {
     // Entries listed so far.  Wider than the 16 bits of old, so that the count on the
     // screen never turns negative.
     std::uint32_t FilesFound = 0;
-    int ResultRow = 5;              // row of the next result line, 5 to 22
+    int ResultRow = kFirstResultRow;  // row of the next result line, up to kLastResultRow
     int PrintedPages = 0;           // screen pages printed on the current sheet, 0 to 3
     ShortString<15> Version;
 };
@@ -41,7 +42,6 @@ ColourRoles RolesOfScheme(std::uint8_t scheme);
 // Attributes that no scheme changes.
 constexpr std::uint8_t kTitleAttr = 15;   // title line, prompt line, " Press Any Key "
 constexpr std::uint8_t kBarAttr = 112;    // bottom bar and the words beside key names
-constexpr int kBarRow = 25;
 
 // The program's title line: "Quillane, Version " + Version + " - Pellomar".
 String TitleLine();

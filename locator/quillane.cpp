@@ -1,6 +1,7 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
 #include "about.h"
+#include "layout.h"
 #include "lists.h"
 #include "locator.h"
 #include "results.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr std::string_view kVersion = "2.00";
-constexpr std::size_t kScannedLabelLength = 17;
-constexpr int kScannedColumn = 4, kScannedRow = 23;
 
 void StartModules() {
     video::SnowCheck = 1;  // every copy waits for a retrace, on any adapter
@@ -27,9 +26,9 @@ void StartModules() {
 
 // The first drive follows the label directly, the later ones after a comma.
 void NoteDriveScanned(char letter) {
-    if (Run.ScannedLine.Length() > kScannedLabelLength) Run.ScannedLine += ',';
+    if (Run.ScannedLine.Length() > kScannedLabel.size()) Run.ScannedLine += ',';
     Run.ScannedLine += letter;
-    WriteAt(Run.ScannedLine + " ", kScannedColumn, kScannedRow, Colours.HeadingAttr);
+    WriteAt(Run.ScannedLine + " ", kScannedColumn, kStatusRow, Colours.HeadingAttr);
 }
 
 void SearchDrives() {

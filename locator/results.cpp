@@ -5,21 +5,20 @@
 #include "console.h"
 #include "dos.h"
 #include "keys.h"
+#include "layout.h"
 #include "locator.h"
 #include "screen.h"
 #include "text.h"
 
 namespace {
 
-constexpr std::string_view kHeading =
-    "File Name     Drive and Subdirectory                   Date       Time";
-constexpr std::string_view kFilesLabel = " Files Located:     ";
 constexpr std::string_view kPrintHeader = "                                  Quillane";
 constexpr std::string_view kFormFeed = "\f";
-constexpr int kWindowTop = 3, kWindowBottom = 23, kWindowFrame = 3, kNoShadow = 0;
-constexpr int kStatusRow = 23;
+constexpr int kWindowFrame = 3, kNoShadow = 0;
 constexpr int kPrintColumn = 3, kPrintWidth = 75;
-constexpr int kFirstPrintedRow = 4, kLastPrintedRow = 22;
+// A sheet's first page brings the blank row above the window and the window's top line.
+constexpr int kRowAboveWindow = kWindowTop - 1;
+constexpr int kFirstPrintedRow = kHeadingRow, kLastPrintedRow = kLastResultRow;
 constexpr int kPagesPerSheet = 3;
 constexpr std::uint8_t kPrintKey = 'P';
 constexpr std::uint8_t kBlink = 128;
@@ -43,15 +42,15 @@ void PrintPage() {
     if (Run.PrintedPages == 0) {
         PrintLine(kPrintHeader);
         PrintLine({});
-        PrintRow(2);
+        PrintRow(kRowAboveWindow);
         PrintLine({});
-        PrintRow(3);
+        PrintRow(kWindowTop);
     }
     if (Run.PrintedPages == kPagesPerSheet) {
         PrintLine(kFormFeed);
         PrintLine(kPrintHeader);
         PrintLine({});
-        PrintRow(3);
+        PrintRow(kWindowTop);
         Run.PrintedPages = 0;
     }
     for (int row = kFirstPrintedRow; row <= kLastPrintedRow; ++row) PrintRow(row);
@@ -59,18 +58,19 @@ void PrintPage() {
 }
 
 void ShowPauseBar() {
-    ClearArea(1, kBarRow, 57, kBarRow, kBarAttr);
-    WriteAt("P", 3, kBarRow, Colours.HotKeyAttr);
-    WriteAt("- Print Page", 5, kBarRow, kBarAttr);
+    ClearArea(1, kBarRow, kPauseKeysRight, kBarRow, kBarAttr);
+    WriteAt(kPrintKeyName, kPrintKeyColumn, kBarRow, Colours.HotKeyAttr);
+    WriteAt("- Print Page", AfterKeyName(kPrintKeyColumn, kPrintKeyName), kBarRow, kBarAttr);
     if (!Run.SearchCompleted) {
-        WriteAt("Any Other Key", 26, kBarRow, Colours.HotKeyAttr);
-        WriteAt("- Continue", 40, kBarRow, kBarAttr);
+        WriteAt(kOtherKeyName, kContinueKeyColumn, kBarRow, Colours.HotKeyAttr);
+        WriteAt("- Continue", AfterKeyName(kContinueKeyColumn, kOtherKeyName), kBarRow, kBarAttr);
         return;
     }
-    ClearArea(25, kBarRow, 80, kBarRow, kBarAttr);
-    WriteAt(" Locate Completed ", 31, kStatusRow, static_cast<std::uint8_t>(Colours.HeadingAttr + kBlink));
-    WriteAt("Any Other Key", 49, kBarRow, Colours.HotKeyAttr);
-    WriteAt("- Exit Quillane", 63, kBarRow, kBarAttr);
+    ClearArea(kCompletedBarLeft, kBarRow, 80, kBarRow, kBarAttr);
+    WriteAt(" Locate Completed ", kCompletedColumn, kStatusRow,
+            static_cast<std::uint8_t>(Colours.HeadingAttr + kBlink));
+    WriteAt(kOtherKeyName, kExitKeyColumn, kBarRow, Colours.HotKeyAttr);
+    WriteAt("- Exit Quillane", AfterKeyName(kExitKeyColumn, kOtherKeyName), kBarRow, kBarAttr);
 }
 
 // An extended key counts by its second code, upper-cased like any key.
@@ -88,12 +88,13 @@ void DrawResultsScreen() {
     SetColors(0, 15);
     con::ClearScreen();
     WriteCentered(1, 80, 1, kTitleAttr, TitleLine());
-    ExplodeBox(1, kWindowTop, 80, kWindowBottom, Colours.ResultsAttr, kWindowFrame, kNoShadow);
-    WriteAt(kHeading, 3, 4, Colours.HeadingAttr);
-    WriteAt(kFilesLabel, 59, kStatusRow, Colours.HeadingAttr);
+    ExplodeBox(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, Colours.ResultsAttr,
+               kWindowFrame, kNoShadow);
+    WriteAt(kHeading, kHeadingColumn, kHeadingRow, Colours.HeadingAttr);
+    WriteAt(kFilesLabel, kFilesLabelColumn, kStatusRow, Colours.HeadingAttr);
     ClearArea(1, kBarRow, 80, kBarRow, kBarAttr);
-    WriteAt("Esc", 58, kBarRow, Colours.HotKeyAttr);
-    WriteAt("- Exit Quillane", 62, kBarRow, kBarAttr);
+    WriteAt(kEscKeyName, kEscKeyColumn, kBarRow, Colours.HotKeyAttr);
+    WriteAt("- Exit Quillane", AfterKeyName(kEscKeyColumn, kEscKeyName), kBarRow, kBarAttr);
 }
 
 void PagePause() {
@@ -101,6 +102,6 @@ void PagePause() {
     std::uint8_t key = ReadPauseKey();
     if (key == kEsc) AbortLocator();
     if (key == kPrintKey) PrintPage();
-    ClearArea(2, 5, 79, 22, Colours.ResultsAttr);
-    ClearArea(1, kBarRow, 51, kBarRow, kBarAttr);
+    ClearArea(kInsideLeft, kFirstResultRow, kInsideRight, kLastResultRow, Colours.ResultsAttr);
+    ClearArea(1, kBarRow, kPauseClearedRight, kBarRow, kBarAttr);
 }

@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "keys.h"
+#include "layout.h"
 #include "lists.h"
 #include "locator.h"
 #include "results.h"
@@ -17,11 +18,6 @@ namespace {
 // searched: a cut pattern would list another directory's entries under this one's name,
 // and a walk whose pattern keeps being cut to the same text would never end.
 constexpr std::size_t kFindPatternLimit = String::kMax;
-
-constexpr int kNameColumn = 3, kPathColumn = 17, kDateColumn = 56, kTimeColumn = 68;
-constexpr int kCountColumn = 74, kCountRow = 23;
-constexpr int kLastColumnInWindow = 79;  // column 80 is the window's frame
-constexpr int kFirstResultRow = 5, kRowAfterPage = 23;
 
 // Two decimal digits, a "0" in front below 10.  Written digit by digit: every result
 // line takes six of them.
@@ -46,18 +42,18 @@ void AbortTest() {
 
 // The path is written whole, up to the window's right frame: the date and time overwrite
 // what they cover of a long one.
-String PathOnRow(const String& path) { return path.Copy(1, kLastColumnInWindow - kPathColumn + 1); }
+String PathOnRow(const String& path) { return path.Copy(1, kInsideRight - kPathColumn + 1); }
 
 void WriteResultLine(const String& path, const dos::SearchRec& rec) {
     ++Run.FilesFound;
-    WriteAt(CountText(Run.FilesFound), kCountColumn, kCountRow, Colours.HeadingAttr);
+    WriteAt(CountText(Run.FilesFound), kCountColumn, kStatusRow, Colours.HeadingAttr);
     dos::DateTime dt = dos::UnpackTime(rec.Time);
     const int row = Run.ResultRow;
     WriteAt(rec.Name, kNameColumn, row, Colours.ResultsAttr);
     WriteAt(PathOnRow(path), kPathColumn, row, Colours.ResultsAttr);
     WriteAt(DateText(dt), kDateColumn, row, Colours.ResultsAttr);
     WriteAt(TimeText(dt), kTimeColumn, row, Colours.ResultsAttr);
-    if (++Run.ResultRow == kRowAfterPage) {
+    if (++Run.ResultRow > kLastResultRow) {
         Run.ResultRow = kFirstResultRow;
         PagePause();
     }

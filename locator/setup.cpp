@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "keys.h"
+#include "layout.h"
 #include "locator.h"
 #include "message.h"
 #include "screen.h"

@@ -13,6 +13,9 @@ std::uint8_t SnowCheck = 0;
 
 namespace {
 
+// Whether each access waits for a retrace; the flag only ever holds 0 or 1.
+bool AvoidingSnow() { return (SnowCheck & 1) != 0; }
+
 // Waits for a moment when one cell may be touched without snow: a vertical retrace at
 // once, otherwise the start of the next horizontal retrace.  A horizontal retrace already
 // under way is let pass, since it may end in the middle of the access.
@@ -60,7 +63,7 @@ void PutText(std::string_view text, std::uint16_t row, std::uint16_t column, std
     std::uint16_t start = CellOffset(row, column);
     bool written = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (SnowCheck & 1) WaitRetrace();
+        if (AvoidingSnow()) WaitRetrace();
         if (std::uint8_t* cell = CellAt(start, i)) {
             cell[0] = static_cast<std::uint8_t>(text[i]);
             cell[1] = attr;
@@ -74,7 +77,7 @@ void PutAttr(std::uint16_t count, std::uint16_t row, std::uint16_t column, std::
     std::uint16_t start = CellOffset(row, column);
     bool written = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (SnowCheck == 1) WaitRetrace();
+        if (AvoidingSnow()) WaitRetrace();
         if (std::uint8_t* cell = CellAt(start, i)) {
             cell[1] = attr;
             written = true;
@@ -92,7 +95,7 @@ std::size_t CopyWords(const std::uint8_t* source, std::uint8_t* destination,
                       const std::uint8_t* video, std::uint16_t count) {
     std::size_t room = CellsToEnd(video);
     std::size_t n = count < room ? count : room;
-    if (SnowCheck & 1) {
+    if (AvoidingSnow()) {
         for (std::size_t i = 0; i < n; ++i) {
             WaitRetrace();
             std::memcpy(destination + 2 * i, source + 2 * i, 2);

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "pc.h"
+
 constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
-// Second codes of the extended keys the line editor knows.
-constexpr std::uint8_t kF1 = 59, kHome = 71, kLeft = 75, kRight = 77, kEnd = 79, kDel = 83;
+// Second codes of the extended keys the line editor knows: their scan codes.
+using pc::scan::kF1, pc::scan::kHome, pc::scan::kLeft, pc::scan::kRight, pc::scan::kEnd,
+    pc::scan::kDel;
 
 struct KeyRead {
     bool Extended = false;  // the first code was 0, and Code is the second

@@ -1,8 +1,9 @@
 // The fault plan of a -DQUILLANE_FAULTS=ON build, read from the environment at the first
 // host call: QUILLANE_FAULT=KIND:K:FAILURE makes the K-th call (from 1) of KIND (open, read,
-// write, seek, sync, close, dirread, status) fail with EIO, ENOSPC, EACCES or EINTR, come
-// back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has the number
-// of calls of each kind written there at the end, so that a test knows every K of a run.
+// write, seek, sync, close, dirread, status, reserve) fail with EIO, ENOSPC, EACCES or
+// EINTR, come back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has
+// the number of calls of each kind written there at the end, so that a test knows every K
+// of a run.
 // Nothing of this exists in any other build.
 #include "hostcall.h"
 
@@ -17,7 +18,8 @@
 namespace hostcall {
 namespace {
 
-constexpr const char* kKindNames[kKinds] = {"open", "read", "write", "seek", "sync", "close", "dirread", "status"};
+constexpr const char* kKindNames[kKinds] = {"open", "read", "write", "seek", "sync", "close", "dirread", "status",
+                                            "reserve"};
 
 struct Plan {
     bool Loaded = false;

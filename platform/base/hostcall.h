@@ -14,8 +14,8 @@
 
 namespace hostcall {
 
-enum class Kind { Open, Read, Write, Seek, Sync, Close, DirRead, Status };
-constexpr int kKinds = 8;
+enum class Kind { Open, Read, Write, Seek, Sync, Close, DirRead, Status, Reserve };
+constexpr int kKinds = 9;
 
 // What is to happen to one call: nothing, a failure with `error`, or a transfer of fewer
 // bytes than asked for.
@@ -63,6 +63,10 @@ inline off_t Seek(int fd, off_t offset, int whence) {
     return Failed(Next(Kind::Seek)) ? -1 : ::lseek(fd, offset, whence);
 }
 inline int Sync(int fd) { return Failed(Next(Kind::Sync)) ? -1 : ::fsync(fd); }
+// Blocks set aside for a later write (fallocate).
+inline int Reserve(int fd, int mode, off_t at, off_t length) {
+    return Failed(Next(Kind::Reserve)) ? -1 : ::fallocate(fd, mode, at, length);
+}
 // The descriptor is released whatever the answer, as Linux's close releases it.
 inline int Close(int fd) {
     Fault f = Next(Kind::Close);

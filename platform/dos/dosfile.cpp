@@ -57,7 +57,7 @@ bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error ==
 // byte of the file changes.  A file system that cannot reserve is written to directly.
 bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
     int rc;
-    do rc = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, count);
+    do rc = hostcall::Reserve(fd, FALLOC_FL_KEEP_SIZE, at, count);
     while (rc != 0 && errno == EINTR);
     return rc == 0 || !DiskFull(errno);
 }

@@ -14,10 +14,10 @@ struct KeyRow {
     std::uint8_t FirstScan;
 };
 constexpr KeyRow kRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 2},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+    {"1234567890-=", "!@#$%^&*()_+", scan::k1},
+    {"qwertyuiop[]", "QWERTYUIOP{}", scan::kQ},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", scan::kA},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", scan::kBackslash},
 };
 
 // Control characters that have keys of their own rather than Ctrl and a letter.
@@ -26,17 +26,17 @@ struct ControlKey {
     std::uint8_t Scan;
 };
 constexpr ControlKey kControlKeys[] = {
-    {8, 14},    // Backspace
-    {9, 15},    // Tab
-    {10, 28},   // Ctrl-Enter
-    {13, 28},   // Enter
-    {27, 1},    // Esc
-    {28, 43},   // Ctrl-backslash
-    {29, 27},   // Ctrl-]
-    {30, 7},    // Ctrl-^ (Ctrl-6)
-    {31, 12},   // Ctrl-_ (Ctrl-minus)
-    {32, 57},   // Space
-    {127, 14},  // Ctrl-Backspace
+    {8, scan::kBackspace},
+    {9, scan::kTab},
+    {10, scan::kEnter},         // Ctrl-Enter
+    {13, scan::kEnter},
+    {27, scan::kEsc},
+    {28, scan::kBackslash},     // Ctrl-backslash
+    {29, scan::kRightBracket},  // Ctrl-]
+    {30, scan::k6},             // Ctrl-^
+    {31, scan::kMinus},         // Ctrl-_
+    {32, scan::kSpace},
+    {127, scan::kBackspace},    // Ctrl-Backspace
 };
 
 std::uint8_t ScanOf(char c) {
@@ -61,12 +61,12 @@ bool KeyByName(std::string_view name, std::uint16_t& word) {
 }
 
 std::uint16_t CharKey(std::uint8_t code) {
-    std::uint8_t scan = 0;
+    std::uint8_t scanCode = 0;
     for (const ControlKey& key : kControlKeys)
-        if (key.Code == code) scan = key.Scan;
-    if (scan == 0 && code >= 1 && code <= 26) scan = ScanOf(static_cast<char>('a' + code - 1));
-    if (scan == 0 && code > 32 && code < 127) scan = ScanOf(static_cast<char>(code));
-    return static_cast<std::uint16_t>(scan << 8 | code);
+        if (key.Code == code) scanCode = key.Scan;
+    if (scanCode == 0 && code >= 1 && code <= 26) scanCode = ScanOf(static_cast<char>('a' + code - 1));
+    if (scanCode == 0 && code > 32 && code < 127) scanCode = ScanOf(static_cast<char>(code));
+    return Word(scanCode, code);
 }
 
 }  // namespace keycodes

@@ -11,6 +11,9 @@
 namespace termkeys {
 namespace {
 
+namespace scan = pc::scan;
+using keycodes::Word;
+
 // The PC's extended keys a terminal can report.
 enum class Ext : std::uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -24,30 +27,32 @@ struct ExtScans {
     std::uint8_t Plain, Shift, Ctrl, Alt;
 };
 constexpr ExtScans kExtScans[] = {
-    {59, 84, 94, 104},   // F1
-    {60, 85, 95, 105},   // F2
-    {61, 86, 96, 106},   // F3
-    {62, 87, 97, 107},   // F4
-    {63, 88, 98, 108},   // F5
-    {64, 89, 99, 109},   // F6
-    {65, 90, 100, 110},  // F7
-    {66, 91, 101, 111},  // F8
-    {67, 92, 102, 112},  // F9
-    {68, 93, 103, 113},  // F10
-    {0, 0, 0, 0},        // F11: only the enhanced read knows it
-    {0, 0, 0, 0},        // F12: stands in for Scroll Lock, handled before this table
-    {72, 72, 141, 152},  // Up (Shift gives the plain key, as on the grey cursor keys)
-    {80, 80, 145, 160},  // Down
-    {77, 77, 116, 157},  // Right
-    {75, 75, 115, 155},  // Left
-    {76, 76, 143, 156},  // Center (keypad 5)
-    {79, 79, 117, 159},  // End
-    {71, 71, 119, 151},  // Home
-    {73, 73, 132, 153},  // PgUp
-    {81, 81, 118, 161},  // PgDn
-    {82, 82, 146, 162},  // Ins
-    {83, 83, 147, 163},  // Del
-    {15, 15, 148, 165},  // Shift-Tab; Ctrl-Tab and Alt-Tab where a terminal tells them
+    {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1},
+    {scan::kF2, scan::kShiftF2, scan::kCtrlF2, scan::kAltF2},
+    {scan::kF3, scan::kShiftF3, scan::kCtrlF3, scan::kAltF3},
+    {scan::kF4, scan::kShiftF4, scan::kCtrlF4, scan::kAltF4},
+    {scan::kF5, scan::kShiftF5, scan::kCtrlF5, scan::kAltF5},
+    {scan::kF6, scan::kShiftF6, scan::kCtrlF6, scan::kAltF6},
+    {scan::kF7, scan::kShiftF7, scan::kCtrlF7, scan::kAltF7},
+    {scan::kF8, scan::kShiftF8, scan::kCtrlF8, scan::kAltF8},
+    {scan::kF9, scan::kShiftF9, scan::kCtrlF9, scan::kAltF9},
+    {scan::kF10, scan::kShiftF10, scan::kCtrlF10, scan::kAltF10},
+    {0, 0, 0, 0},  // F11: only the enhanced read knows it
+    {0, 0, 0, 0},  // F12: stands in for Scroll Lock, handled before this table
+    // Up to Del: with Shift the plain key, as the grey cursor keys give it.
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kCenter, scan::kCenter, scan::kCtrlCenter, scan::kAltCenter},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kPgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
+    {scan::kPgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+    {scan::kIns, scan::kIns, scan::kCtrlIns, scan::kAltIns},
+    {scan::kDel, scan::kDel, scan::kCtrlDel, scan::kAltDel},
+    // Shift-Tab, and Ctrl-Tab and Alt-Tab where a terminal tells them.
+    {scan::kTab, scan::kTab, scan::kCtrlTab, scan::kAltTab},
 };
 
 // xterm's modifier parameter is 1 + these bits.
@@ -76,9 +81,10 @@ constexpr TildeKey kTildeKeys[] = {
     {19, Ext::F8},   {20, Ext::F9},  {21, Ext::F10}, {23, Ext::F11}, {24, Ext::F12},
 };
 
-// Alt with a key of the digit row gives scan codes 120 on rather than the row's own.
-constexpr std::uint8_t kDigitRowFirst = 2, kDigitRowLast = 13, kAltDigitRow = 120;
-constexpr std::uint16_t kCtrlAt = 0x0300;  // Ctrl-@ (NUL): the extended key Ctrl-2
+// Alt with a key of the digit row gives scan codes of their own rather than the row's.
+constexpr std::uint8_t kDigitRowFirst = scan::k1, kDigitRowLast = scan::kEquals,
+                       kAltDigitRow = scan::kAlt1;
+constexpr std::uint16_t kCtrlAt = Word(scan::k2, 0);  // Ctrl-@ (NUL): the extended key Ctrl-2
 
 // Alt with a control byte: the keys a terminal sends Esc before.
 struct ControlKey {
@@ -86,22 +92,18 @@ struct ControlKey {
     std::uint16_t Word;
 };
 constexpr ControlKey kAltControlKeys[] = {
-    {8, 0x0E00},    // Alt-Backspace (a terminal whose Backspace sends ^H)
-    {9, 0xA500},    // Alt-Tab
-    {13, 0x1C00},   // Alt-Enter
-    {127, 0x0E00},  // Alt-Backspace
+    {8, Word(scan::kBackspace, 0)},  // Alt-Backspace (a terminal whose Backspace sends ^H)
+    {9, Word(scan::kAltTab, 0)},     // Alt-Tab
+    {13, Word(scan::kEnter, 0)},     // Alt-Enter
+    {127, Word(scan::kBackspace, 0)},  // Alt-Backspace
 };
 
-constexpr std::uint16_t kEscWord = 0x011B;
-constexpr std::uint16_t kBackspaceWord = 0x0E08;
+constexpr std::uint16_t kEscWord = Word(scan::kEsc, 0x1B);
+constexpr std::uint16_t kBackspaceWord = Word(scan::kBackspace, 0x08);
 
 Decoded KeyOf(std::uint16_t word, std::size_t used) { return {Kind::Key, word, used}; }
 Decoded IgnoredOf(std::size_t used) { return {Kind::Ignored, 0, used}; }
 Decoded NeedMore() { return {}; }
-
-std::uint16_t Word(std::uint8_t scan, std::uint8_t code) {
-    return static_cast<std::uint16_t>(scan << 8 | code);
-}
 
 Decoded ExtendedKey(Ext key, unsigned mods, std::size_t used) {
     if (key == Ext::F12) return {Kind::ScrollLock, 0, used};

@@ -1,13 +1,13 @@
-// Test-only LD_PRELOAD shim: a full disk and failing writes on one file, so that the
-// installer's write-back can be tried against them without a full file system.  It is
-// driven by the test's environment:
-//   FAULT_FILE       host path of the file whose calls are faulted; others pass untouched
-//   FAULT_WRITE      "K:N:ERR": the K-th write to the file moves at most N bytes and the one
-//                    after it fails with ERR (ENOSPC, EIO, EINTR); later writes pass
-//   FAULT_FALLOCATE  "ERR": every fallocate on the file fails with ERR (ENOSPC, EOPNOTSUPP)
-//   FAULT_LOG        path that one line per faulted call is appended to
+// Test-only LD_PRELOAD shim: writes on one file cut to a chosen length and then failed, and
+// a log of them, so that the installer's write-back can be tried against a disk that fills
+// in the middle of a write.  The layer's fault seam fails one call a run, by half; this
+// makes two faults in a row and says what each call moved.  It is driven by the test's
+// environment:
+//   FAULT_FILE   host path of the file whose writes are faulted; others pass untouched
+//   FAULT_WRITE  "K:N:ERR": the K-th write to the file moves at most N bytes and the one
+//                after it fails with ERR (ENOSPC, EIO, EINTR); later writes pass
+//   FAULT_LOG    path that one line per write to the file is appended to
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +23,6 @@ int ErrorNamed(const char* name) {
     if (std::strcmp(name, "ENOSPC") == 0) return ENOSPC;
     if (std::strcmp(name, "EIO") == 0) return EIO;
     if (std::strcmp(name, "EINTR") == 0) return EINTR;
-    if (std::strcmp(name, "EOPNOTSUPP") == 0) return EOPNOTSUPP;
     return EINVAL;
 }
 
@@ -60,46 +59,22 @@ long WriteBudget() {
     return -1;
 }
 
-template <typename Fn>
-Fn Next(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-// One faulted write: the budget cuts it short or fails it, the host does the rest.
-template <typename Host>
-ssize_t FaultedWrite(const char* call, int fd, size_t count, Host host) {
-    if (!IsFaultFile(fd)) return host(count);
-    long budget = WriteBudget();
-    ssize_t result = -1;
-    if (budget == kNoLimit) result = host(count);
-    else if (budget >= 0) result = host(std::min(count, static_cast<size_t>(budget)));
-    int saved = errno;
-    Log(call, static_cast<long>(count), result < 0 ? -saved : static_cast<long>(result));
-    errno = saved;
-    return result;
-}
-
 }  // namespace
 
 extern "C" {
 
+// A faulted write: the budget cuts it short or fails it, the host does the rest.
 ssize_t write(int fd, const void* buf, size_t count) {
-    static auto host = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    return FaultedWrite("write", fd, count, [&](size_t n) { return host(fd, buf, n); });
-}
-
-ssize_t pwrite(int fd, const void* buf, size_t count, off_t at) {
-    static auto host = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return FaultedWrite("pwrite", fd, count, [&](size_t n) { return host(fd, buf, n, at); });
-}
-
-int fallocate(int fd, int mode, off_t at, off_t length) {
-    static auto host = Next<int (*)(int, int, off_t, off_t)>("fallocate");
-    const char* fault = std::getenv("FAULT_FALLOCATE");
-    if (!fault || !IsFaultFile(fd)) return host(fd, mode, at, length);
-    Log("fallocate", static_cast<long>(length), -ErrorNamed(fault));
-    errno = ErrorNamed(fault);
-    return -1;
+    static auto host = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    if (!IsFaultFile(fd)) return host(fd, buf, count);
+    long budget = WriteBudget();
+    ssize_t result = -1;
+    if (budget == kNoLimit) result = host(fd, buf, count);
+    else if (budget >= 0) result = host(fd, buf, std::min(count, static_cast<size_t>(budget)));
+    int saved = errno;
+    Log("write", static_cast<long>(count), result < 0 ? -saved : static_cast<long>(result));
+    errno = saved;
+    return result;
 }
 
 }  // extern "C"

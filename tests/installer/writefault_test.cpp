@@ -1,5 +1,8 @@
-// The write-back against a full disk and failing writes, made by a preloaded shim: the
-// target holds either its old area or the whole new one, never a mix.
+// The write-back against a full disk and failing writes: the target holds either its old
+// area or the whole new one, never a mix.  The reservation is failed through the layer's
+// fault seam; writes cut to a chosen length and then failed, two faults in one run, and the
+// log of the calls made on the target come from a preloaded shim, which the seam cannot
+// give.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,53 +14,77 @@ namespace {
 
 using namespace targetrun;
 
-struct Case {
-    const char* what;
-    const char* fallocate;  // FAULT_FALLOCATE, or nullptr
-    const char* write;      // FAULT_WRITE, or nullptr
-    bool written;           // the run ends having written the whole new area
-    const char* log;        // the faulted calls on the target, in order
+// A target whose area "<Esc> W" rewrites, and the run that does it.
+struct WriteBack {
+    progtest::TempDir drive, scratch;
+    std::string before = Make(scratch.Path(), {"--tail-fill", kDirtyFill});
+    std::string after = Make(scratch.Path(), {});
+    fs::path target = drive.File("Q.EXE", before);
+
+    // The run ends with the whole new area, or with the write message and the old area.
+    void Run(const std::map<std::string, std::string>& env, bool written) {
+        ASSERT_NE(before, after);
+        progtest::RunResult r = RunInstaller(drive.Path(), kWriteKeys, env);
+        EXPECT_EQ(written ? 0 : 1, r.exitCode) << r.err;
+        EXPECT_EQ(written ? "" : "Error writing to keyboard installation area", FatalLine(r));
+        EXPECT_TRUE(progtest::ReadFile(target) == (written ? after : before))
+            << (written ? "the new area is not whole" : "the old area is not whole");
+    }
 };
 
-const Case kCases[] = {
+#ifdef QUILLANE_FAULTS
+struct ReserveCase {
+    const char* what;
+    const char* plan;  // QUILLANE_FAULT
+    bool written;
+};
+
+const ReserveCase kReserveCases[] = {
     // The area's first bytes lie in an allocated block, the rest over a hole the full disk
     // cannot fill: the reservation refuses before any byte changes.
-    {"full disk", "ENOSPC", "1:5:ENOSPC", false, "fallocate 634 -28\n"},
-    // A disk full in spite of the reservation: the five bytes that went are put back.
-    {"write cut short by a full disk", nullptr, "1:5:ENOSPC", false,
-     "write 634 5\nwrite 629 -28\nwrite 5 5\n"},
-    {"short write, then an I/O error", nullptr, "1:5:EIO", false,
-     "write 634 5\nwrite 629 -5\nwrite 5 5\n"},
+    {"full disk", "reserve:1:ENOSPC", false},
     // A file system that cannot reserve blocks is written to all the same.
-    {"no reservation on this file system", "EOPNOTSUPP", nullptr, true,
-     "fallocate 634 -95\nwrite 634 634\n"},
-    {"a short write that goes on", nullptr, "1:300:EINTR", true,
-     "write 634 300\nwrite 334 -4\nwrite 334 334\n"},
+    {"no reservation on this file system", "reserve:1:EIO", true},
+};
+
+TEST(WriteFaults, OnlyAFullDiskStopsTheWriteAtTheReservation) {
+    for (const ReserveCase& c : kReserveCases) {
+        SCOPED_TRACE(c.what);
+        WriteBack w;
+        w.Run({{"QUILLANE_FAULT", c.plan}}, c.written);
+    }
+}
+#endif
+
+struct WriteCase {
+    const char* what;
+    const char* write;  // FAULT_WRITE
+    bool written;
+    const char* log;    // the faulted calls on the target, in order
+};
+
+const WriteCase kWriteCases[] = {
+    // A disk full in spite of the reservation: the five bytes that went are put back.
+    {"write cut short by a full disk", "1:5:ENOSPC", false, "write 634 5\nwrite 629 -28\nwrite 5 5\n"},
+    {"short write, then an I/O error", "1:5:EIO", false, "write 634 5\nwrite 629 -5\nwrite 5 5\n"},
+    {"a short write that goes on", "1:300:EINTR", true, "write 634 300\nwrite 334 -4\nwrite 334 334\n"},
 };
 
 TEST(WriteFaults, TargetKeepsItsOldAreaOrTheWholeNewOne) {
-    for (const Case& c : kCases) {
+    for (const WriteCase& c : kWriteCases) {
         SCOPED_TRACE(c.what);
-        progtest::TempDir drive, scratch;
-        std::string before = Make(scratch.Path(), {"--tail-fill", kDirtyFill});
-        std::string after = Make(scratch.Path(), {});
-        ASSERT_NE(before, after);
-        fs::path target = drive.File("Q.EXE", before);
-        fs::path log = scratch.Path() / "fault.log";
+        WriteBack w;
+        fs::path log = w.scratch.Path() / "fault.log";
         std::map<std::string, std::string> env = {
             {"LD_PRELOAD", FAULTSHIM_LIB},
-            {"FAULT_FILE", target.string()},
+            {"FAULT_FILE", w.target.string()},
             {"FAULT_LOG", log.string()},
+            {"FAULT_WRITE", c.write},
         };
         // A sanitizer's run-time wants to come first; the shim goes before it here.
         const char* asan = std::getenv("ASAN_OPTIONS");
         env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-        if (c.fallocate) env["FAULT_FALLOCATE"] = c.fallocate;
-        if (c.write) env["FAULT_WRITE"] = c.write;
-        progtest::RunResult r = RunInstaller(drive.Path(), kWriteKeys, env);
-        EXPECT_EQ(c.written ? 0 : 1, r.exitCode) << r.err;
-        EXPECT_EQ(c.written ? "" : "Error writing to keyboard installation area", FatalLine(r));
-        EXPECT_EQ(c.written ? after : before, progtest::ReadFile(target));
+        w.Run(env, c.written);
         EXPECT_EQ(c.log, progtest::ReadFile(log));
     }
 }

@@ -11,7 +11,8 @@
 
 namespace faultplan {
 
-inline const std::vector<std::string> kKinds = {"open", "read", "write", "seek", "sync", "close", "dirread", "status"};
+inline const std::vector<std::string> kKinds = {"open", "read", "write", "seek", "sync",
+                                                "close", "dirread", "status", "reserve"};
 inline const std::vector<std::string> kFailures = {"EIO", "ENOSPC", "EACCES", "EINTR", "short", "kill"};
 
 // The counts a run left in the QUILLANE_FAULT_COUNTS file: "write 3" lines.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "errline.h"
 #include "keyscript.h"
 #include "pchost.h"
 #include "snapshot.h"
@@ -243,9 +244,9 @@ void Finish(int code) {
     if (!script.FinalWritten) WriteSnapshot("exit " + std::to_string(code));
     script.FinalWritten = true;
     CloseScreen();
-    if (!script.Failure.empty()) std::fprintf(stderr, "key script: %s\n", script.Failure.c_str());
+    if (!script.Failure.empty()) errline::Write("key script: " + script.Failure);
     if (!script.Lost.empty()) {
-        std::fprintf(stderr, "%s\n", script.Lost.c_str());
+        errline::Write(script.Lost);
         platform::EndNotShown(kScriptFailed);
     }
 }

@@ -4,13 +4,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "backend.h"
 #include "consolehost.h"
 #include "drives.h"
+#include "errline.h"
 #include "pchost.h"
 #include "runtime.h"
 #include "scriptcon.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr int kSettingsFault = 2;
 
 void Fault(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    errline::Write(message);
     std::exit(kSettingsFault);
 }
 

@@ -111,6 +111,11 @@ TEST(Host, NoTerminalAndNoKeyScriptIsRefusedWithOneLine) {
         EXPECT_TRUE(r.err.starts_with(std::string(p.name) + ": standard input or output is not a terminal"))
             << r.err;
         EXPECT_TRUE(Has(r.err, "DOS_KEYS")) << r.err;
+        // Closed standard descriptors are no terminal either.
+        progtest::ShellResult closed = progtest::Shell(
+            "env -u DOS_CONSOLE -u DOS_KEYS " + Quote(p.path) + " <&- >&-");
+        EXPECT_EQ(2, closed.exitCode);
+        EXPECT_EQ(r.err, closed.err);
 
         // A key script, or script mode asked for, runs as before.
         progtest::ShellResult keys = RunPlain(p.path, {}, "DOS_KEYS=/dev/null");

@@ -188,6 +188,49 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
     }
 }
 
+// A key script is held in a few times its size, so that a large one runs where there is
+// room for it; one too large for the memory there is is a bad setting, never an abort.
+TEST(Startup, AKeyScriptTooLargeForMemoryIsABadSetting) {
+    if (progtest::kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    progtest::TempDir dir;
+    auto script = [&](const char* name, const std::string& piece, std::size_t megabytes) {
+        std::string text;
+        while (text.size() < megabytes << 20) text += piece;
+        return dir.File(name, text).string();
+    };
+    const std::string text = script("text.keys", "\"" + std::string(1 << 20, 'a') + "\"", 10);
+    const std::string keys = script("keys.keys", "<Enter>\n", 10);
+    const std::string huge = script("huge.keys", "\"" + std::string(1 << 20, 'a') + "\"", 64);
+    const std::string texts = script("texts.keys", "\"a\"", 20);
+    const std::string tooLarge = ": the key script is too large for memory\n";
+    struct Case {
+        const char* what;
+        std::string keys;     // DOS_KEYS
+        std::string command;  // for sh, "$0" being the probe
+        int exitCode;
+        std::string err;
+    };
+    const std::string limited = "ulimit -v 49152; ";  // 48 MiB of address space
+    const Case cases[] = {
+        {"texts of 10 MiB", text, limited + "exec \"$0\" args", 0, ""},
+        {"10 MiB of named keys", keys, limited + "exec \"$0\" args", 0, ""},
+        {"a text of 64 MiB", huge, limited + "exec \"$0\" args", 2, kName + "DOS_KEYS: " + huge + tooLarge},
+        {"through a pipe", "-", limited + "cat " + huge + " | \"$0\" args", 2,
+         kName + "DOS_KEYS: standard input" + tooLarge},
+        {"20 MiB of texts of one character", texts, limited + "exec \"$0\" args", 2,
+         kName + "DOS_KEYS: " + texts + tooLarge},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.program = "/bin/sh";
+        o.args = {"-c", c.command, PROBE_PATH};
+        o.env = {{"DOS_KEYS", c.keys}};
+        RunResult r = progtest::Run(o);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
 TEST(ExitChain, RunsNewestFirstWithTheExitCode) {
     RunResult halt = Probe({"chain", "halt"});
     EXPECT_EQ(halt.exitCode, 7);

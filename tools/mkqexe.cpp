@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "errline.h"
 #include "keylayout.h"
 
 namespace {
@@ -55,7 +56,7 @@ struct Options {
 };
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "mkqexe: " << message << "\n";
+    errline::Write(message);
     std::exit(2);
 }
 
@@ -135,6 +136,7 @@ void Place(std::vector<std::uint8_t>& file, std::size_t at, const std::vector<st
 }  // namespace
 
 int main(int argc, char** argv) {
+    errline::SetProgram(argv[0]);
     Options o = ParseOptions(argc, argv);
     keylayout::Layout layout;
     std::string error;

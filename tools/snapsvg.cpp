@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "errline.h"
 #include "snapdraw.h"
 
 namespace {
@@ -26,7 +27,8 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const std::string& fault) {
-    std::cerr << "snapsvg: " << fault << "\n" << kUsage;
+    errline::Write(fault);
+    std::cerr << kUsage;
     std::exit(2);
 }
 
@@ -55,11 +57,12 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    errline::SetProgram(argv[0]);
     Options o = ParseOptions(argc, argv);
     snapdraw::Screen screen;
     std::string error;
     if (!snapdraw::ReadSnapshots(std::cin, o.Pick, screen, error)) {
-        std::cerr << "snapsvg: " << error << "\n";
+        errline::Write(error);
         return 1;
     }
     std::cout << snapdraw::Svg(screen, o.Title ? *o.Title : "screen " + screen.Label);

@@ -14,6 +14,7 @@
 #include "backend.h"
 #include "cp437.h"
 #include "dos.h"
+#include "errline.h"
 #include "printer.h"
 #include "signals.h"
 
@@ -128,7 +129,7 @@ void ShowPrinterReport() {
     std::string report = platform::PrinterCommandReport();
     if (report.empty()) return;
     if (report.back() != '\n') report += '\n';
-    std::fputs(report.c_str(), stderr);
+    errline::Relay(report);
 }
 
 [[noreturn]] void EndProcess() {
@@ -138,7 +139,7 @@ void ShowPrinterReport() {
         platform::CurrentBackend().Finish(run.ExitCode);
     }
     ShowPrinterReport();
-    if (run.RunError) std::fprintf(stderr, "Runtime error %d\n", run.ExitCode);
+    if (run.RunError) errline::Write("Runtime error " + std::to_string(run.ExitCode));
     std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.ExitCode);

@@ -2,6 +2,12 @@
 // texts with escapes, and <...> words for named keys and the script's own actions.
 #include "keyscript.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 
 #include "ascii.h"
@@ -11,13 +17,44 @@
 namespace keyscript {
 namespace {
 
+// The first room for actions, and for a source read from a pipe; both grow by doubling.
+constexpr std::size_t kFirstActions = 256;
+constexpr std::size_t kFirstSource = 64 * 1024;
+
 struct Parser {
     std::string_view S;
     std::size_t At = 0;
-    int Line = 1;
-    std::vector<Action>* Out = nullptr;
+    std::uint64_t Line = 1;
+    Script* Out = nullptr;
     std::string Error;
 };
+
+// Makes room for `want` items in a block from malloc: the double of what it holds, or,
+// when that much is not there, a little more than asked.  False when memory has run out.
+template <typename T>
+bool Reserve(std::unique_ptr<T[], FreeMemory>& block, std::size_t& capacity, std::size_t want) {
+    if (want <= capacity) return true;
+    for (std::size_t n : {std::max(want, capacity * 2), want + want / 8}) {
+        void* grown = std::realloc(block.get(), n * sizeof(T));
+        if (grown == nullptr) continue;
+        (void)block.release();
+        block.reset(static_cast<T*>(grown));
+        capacity = n;
+        return true;
+    }
+    return false;
+}
+
+// Gives back the room past the items the block holds.
+template <typename T>
+void Fit(std::unique_ptr<T[], FreeMemory>& block, std::size_t& capacity, std::size_t size) {
+    if (size == 0 || size == capacity) return;
+    void* fitted = std::realloc(block.get(), size * sizeof(T));
+    if (fitted == nullptr) return;
+    (void)block.release();
+    block.reset(static_cast<T*>(fitted));
+    capacity = size;
+}
 
 bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -67,16 +104,16 @@ int HexValue(char c) {
     return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
 }
 
-bool Escape(Parser& p, std::string& bytes) {
+bool Escape(Parser& p, std::uint8_t& code) {
     if (p.At >= p.S.size()) return Fail(p, {"unterminated text"});
     char c = p.S[p.At++];
     switch (c) {
-        case '"': bytes += '"'; return true;
-        case '\\': bytes += '\\'; return true;
-        case 'e': bytes += '\x1b'; return true;
-        case 't': bytes += '\t'; return true;
-        case 'r': bytes += '\r'; return true;
-        case 'n': bytes += '\n'; return true;
+        case '"': code = '"'; return true;
+        case '\\': code = '\\'; return true;
+        case 'e': code = 0x1b; return true;
+        case 't': code = '\t'; return true;
+        case 'r': code = '\r'; return true;
+        case 'n': code = '\n'; return true;
         case 'x': break;
         default: return Fail(p, {"unknown escape \\", std::string_view(&c, 1)});
     }
@@ -84,7 +121,7 @@ bool Escape(Parser& p, std::string& bytes) {
     int low = p.At + 1 < p.S.size() ? HexValue(p.S[p.At + 1]) : -1;
     if (high < 0 || low < 0) return Fail(p, {"\\x needs two hexadecimal digits"});
     p.At += 2;
-    bytes += static_cast<char>(high * 16 + low);
+    code = static_cast<std::uint8_t>(high * 16 + low);
     return true;
 }
 
@@ -96,34 +133,51 @@ std::size_t Utf8Length(unsigned char lead) {
 }
 
 // One character as the script wrote it (UTF-8), as its code page 437 byte.
-bool Character(Parser& p, std::string& bytes) {
+bool Character(Parser& p, std::uint8_t& code) {
     std::size_t n = Utf8Length(static_cast<unsigned char>(p.S[p.At]));
     std::string_view ch = p.S.substr(p.At, n);
     p.At += ch.size();
-    std::string code = cp437::FromUtf8(ch);
-    if (code.size() != 1 || (code == "?" && ch != "?"))
+    std::string bytes = cp437::FromUtf8(ch);
+    if (bytes.size() != 1 || (bytes == "?" && ch != "?"))
         return Fail(p, {"\"", ch, "\" is no code page 437 character"});
-    bytes += code;
+    code = static_cast<std::uint8_t>(bytes[0]);
     return true;
 }
 
-// A quoted text from its opening quote; gives its bytes in code page 437.
-bool Quoted(Parser& p, std::string& bytes, std::string& written) {
-    std::size_t start = ++p.At;
+// The character of a text that starts here, an escape or as written, as its byte.
+bool Decode(Parser& p, std::uint8_t& code) {
+    if (p.S[p.At] != '\\') return Character(p, code);
+    ++p.At;
+    return Escape(p, code);
+}
+
+// A quoted text from its opening quote through its closing one, checked: how many
+// characters it holds, and whether one of them is code 0.
+bool Quoted(Parser& p, std::size_t& characters, bool& zero) {
+    ++p.At;
+    characters = 0;
+    zero = false;
     while (true) {
         if (p.At >= p.S.size() || p.S[p.At] == '\n') return Fail(p, {"unterminated text"});
-        char c = p.S[p.At];
-        if (c == '"') break;
-        if (c == '\\') {
-            ++p.At;
-            if (!Escape(p, bytes)) return false;
-        } else if (!Character(p, bytes)) {
-            return false;
-        }
+        if (p.S[p.At] == '"') break;
+        std::uint8_t code = 0;
+        if (!Decode(p, code)) return false;
+        ++characters;
+        zero = zero || code == 0;
     }
-    written = std::string(p.S.substr(start, p.At - start));
     ++p.At;
     return true;
+}
+
+// Where the text that starts at `at` ends: at its closing quote.
+std::size_t TextEnd(std::string_view s, std::size_t at) {
+    Parser p;
+    p.S = s;
+    p.At = at;
+    std::uint8_t code = 0;
+    while (p.At < s.size() && s[p.At] != '"' && Decode(p, code)) {
+    }
+    return p.At;
 }
 
 bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t high,
@@ -148,26 +202,40 @@ bool Close(Parser& p, std::string_view word) {
     return Fail(p, {"<", word, " ...> is not closed with >"});
 }
 
-Action Of(ActionKind kind, std::uint16_t word = 0) {
-    Action a;
-    a.Kind = kind;
-    a.Word = word;
-    return a;
+bool Add(Parser& p, ActionKind kind, std::uint32_t value = 0) {
+    if (p.Line > kMaxLine)
+        return Fail(p, {"a key script has at most ", std::to_string(kMaxLine), " lines"});
+    Script& s = *p.Out;
+    if (!Reserve(s.Actions, s.Capacity, std::max(s.Count + 1, kFirstActions))) {
+        if (p.Error.empty()) p.Error = kNoMemory;
+        return false;
+    }
+    auto head = static_cast<std::uint32_t>(kind) | static_cast<std::uint32_t>(p.Line) << kKindBits;
+    s.Actions[s.Count++] = Action{head, value};
+    return true;
 }
 
-void Add(Parser& p, Action a) {
-    a.Line = p.Line;
-    p.Out->push_back(std::move(a));
-}
+// Where the text of the quote that starts here will begin.
+std::uint32_t TextStart(const Parser& p) { return static_cast<std::uint32_t>(p.At + 1); }
 
 bool Text(Parser& p) {
-    std::string bytes, written;
-    if (!Quoted(p, bytes, written)) return false;
-    for (char c : bytes) {
-        if (c == 0) return Fail(p, {"a key of code 0 is written <ext N>"});
-        Add(p, Of(ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(c))));
-    }
-    return true;
+    std::uint32_t start = TextStart(p);
+    std::size_t characters = 0;
+    bool zero = false;
+    if (!Quoted(p, characters, zero)) return false;
+    if (zero) return Fail(p, {"a key of code 0 is written <ext N>"});
+    return characters == 0 || Add(p, ActionKind::Text, start);
+}
+
+bool Until(Parser& p, std::string_view word) {
+    SkipSpaces(p);
+    if (p.At >= p.S.size() || p.S[p.At] != '"') return Fail(p, {"<until> needs a quoted text"});
+    std::uint32_t start = TextStart(p);
+    std::size_t characters = 0;
+    bool zero = false;
+    if (!Quoted(p, characters, zero) || !Close(p, word)) return false;
+    if (characters == 0) return Fail(p, {"<until> needs a text that is not empty"});
+    return Add(p, ActionKind::Until, start);
 }
 
 // The words that take an argument: <key N>, <ext N>, <wait N>, <until "text">.
@@ -175,26 +243,15 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
     known = true;
     std::uint32_t n = 0;
     if (ascii::SameWord(word, "key")) {
-        if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
-        Add(p, Of(ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(n))));
-    } else if (ascii::SameWord(word, "ext")) {
-        if (!Number(p, word, 1, 255, n) || !Close(p, word)) return false;
-        Add(p, Of(ActionKind::Key, static_cast<std::uint16_t>(n << 8)));
-    } else if (ascii::SameWord(word, "wait")) {
-        if (!Number(p, word, 0, kMaxWaitMs, n) || !Close(p, word)) return false;
-        Action a = Of(ActionKind::Wait);
-        a.Ms = n;
-        Add(p, std::move(a));
-    } else if (ascii::SameWord(word, "until")) {
-        SkipSpaces(p);
-        if (p.At >= p.S.size() || p.S[p.At] != '"') return Fail(p, {"<until> needs a quoted text"});
-        Action a = Of(ActionKind::Until);
-        if (!Quoted(p, a.Text, a.Written) || !Close(p, word)) return false;
-        if (a.Text.empty()) return Fail(p, {"<until> needs a text that is not empty"});
-        Add(p, std::move(a));
-    } else {
-        known = false;
+        return Number(p, word, 1, 255, n) && Close(p, word) &&
+               Add(p, ActionKind::Key, keycodes::CharKey(static_cast<std::uint8_t>(n)));
     }
+    if (ascii::SameWord(word, "ext"))
+        return Number(p, word, 1, 255, n) && Close(p, word) && Add(p, ActionKind::Key, n << 8);
+    if (ascii::SameWord(word, "wait"))
+        return Number(p, word, 0, kMaxWaitMs, n) && Close(p, word) && Add(p, ActionKind::Wait, n);
+    if (ascii::SameWord(word, "until")) return Until(p, word);
+    known = false;
     return true;
 }
 
@@ -208,37 +265,128 @@ bool Angle(Parser& p) {
     if (known) return true;
     bool closed = p.At < p.S.size() && p.S[p.At] == '>';
     std::uint16_t key = 0;
+    bool added = false;
     if (closed && ascii::SameWord(word, "ScrollLock")) {
-        Add(p, Of(ActionKind::ScrollLock));
+        added = Add(p, ActionKind::ScrollLock);
     } else if (closed && ascii::SameWord(word, "dump")) {
-        Add(p, Of(ActionKind::Dump));
+        added = Add(p, ActionKind::Dump);
     } else if (closed && keycodes::KeyByName(word, key)) {
-        Add(p, Of(ActionKind::Key, key));
+        added = Add(p, ActionKind::Key, key);
     } else {
         p.At = tokenStart;
         return Fail(p, {"unknown token ", TokenHere(p)});
     }
+    if (!added) return false;
     ++p.At;
     return true;
 }
 
+ActionKind KindOf(const Action& a) {
+    return static_cast<ActionKind>(a.KindAndLine & ((1u << kKindBits) - 1));
+}
+
+// The next character of a text action, typed.
+void TypeCharacter(std::string_view source, const Action& a, Cursor& cursor, Step& step) {
+    Parser p;
+    p.S = source;
+    p.At = cursor.At != 0 ? cursor.At : a.Value;
+    std::uint8_t code = 0;
+    Decode(p, code);
+    step.Kind = ActionKind::Key;
+    step.Word = keycodes::CharKey(code);
+    bool last = p.At >= source.size() || source[p.At] == '"';
+    cursor.At = last ? 0 : p.At;
+    if (last) ++cursor.Action;
+}
+
 }  // namespace
 
-bool Parse(std::string_view script, std::vector<Action>& out, std::string& error) {
+ReadResult Read(int fd, Script& script) {
+    struct stat st {};
+    std::size_t want = kFirstSource;
+    // A file's size is known: room for it and one byte more, to see its end at once.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<std::uintmax_t>(st.st_size) > kMaxSourceBytes) return ReadResult::NoMemory;
+        want = static_cast<std::size_t>(st.st_size) + 1;
+    }
+    script.SourceSize = 0;
+    if (!Reserve(script.Source, script.SourceCapacity, want)) return ReadResult::NoMemory;
+    while (true) {
+        if (script.SourceSize == script.SourceCapacity &&
+            !Reserve(script.Source, script.SourceCapacity, script.SourceSize + 1))
+            return ReadResult::NoMemory;
+        ssize_t n = read(fd, script.Source.get() + script.SourceSize,
+                         script.SourceCapacity - script.SourceSize);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ReadResult::HostError;
+        if (n == 0) break;
+        script.SourceSize += static_cast<std::size_t>(n);
+        if (script.SourceSize > kMaxSourceBytes) return ReadResult::NoMemory;
+    }
+    Fit(script.Source, script.SourceCapacity, script.SourceSize);
+    return ReadResult::Read;
+}
+
+bool Parse(Script& script, std::string& error) {
     Parser p;
-    p.S = script;
-    p.Out = &out;
-    out.clear();
+    p.S = std::string_view(script.Source.get(), script.SourceSize);
+    p.Out = &script;
+    script.Count = 0;
     for (SkipGap(p); p.At < p.S.size(); SkipGap(p)) {
         char c = p.S[p.At];
         bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, {"unknown token ", TokenHere(p)});
         if (!ok) {
             error = p.Error;
-            out.clear();
+            script.Count = 0;
             return false;
         }
     }
+    Fit(script.Actions, script.Capacity, script.Count);
     return true;
+}
+
+bool Parse(std::string_view text, Script& script, std::string& error) {
+    script.SourceSize = 0;
+    script.Count = 0;
+    if (text.size() > kMaxSourceBytes || !Reserve(script.Source, script.SourceCapacity, text.size())) {
+        error = kNoMemory;
+        return false;
+    }
+    if (!text.empty()) std::memcpy(script.Source.get(), text.data(), text.size());
+    script.SourceSize = text.size();
+    return Parse(script, error);
+}
+
+bool AtEnd(const Script& script, const Cursor& cursor) { return cursor.Action >= script.Count; }
+
+bool Next(const Script& script, Cursor& cursor, Step& step) {
+    if (AtEnd(script, cursor)) return false;
+    const Action& a = script.Actions[cursor.Action];
+    std::string_view source(script.Source.get(), script.SourceSize);
+    step = Step{};
+    step.Kind = KindOf(a);
+    step.Line = static_cast<int>(a.KindAndLine >> kKindBits);
+    if (step.Kind == ActionKind::Text) {
+        TypeCharacter(source, a, cursor, step);
+        return true;
+    }
+    if (step.Kind == ActionKind::Key) step.Word = static_cast<std::uint16_t>(a.Value);
+    if (step.Kind == ActionKind::Wait) step.Ms = a.Value;
+    if (step.Kind == ActionKind::Until) step.Written = source.substr(a.Value, TextEnd(source, a.Value) - a.Value);
+    ++cursor.Action;
+    return true;
+}
+
+std::string UntilText(std::string_view written) {
+    Parser p;
+    p.S = written;
+    std::string bytes;
+    for (std::uint8_t code = 0; p.At < written.size() && Decode(p, code);) bytes += static_cast<char>(code);
+    return bytes;
+}
+
+std::size_t HeldBytes(const Script& script) {
+    return script.SourceCapacity + script.Capacity * sizeof(Action);
 }
 
 }  // namespace keyscript

@@ -1,36 +1,92 @@
 // The key-script language of the script back end: keys, waits, screen conditions and
 // dumps, parsed whole before the program starts so that a fault is a settings error.
+//
+// A script may be large (a recorded session, a paste of a file), so it is kept compactly:
+// the source as read, which every text is typed from, and eight bytes an action.  Its
+// memory comes from malloc, so that a script too large for memory is a fault of the
+// setting rather than an abort.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace keyscript {
 
-enum class ActionKind {
-    Key,         // `word` is typed (a BIOS key word)
+enum class ActionKind : std::uint8_t {
+    Key,         // a BIOS key word is typed
+    Text,        // stored only: a quoted text, typed as one Key step per character
     ScrollLock,  // the Scroll Lock state toggles
-    Wait,        // `ms` milliseconds of the clock pass before the next action
-    Until,       // the next action waits until a row of the screen holds `text`
+    Wait,        // milliseconds of the clock pass before the next action
+    Until,       // the next action waits until a row of the screen holds a text
     Dump,        // a snapshot of the screen is written
 };
 
+// One action as stored.
 struct Action {
-    ActionKind Kind = ActionKind::Key;
-    std::uint16_t Word = 0;
-    std::uint32_t Ms = 0;
-    std::string Text;     // Until: code page 437 bytes to look for
-    std::string Written;  // Until: the text as the script wrote it (for messages)
-    int Line = 0;         // where the action stands in the script
+    std::uint32_t KindAndLine;  // the kind in the low kKindBits bits, the line above
+    std::uint32_t Value;        // Key: the key word; Wait: ms; Text, Until: where the text's
+                                // first character stands in the source
 };
+constexpr unsigned kKindBits = 3;
+constexpr std::uint32_t kMaxLine = UINT32_MAX >> kKindBits;
 
 // The longest wait a script may ask for: one day of the clock.
 constexpr std::uint32_t kMaxWaitMs = 24u * 60u * 60u * 1000u;
+// A text's place is kept in 32 bits.
+constexpr std::size_t kMaxSourceBytes = UINT32_MAX;
 
-// Parses a whole script into its actions (a text gives one Key action per character).
-// False with "line N: fault" for the first fault.
-bool Parse(std::string_view script, std::vector<Action>& out, std::string& error);
+struct FreeMemory {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// A script: its source and its actions.
+struct Script {
+    std::unique_ptr<char[], FreeMemory> Source;
+    std::size_t SourceSize = 0;
+    std::size_t SourceCapacity = 0;
+    std::unique_ptr<Action[], FreeMemory> Actions;
+    std::size_t Count = 0;
+    std::size_t Capacity = 0;
+};
+
+// What the back end carries out, one at a time: a Text action gives a Key step for each
+// of its characters, so a step is never of kind Text.
+struct Step {
+    ActionKind Kind = ActionKind::Key;
+    std::uint16_t Word = 0;
+    std::uint32_t Ms = 0;
+    std::string_view Written;  // Until: the text as the script wrote it (inside the script)
+    int Line = 0;              // where the action stands in the script
+};
+
+// Where a run stands in its script.
+struct Cursor {
+    std::size_t Action = 0;
+    std::size_t At = 0;  // inside a Text action: where its next character stands; 0 before it
+};
+
+enum class ReadResult { Read, HostError, NoMemory };
+
+// Reads all of `fd` as the script's source (errno tells a host error).
+ReadResult Read(int fd, Script& script);
+// Parses the source read.  False with "line N: fault" for the first fault, or with
+// kNoMemory when the actions do not fit in memory.
+bool Parse(Script& script, std::string& error);
+// Takes a copy of `text` as the source and parses it.
+bool Parse(std::string_view text, Script& script, std::string& error);
+inline constexpr std::string_view kNoMemory = "the key script is too large for memory";
+
+// The next step of the script, false when it is used up.
+bool Next(const Script& script, Cursor& cursor, Step& step);
+bool AtEnd(const Script& script, const Cursor& cursor);
+// The code page 437 bytes of an <until> text as the script wrote it.
+std::string UntilText(std::string_view written);
+
+// The memory the script holds.
+std::size_t HeldBytes(const Script& script);
 
 }  // namespace keyscript

@@ -2,14 +2,17 @@
 // snapshots, and the clock is virtual, so a run is the same every time.
 #include "scriptcon.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "backend.h"
+#include "errline.h"
 #include "keyscript.h"
 #include "pchost.h"
 #include "snapshot.h"
@@ -22,8 +25,8 @@ constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long
 constexpr int kScriptFailed = 125;
 
 struct ScriptState {
-    std::vector<keyscript::Action> Actions;
-    std::size_t Next = 0;
+    keyscript::Script Keys;
+    keyscript::Cursor At;
     std::FILE* Screen = nullptr;
     bool OwnScreen = false;
     std::string ScreenName;  // for a message: DOS_SCREEN's path, or standard output
@@ -79,7 +82,7 @@ bool ScreenHas(const std::string& text) {
 // it waits for has not come.
 bool Stuck() {
     if (!pc::KeyBufferEmpty()) return true;
-    return !script.Waiting && (script.UntilPending || script.Next >= script.Actions.size());
+    return !script.Waiting && (script.UntilPending || keyscript::AtEnd(script.Keys, script.At));
 }
 
 std::string StuckReason() {
@@ -114,11 +117,12 @@ void Run() {
             if (!ScreenHas(script.UntilText)) return;
             script.UntilPending = false;
         }
-        if (script.Next >= script.Actions.size()) return;
-        const keyscript::Action& a = script.Actions[script.Next++];
+        keyscript::Step a;
+        if (!keyscript::Next(script.Keys, script.At, a)) return;
         script.IdleSinceUs = script.ClockUs;
         switch (a.Kind) {
             case keyscript::ActionKind::Key: pc::PushKey(a.Word); break;
+            case keyscript::ActionKind::Text: break;  // typed as keys, never a step
             case keyscript::ActionKind::ScrollLock: pc::SetScrollLock(!pc::ScrollLock()); break;
             case keyscript::ActionKind::Wait:
                 script.Waiting = true;
@@ -127,7 +131,7 @@ void Run() {
             case keyscript::ActionKind::Until:
                 script.UntilPending = true;
                 script.ScreenChanged = true;  // not searched for this text yet
-                script.UntilText = a.Text;
+                script.UntilText = keyscript::UntilText(a.Written);
                 script.UntilWritten = a.Written;
                 break;
             case keyscript::ActionKind::Dump:
@@ -184,30 +188,23 @@ std::uint64_t NowUs() { return script.ClockUs % kDayUs; }
 void Tone(unsigned) {}
 void Touched() {}
 
-bool ReadAll(std::FILE* f, std::string& text) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return std::ferror(f) == 0;
-}
-
+// Reads and parses the key script; no script at all is an empty one.
 bool LoadScript(const std::string& path, std::string& error) {
-    std::string text;
-    if (!path.empty()) {
-        bool fromStdin = path == "-";
-        std::FILE* f = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
-        bool ok = f != nullptr && ReadAll(f, text);
-        int err = errno;
-        if (f != nullptr && !fromStdin) std::fclose(f);
-        if (!ok) {
-            error = "DOS_KEYS: cannot read " + (fromStdin ? std::string("standard input") : path) +
-                    ": " + std::strerror(err);
-            return false;
-        }
-    }
+    if (path.empty()) return true;
+    bool fromStdin = path == "-";
+    const std::string name = fromStdin ? std::string("standard input") : path;
+    int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    keyscript::ReadResult read = fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys);
+    int err = errno;
+    if (fd >= 0 && !fromStdin) close(fd);
     std::string fault;
-    if (!keyscript::Parse(text, script.Actions, fault)) {
-        error = "DOS_KEYS: " + (path == "-" ? std::string("standard input") : path) + ": " + fault;
+    if (read == keyscript::ReadResult::HostError) {
+        error = "DOS_KEYS: cannot read " + name + ": " + std::strerror(err);
+        return false;
+    }
+    if (read == keyscript::ReadResult::NoMemory) fault = keyscript::kNoMemory;
+    if (!fault.empty() || !keyscript::Parse(script.Keys, fault)) {
+        error = "DOS_KEYS: " + name + ": " + fault;
         return false;
     }
     return true;
@@ -243,9 +240,9 @@ void Finish(int code) {
     if (!script.FinalWritten) WriteSnapshot("exit " + std::to_string(code));
     script.FinalWritten = true;
     CloseScreen();
-    if (!script.Failure.empty()) std::fprintf(stderr, "key script: %s\n", script.Failure.c_str());
+    if (!script.Failure.empty()) errline::Write("key script: " + script.Failure);
     if (!script.Lost.empty()) {
-        std::fprintf(stderr, "%s\n", script.Lost.c_str());
+        errline::Write(script.Lost);
         platform::EndNotShown(kScriptFailed);
     }
 }

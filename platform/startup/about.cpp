@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "errline.h"
+
 namespace {
 
 struct SettingLine {
@@ -28,12 +30,6 @@ constexpr SettingLine kSettings[] = {
     {"DOS_TIME", "script mode: the clock's start, HH:MM:SS.hh (12:00:00.00)"},
     {"DOS_RECORD", "terminal: file the keys read are appended to, as a key script"},
 };
-
-std::string BaseName(const char* path) {
-    std::string_view p = path != nullptr ? path : "";
-    std::size_t slash = p.rfind('/');
-    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
-}
 
 std::string Help(const std::string& name) {
     const platform::About& a = kProgramAbout;
@@ -67,10 +63,10 @@ void AnswerHelpOrVersion(int argc, char** argv) {
     if (argc != 2) return;
     std::string_view arg = argv[1];
     if (arg != "--help" && arg != "--version") return;
-    std::string name = BaseName(argv[0]);
+    std::string name(errline::Program());
     std::string text = arg == "--help" ? Help(name) : Version(name);
     bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-    if (!ok) std::fprintf(stderr, "%s: cannot write to standard output\n", name.c_str());
+    if (!ok) errline::Write("cannot write to standard output");
     std::exit(ok ? 0 : 1);
 }
 

@@ -2,15 +2,18 @@
 // back end, in that order, before the program's own start-up.
 #include "startup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+
 #include <cstdlib>
 #include <string>
 
 #include "backend.h"
 #include "consolehost.h"
 #include "drives.h"
+#include "errline.h"
 #include "pchost.h"
 #include "runtime.h"
 #include "scriptcon.h"
@@ -22,8 +25,19 @@ namespace {
 constexpr int kSettingsFault = 2;
 
 void Fault(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    errline::Write(message);
     std::exit(kSettingsFault);
+}
+
+// A standard descriptor left closed by whoever started us would be the number the next
+// open gets: a message or a snapshot would then be written into that file (the target of
+// the installer among them).  /dev/null takes its place: an open gives the lowest number
+// that is free, and the ones below have been filled first.
+void FillStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (open("/dev/null", O_RDWR) != fd) Fault("cannot open /dev/null for a closed standard descriptor");
+    }
 }
 
 }  // namespace
@@ -31,6 +45,7 @@ void Fault(const std::string& message) {
 namespace platform {
 
 void Start(int argc, char** argv) {
+    FillStandardDescriptors();
     bool terminals = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
     Settings settings;
     std::string error;

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Reads the settings, sets up the PC, the drives, the command tail and the back end.
+// Puts /dev/null on a closed standard descriptor, reads the settings, sets up the PC, the
+// drives, the command tail and the back end.
 // A bad setting ends the process here: one line on standard error, exit code 2.
 void Start(int argc, char** argv);
 

@@ -6,11 +6,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "backend.h"
 #include "cp437.h"
+#include "errline.h"
 #include "keyrecord.h"
 #include "pchost.h"
 #include "termdraw.h"
@@ -305,7 +305,7 @@ void Finish(int) {
     term.Started = false;
     termtty::Close();
     termtty::Write(FinalText());
-    if (!lost.empty()) std::fprintf(stderr, "%s\n", lost.c_str());
+    if (!lost.empty()) errline::Write(lost);
 }
 
 bool Start(const platform::BackendOptions& options, std::string& error) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "keyscript.h"
 #include "fuzzcheck.h"
@@ -26,21 +25,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view script(reinterpret_cast<const char*>(data), size);
     int lines = 1;
     for (char c : script) lines += c == '\n';
-    std::vector<keyscript::Action> actions;
+    keyscript::Script parsed;
     std::string error;
-    if (!keyscript::Parse(script, actions, error)) {
+    if (!keyscript::Parse(script, parsed, error)) {
         int line = NamedLine(error);
         FUZZ_CHECK(line >= 1 && line <= lines, "a fault names a line of the script");
         FUZZ_CHECK(error.size() > std::string("line : ").size() + 1, "a fault says what is wrong");
         return 0;
     }
     FUZZ_CHECK(error.empty(), "a script that parses has no fault");
-    for (const keyscript::Action& a : actions) {
+    keyscript::Cursor at;
+    for (keyscript::Step a; keyscript::Next(parsed, at, a);) {
         FUZZ_CHECK(a.Line >= 1 && a.Line <= lines, "an action stands on a line of the script");
+        FUZZ_CHECK(a.Kind != keyscript::ActionKind::Text, "a text is typed as keys");
         if (a.Kind == keyscript::ActionKind::Wait)
             FUZZ_CHECK(a.Ms <= keyscript::kMaxWaitMs, "a wait within the language's limit");
         if (a.Kind == keyscript::ActionKind::Key)
             FUZZ_CHECK(a.Word != 0, "a typed key has a key word");
+        if (a.Kind == keyscript::ActionKind::Until)
+            FUZZ_CHECK(!keyscript::UntilText(a.Written).empty(), "an <until> has a text to look for");
     }
     return 0;
 }

@@ -108,8 +108,14 @@ TEST(Host, NoTerminalAndNoKeyScriptIsRefusedWithOneLine) {
         EXPECT_EQ(2, r.exitCode);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
-        EXPECT_TRUE(r.err.starts_with("standard input or output is not a terminal")) << r.err;
+        EXPECT_TRUE(r.err.starts_with(std::string(p.name) + ": standard input or output is not a terminal"))
+            << r.err;
         EXPECT_TRUE(Has(r.err, "DOS_KEYS")) << r.err;
+        // Closed standard descriptors are no terminal either.
+        progtest::ShellResult closed = progtest::Shell(
+            "env -u DOS_CONSOLE -u DOS_KEYS " + Quote(p.path) + " <&- >&-");
+        EXPECT_EQ(2, closed.exitCode);
+        EXPECT_EQ(r.err, closed.err);
 
         // A key script, or script mode asked for, runs as before.
         progtest::ShellResult keys = RunPlain(p.path, {}, "DOS_KEYS=/dev/null");
@@ -133,7 +139,8 @@ TEST(Host, OutputThatIsNoTerminalIsRefusedAtATerminalToo) {
     ASSERT_TRUE(tmuxpane::WaitFor([&] { return std::filesystem::exists(dir.Path() / "rc"); }));
     EXPECT_EQ("2\n", dir.Read("rc"));
     EXPECT_EQ("", dir.Read("out"));
-    EXPECT_TRUE(dir.Read("err").starts_with("standard input or output is not a terminal")) << dir.Read("err");
+    EXPECT_TRUE(dir.Read("err").starts_with("quillane: standard input or output is not a terminal"))
+        << dir.Read("err");
 }
 
 // The usual 80 x 24 terminal hides row 25: the notice in its place says how to get it.

@@ -16,6 +16,9 @@ check_programs() {
     grep -q '^qinstall 2\.00 ' "$work/version" || fail "qinstall --version: $(cat "$work/version")"
     "$bin/qinstall" --help > "$work/help" || fail "qinstall --help failed"
     grep -q 'man qinstall' "$work/help" || fail "qinstall --help does not name its manual"
+    # An error line names the program as installed.
+    DOS_VIDEO=9 "$bin/qinstall" 2> "$work/err" && fail "qinstall took DOS_VIDEO=9"
+    grep -q '^qinstall: DOS_VIDEO: unknown mode "9"' "$work/err" || fail "qinstall's error line: $(cat "$work/err")"
 
     # A search in script mode on a tree of two files, one of which matches.
     mkdir -p "$work/tree/sub"

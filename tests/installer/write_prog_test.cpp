@@ -2,6 +2,8 @@
 // never with a clash among the keys, and only when both lists fit.
 #include "installer_run.h"
 
+#include <map>
+
 namespace {
 
 using namespace itest;
@@ -29,6 +31,51 @@ TEST_F(InstallerTest, WriteNormalisesTheLists) {
     std::string expected = Make(kLayout + "Tab: - | ^I\nRestore line: ^U ^L\n");
     auto shots = Shots(Run("<Esc> <Shift-F4>"), 0);  // scan code 87, "W"
     EXPECT_EQ(expected, TargetBytes());
+}
+
+// A standard descriptor the installer is started without is never the number of a file
+// it opens: what it would write there (a snapshot, the line saying why a key script failed)
+// must not land in the target.
+TEST_F(InstallerTest, ClosedStandardDescriptorsNeverReachTheTarget) {
+    const std::string before = Target(kLayout);
+    const std::string written =
+        Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F2> | ^S"));
+    const std::string write = "<Enter> \"C\" <F2> <Enter> <Esc> \"w\"";
+    struct Case {
+        const char* closing;                      // what the shell closes
+        std::map<std::string, std::string> env;   // besides the fixture's
+        std::string keys;
+        int exitCode;
+        const std::string& target;
+    };
+    const std::map<std::string, std::string> toStdout = {{"DOS_SCREEN", ""}};
+    const Case cases[] = {
+        {"2>&-", {{"DOS_VIDEO", "bad"}}, write, 2, before},
+        {"2>&-", {}, write, 0, written},
+        {">&-", toStdout, write, 0, written},
+        {"<&- >&- 2>&-", toStdout, write, 0, written},
+        // The script runs out in the list, while the target is open.
+        {"<&- >&- 2>&-", toStdout, "<Down>", 125, before},
+        {"<&- 2>&-", {}, "<Down>", 125, before},
+    };
+    for (const Case& c : cases) {
+        drive_.File("Q.EXE", before);
+        progtest::RunOptions o;
+        o.program = "/bin/sh";
+        o.args = {"-c", std::string("exec \"$0\" ") + c.closing, INSTALLER_BIN};
+        o.keys = c.keys;
+        o.cwd = drive_.Path();
+        o.env = {{"DOS_DRIVES", "C=" + drive_.Path().string()}, {"DOS_VIDEO", "color"}};
+        for (const auto& [name, value] : c.env) o.env[name] = value;
+        RunResult r = progtest::Run(o);
+        std::string what = std::string(c.closing) + ", keys " + c.keys;
+        EXPECT_EQ(c.exitCode, r.exitCode) << what;
+        EXPECT_EQ(c.target.size(), TargetBytes().size()) << what;
+        EXPECT_TRUE(c.target == TargetBytes()) << what;
+        if (!c.env.count("DOS_SCREEN") && c.exitCode != 2) {
+            EXPECT_TRUE(r.screen.ends_with("=== end\n")) << what << "\n" << r.screen;
+        }
+    }
 }
 
 // --- the conflict check -------------------------------------------------------------

@@ -139,7 +139,7 @@ TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
     const std::string keys = "<until \" Locate Completed \"> \"P\"";
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}}});
     EXPECT_EQ(r.exitCode, 152) << "150 + drive not ready";
-    EXPECT_NE(r.err.find("Runtime error 152"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "quillane: Runtime error 152\n");
     EXPECT_EQ(progtest::Final(r).label, "exit 152");
 
     // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.

@@ -237,7 +237,7 @@ TEST(DriveProbeTest, AMapWithoutAReadyDriveIsABadSetting) {
     for (const char* map : {"A=", "A=;B=", "C=/nonexistent/drive"}) {
         RunResult r = Quillane(c, {{"/D=A", "/M=*.*"}, kToTheEnd, {{"DOS_DRIVES", map}}});
         EXPECT_EQ(r.exitCode, 2) << map;
-        EXPECT_EQ(r.err.rfind("DOS_DRIVES: ", 0), 0u) << map << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("quillane: DOS_DRIVES: ", 0), 0u) << map << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.screen, "") << map;
     }

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "keycodes.h"
+#include "keysteps.h"
 
 namespace {
 
-using keyscript::Action;
+using Action = keysteps::Step;
 using keyscript::ActionKind;
 
 std::vector<std::uint16_t> Words(const std::vector<Action>& actions) {
@@ -41,7 +42,7 @@ TEST(KeyScript, TokensGiveBiosKeyWords) {
     for (const KeyCase& c : cases) {
         std::vector<Action> actions;
         std::string error;
-        ASSERT_TRUE(keyscript::Parse(c.script, actions, error)) << c.script << ": " << error;
+        ASSERT_TRUE(keysteps::Parse(c.script, actions, error)) << c.script << ": " << error;
         for (const Action& a : actions) EXPECT_EQ(a.Kind, ActionKind::Key) << c.script;
         EXPECT_EQ(Words(actions), c.words) << c.script;
     }
@@ -50,7 +51,7 @@ TEST(KeyScript, TokensGiveBiosKeyWords) {
 TEST(KeyScript, TextEscapesAndCodePage) {
     std::vector<Action> actions;
     std::string error;
-    ASSERT_TRUE(keyscript::Parse(R"("\"\\\e\t\r\n\x41\xff" "ü░")", actions, error)) << error;
+    ASSERT_TRUE(keysteps::Parse(R"("\"\\\e\t\r\n\x41\xff" "ü░")", actions, error)) << error;
     std::vector<std::uint8_t> codes;
     for (const Action& a : actions) codes.push_back(static_cast<std::uint8_t>(a.Word & 0xFF));
     EXPECT_EQ(codes, (std::vector<std::uint8_t>{'"', '\\', 27, 9, 13, 10, 'A', 0xFF, 0x81, 0xB0}));
@@ -65,7 +66,7 @@ TEST(KeyScript, ScriptActionsAndComments) {
         "# a comment line\n"
         "<wait 250> <until \"Drive > C\"> <dump>  # after the tokens\n"
         "<ScrollLock> <wait 0>\n";
-    ASSERT_TRUE(keyscript::Parse(script, actions, error)) << error;
+    ASSERT_TRUE(keysteps::Parse(script, actions, error)) << error;
     ASSERT_EQ(actions.size(), 5u);
     EXPECT_EQ(actions[0].Kind, ActionKind::Wait);
     EXPECT_EQ(actions[0].Ms, 250u);
@@ -81,7 +82,7 @@ TEST(KeyScript, ScriptActionsAndComments) {
 TEST(KeyScript, EmptyScriptHasNoActions) {
     std::vector<Action> actions;
     std::string error;
-    EXPECT_TRUE(keyscript::Parse("  \n# nothing\n\n", actions, error));
+    EXPECT_TRUE(keysteps::Parse("  \n# nothing\n\n", actions, error));
     EXPECT_TRUE(actions.empty());
 }
 
@@ -114,9 +115,44 @@ TEST(KeyScript, FaultsNameTheLineAndToken) {
     for (const FaultCase& c : cases) {
         std::vector<Action> actions;
         std::string error;
-        EXPECT_FALSE(keyscript::Parse(c.script, actions, error)) << c.script;
+        EXPECT_FALSE(keysteps::Parse(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
         EXPECT_TRUE(actions.empty()) << c.script;
+    }
+}
+
+// A script costs a few times its size whatever it holds: a text is typed from the script
+// as written, and each action takes eight bytes.
+TEST(KeyScript, AScriptHoldsAFewTimesItsSize) {
+    auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string script;
+        std::size_t keys;  // Key steps it gives
+        double times;      // at most this many times its size
+    };
+    const Case cases[] = {
+        {"one long text", "\"" + std::string(1 << 20, 'a') + "\"", 1u << 20, 1.01},
+        {"texts with escapes", repeat("\"\\x41\\e\" ", 50000), 100000, 1.9},
+        {"a named key a line", repeat("<Enter>\n", 100000), 100000, 2.01},
+        {"texts of one character", repeat("\"a\"", 100000), 100000, 3.7},
+        {"waits", repeat("<wait 10> ", 100000), 0, 1.81},
+    };
+    EXPECT_EQ(sizeof(keyscript::Action), 8u);
+    for (const Case& c : cases) {
+        keyscript::Script script;
+        std::string error;
+        ASSERT_TRUE(keyscript::Parse(c.script, script, error)) << c.what << ": " << error;
+        EXPECT_LE(static_cast<double>(keyscript::HeldBytes(script)), c.times * static_cast<double>(c.script.size()))
+            << c.what;
+        keyscript::Cursor at;
+        std::size_t keys = 0;
+        for (keyscript::Step step; keyscript::Next(script, at, step);) keys += step.Kind == ActionKind::Key;
+        EXPECT_EQ(keys, c.keys) << c.what;
     }
 }
 

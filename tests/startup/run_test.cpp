@@ -13,6 +13,9 @@ namespace {
 using progtest::RunOptions;
 using progtest::RunResult;
 
+// Every line the layer writes on standard error begins with the program's name.
+const std::string kName = "platform_probe: ";
+
 RunResult Probe(std::vector<std::string> args, const std::string& keys = {},
                 std::map<std::string, std::string> env = {}) {
     RunOptions o;
@@ -45,7 +48,7 @@ TEST(ScriptRun, KeysArriveInOrderAndTheUsedUpScriptFailsAtWaitKey) {
                                 "200@12:00:00.00", "0@12:00:00.00", "45@12:00:00.00", "0@12:00:00.00",
                                 "133@12:00:00.00"}));
     EXPECT_EQ(progtest::Final(r).label, "exit 125");
-    EXPECT_EQ(r.err, "key script: the key script is used up while the program waits for a key\n");
+    EXPECT_EQ(r.err, kName + "key script: the key script is used up while the program waits for a key\n");
     EXPECT_EQ(progtest::ParseSnapshots(r.screen).size(), 1u);
 }
 
@@ -72,7 +75,7 @@ TEST(ScriptRun, UnmetUntilFailsWhenTheProgramBlocks) {
     EXPECT_EQ(r.exitCode, 125);
     EXPECT_EQ(Lines(r), (Lines_{"97@12:00:00.00"}));
     EXPECT_EQ(r.err,
-              "key script: the screen never showed \"Never\" (<until> of the key script) while the "
+              kName + "key script: the screen never showed \"Never\" (<until> of the key script) while the "
               "program waits for a key\n");
 }
 
@@ -99,7 +102,7 @@ TEST(ScriptRun, ProgramSpinningIdleFailsAfterSixtySecondsOfClock) {
         RunResult r = Probe({"idle", how});
         EXPECT_EQ(r.exitCode, 125) << how;
         EXPECT_EQ(r.err,
-                  "key script: the key script is used up and the program has waited idle for 60 "
+                  kName + "key script: the key script is used up and the program has waited idle for 60 "
                   "seconds\n")
             << how;
         progtest::Snapshot s = progtest::Final(r);
@@ -112,7 +115,7 @@ TEST(ScriptRun, ProgramThatPollsButNeverReadsTheKeyFails) {
     RunResult r = Probe({"idle", "plain"}, "\"a\" <wait 10> \"b\"");
     EXPECT_EQ(r.exitCode, 125);
     EXPECT_EQ(r.err,
-              "key script: the program does not read the key typed and the program has waited "
+              kName + "key script: the program does not read the key typed and the program has waited "
               "idle for 60 seconds\n");
 }
 
@@ -150,6 +153,8 @@ TEST(ScriptRun, CommandTailIsSplitIntoCodePageWords) {
 TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
     progtest::TempDir dir;
     dir.File("bad.keys", "<Enter>\n  <Bogus>\n");
+    // Outside input that would retitle the window and clear the screen if it were echoed.
+    dir.File("hostile.keys", "\x1b]0;PWNED\x07\x1b[2J");
     struct Case {
         std::map<std::string, std::string> env;
         std::string start;  // the line's beginning
@@ -163,6 +168,11 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
          "DOS_KEYS: " + (dir.Path() / "bad.keys").string() + ": line 2: unknown token <Bogus>"},
         {{{"DOS_SCREEN", (dir.Path() / "no" / "such" / "dir").string()}}, "DOS_SCREEN: cannot open "},
         {{{"DOS_LASTDRIVE", "B"}, {"DOS_DRIVES", "C=/"}}, "DOS_DRIVES: "},
+        // Quoted outside input is shown, never sent: the line stays one and draws nothing.
+        {{{"DOS_VIDEO", "bad\nsecond line"}}, "DOS_VIDEO: unknown mode \"bad\\nsecond line\" "},
+        {{{"DOS_KEYS", (dir.Path() / "hostile.keys").string()}},
+         "DOS_KEYS: " + (dir.Path() / "hostile.keys").string() +
+             ": line 1: unknown token \\e]0;PWNED\\x07\\e[2J\n"},
     };
     for (const Case& c : cases) {
         RunOptions o;
@@ -171,9 +181,53 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
         o.env = c.env;
         RunResult r = progtest::Run(o);
         EXPECT_EQ(r.exitCode, 2) << c.start;
-        EXPECT_EQ(r.err.rfind(c.start, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(kName + c.start, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x1b\x07\r"), std::string::npos) << r.err;
         EXPECT_EQ(r.screen.find("=== screen"), std::string::npos) << c.start;
+    }
+}
+
+// A key script is held in a few times its size, so that a large one runs where there is
+// room for it; one too large for the memory there is is a bad setting, never an abort.
+TEST(Startup, AKeyScriptTooLargeForMemoryIsABadSetting) {
+    if (progtest::kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    progtest::TempDir dir;
+    auto script = [&](const char* name, const std::string& piece, std::size_t megabytes) {
+        std::string text;
+        while (text.size() < megabytes << 20) text += piece;
+        return dir.File(name, text).string();
+    };
+    const std::string text = script("text.keys", "\"" + std::string(1 << 20, 'a') + "\"", 10);
+    const std::string keys = script("keys.keys", "<Enter>\n", 10);
+    const std::string huge = script("huge.keys", "\"" + std::string(1 << 20, 'a') + "\"", 64);
+    const std::string texts = script("texts.keys", "\"a\"", 20);
+    const std::string tooLarge = ": the key script is too large for memory\n";
+    struct Case {
+        const char* what;
+        std::string keys;     // DOS_KEYS
+        std::string command;  // for sh, "$0" being the probe
+        int exitCode;
+        std::string err;
+    };
+    const std::string limited = "ulimit -v 49152; ";  // 48 MiB of address space
+    const Case cases[] = {
+        {"texts of 10 MiB", text, limited + "exec \"$0\" args", 0, ""},
+        {"10 MiB of named keys", keys, limited + "exec \"$0\" args", 0, ""},
+        {"a text of 64 MiB", huge, limited + "exec \"$0\" args", 2, kName + "DOS_KEYS: " + huge + tooLarge},
+        {"through a pipe", "-", limited + "cat " + huge + " | \"$0\" args", 2,
+         kName + "DOS_KEYS: standard input" + tooLarge},
+        {"20 MiB of texts of one character", texts, limited + "exec \"$0\" args", 2,
+         kName + "DOS_KEYS: " + texts + tooLarge},
+    };
+    for (const Case& c : cases) {
+        RunOptions o;
+        o.program = "/bin/sh";
+        o.args = {"-c", c.command, PROBE_PATH};
+        o.env = {{"DOS_KEYS", c.keys}};
+        RunResult r = progtest::Run(o);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err, c.err) << c.what;
     }
 }
 
@@ -200,14 +254,14 @@ TEST(ExitChain, HaltInsideAnExitProcedureRunsTheRestWithTheNewCode) {
 TEST(ExitChain, RunErrorReportsAfterTheExitProcedures) {
     RunResult r = Probe({"chain", "runerror"});
     EXPECT_EQ(r.exitCode, 204);
-    EXPECT_EQ(r.err, "C 204\nB 204\nA 204\nRuntime error 204\n");
+    EXPECT_EQ(r.err, "C 204\nB 204\nA 204\n" + kName + "Runtime error 204\n");
     EXPECT_EQ(progtest::Final(r).label, "exit 204");
 }
 
 TEST(ExitChain, ExhaustedHeapIsRunTimeError203) {
     RunResult r = Probe({"heap"});
     EXPECT_EQ(r.exitCode, 203);
-    EXPECT_EQ(r.err, "A 203\nRuntime error 203\n");
+    EXPECT_EQ(r.err, "A 203\n" + kName + "Runtime error 203\n");
 }
 
 TEST(Signals, TerminationRunsTheExitChainThenTheSignalEndsTheProcess) {
@@ -270,8 +324,8 @@ TEST(LostSnapshots, EndTheRunAsAFailure) {
     ASSERT_EQ(pipe(noReader), 0);
     close(noReader[0]);
     const std::string toNoReader = " >&" + std::to_string(noReader[1]);
-    const std::string full = "DOS_SCREEN: cannot write /dev/full: No space left on device\n";
-    const std::string out = "DOS_SCREEN: cannot write standard output: ";
+    const std::string full = kName + "DOS_SCREEN: cannot write /dev/full: No space left on device\n";
+    const std::string out = kName + "DOS_SCREEN: cannot write standard output: ";
     struct Case {
         const char* what;
         std::string script;  // for sh, "$0" being the probe
@@ -290,7 +344,7 @@ TEST(LostSnapshots, EndTheRunAsAFailure) {
         {"standard output nobody reads", "exec \"$0\" args" + toNoReader, "", "", 125,
          out + "Broken pipe\n"},
         {"past the file-size limit", "ulimit -f 2; exec \"$0\" keys", big, "<dump>", 125,
-         "DOS_SCREEN: cannot write " + big + ": File too large\n"},
+         kName + "DOS_SCREEN: cannot write " + big + ": File too large\n"},
     };
     for (const Case& c : cases) {
         RunOptions o;

@@ -73,6 +73,20 @@ Snapshot Final(const RunResult& r);
 // Bytes of a file.
 std::string ReadFile(const std::filesystem::path& p);
 
+// Whether the programs are built with a sanitizer whose shadow memory takes terabytes of
+// address space, so that no limit on the address space (RLIMIT_AS) lets them start.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kShadowMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kShadowMemory = true;
+#else
+inline constexpr bool kShadowMemory = false;
+#endif
+#else
+inline constexpr bool kShadowMemory = false;
+#endif
+
 struct ShellResult {
     int exitCode = -1;  // -1 when it did not exit by itself
     std::string out;    // standard output

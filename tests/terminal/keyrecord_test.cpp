@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "keycodes.h"
-#include "keyscript.h"
+#include "keysteps.h"
 #include "progrun.h"
 
 namespace {
@@ -26,9 +26,9 @@ std::vector<std::uint16_t> FedWords() {
 TEST(KeyRecord, EveryKeyWordReadsBackAsItself) {
     for (std::uint16_t word : FedWords()) {
         const std::string token = keyrecord::Token(word);
-        std::vector<keyscript::Action> actions;
+        std::vector<keysteps::Step> actions;
         std::string error;
-        ASSERT_TRUE(keyscript::Parse(token, actions, error)) << token << ": " << error;
+        ASSERT_TRUE(keysteps::Parse(token, actions, error)) << token << ": " << error;
         ASSERT_EQ(1u, actions.size()) << token;
         EXPECT_EQ(keyscript::ActionKind::Key, actions[0].Kind) << token;
         EXPECT_EQ(word, actions[0].Word) << std::hex << word << " written " << token;
@@ -76,14 +76,14 @@ TEST(KeyRecord, ASessionIsAppendedAndReadsBackAsTheSameEvents) {
     ASSERT_TRUE(text.starts_with("<dump>\n# keys recorded ")) << text;
     EXPECT_NE(std::string::npos, text.find("\"C,\\\"\\\\\" <Enter>\n<wait 2500> \"x\" <wait 40> <ScrollLock>"))
         << text;
-    std::vector<keyscript::Action> actions;
-    ASSERT_TRUE(keyscript::Parse(text, actions, error)) << error << "\n" << text;
+    std::vector<keysteps::Step> actions;
+    ASSERT_TRUE(keysteps::Parse(text, actions, error)) << error << "\n" << text;
     ASSERT_FALSE(actions.empty());
     EXPECT_EQ(keyscript::ActionKind::Dump, actions[0].Kind);
     std::vector<Event> back;
     std::uint64_t wait = 0;
     for (std::size_t i = 1; i < actions.size(); ++i) {
-        const keyscript::Action& a = actions[i];
+        const keysteps::Step& a = actions[i];
         if (a.Kind == keyscript::ActionKind::Wait) {
             wait = a.Ms;
             continue;

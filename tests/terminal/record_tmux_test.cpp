@@ -199,7 +199,8 @@ TEST(RecordTmux, ARecordingThatCannotBeWrittenIsReported) {
     pane.Keys("Escape");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(work.Path() / "rc"); }));
     EXPECT_EQ("0\n", work.Read("rc"));
-    EXPECT_EQ("DOS_RECORD: cannot write /dev/full: No space left on device (the recording is incomplete)\n",
+    EXPECT_EQ("quillane: DOS_RECORD: cannot write /dev/full: No space left on device (the recording is "
+              "incomplete)\n",
               work.Read("err"));
 }
 

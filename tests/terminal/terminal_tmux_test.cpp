@@ -244,7 +244,7 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
         EXPECT_EQ(cursor.substr(cursor.size() - 2), "1\n") << what << ": cursor hidden";
         if (std::string(e.mode) == "runerror") {
             EXPECT_EQ(s.File("rc"), "204\n");
-            EXPECT_NE(s.File("err").find("Runtime error 204"), std::string::npos);
+            EXPECT_EQ(s.File("err"), "termprobe: Runtime error 204\n");
             EXPECT_EQ(s.pane.Row(2), "termprobe fails");
         }
     }

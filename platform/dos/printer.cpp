@@ -23,6 +23,7 @@
 #include "dosview.h"
 #include "drives.h"
 #include "hostcall.h"
+#include "runtime.h"
 #include "settings.h"
 #include "shortnames.h"
 #include "wildcard.h"
@@ -311,9 +312,9 @@ void ClosePrinter() {
     ReadReport();
     if (printer.ReportFd >= 0) close(printer.ReportFd);
     printer.ReportFd = -1;
+    KeepForEnd(printer.Report);
+    printer.Report.clear();
 }
-
-std::string PrinterCommandReport() { return printer.Report; }
 
 }  // namespace platform
 

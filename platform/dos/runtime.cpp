@@ -1,14 +1,17 @@
 // The run-time around the program: the command tail and the heap while it runs; the
-// exit-procedure chain, the run-time error report and fatal signals at its end.
+// exit-procedure chain, the lines kept for the user, the run-time error report and fatal
+// signals at its end.
 #include "runtime.h"
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -57,6 +60,7 @@ struct RunState {
     std::string ProgramName;
     std::size_t HeapUsed = 0;
     HeapBlock* Heap = nullptr;
+    std::vector<std::string> EndLines;  // host text for standard error after the end
 };
 RunState run;
 
@@ -123,12 +127,11 @@ void RunExitChain() {
     }
 }
 
-// What the printer's command reported, now that the screen is no longer the program's.
-void ShowPrinterReport() {
-    std::string report = platform::PrinterCommandReport();
-    if (report.empty()) return;
-    if (report.back() != '\n') report += '\n';
-    std::fputs(report.c_str(), stderr);
+// What the run has for the user, now that the screen is no longer the program's: the lines
+// kept during the run, then the run-time error's report.
+void WriteEndLines() {
+    if (run.RunError) run.EndLines.push_back("Runtime error " + std::to_string(run.ExitCode));
+    for (const std::string& line : platform::TakeEndLines()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 [[noreturn]] void EndProcess() {
@@ -137,8 +140,7 @@ void ShowPrinterReport() {
         run.Finished = true;
         platform::CurrentBackend().Finish(run.ExitCode);
     }
-    ShowPrinterReport();
-    if (run.RunError) std::fprintf(stderr, "Runtime error %d\n", run.ExitCode);
+    WriteEndLines();
     std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.ExitCode);
@@ -184,6 +186,16 @@ void StartRun() {
     platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
 }
 
+void KeepForEnd(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), text.size());
+        run.EndLines.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+std::vector<std::string> TakeEndLines() { return std::exchange(run.EndLines, {}); }
+
 }  // namespace platform
 
 namespace dos {
@@ -208,6 +220,11 @@ void* GetMem(std::size_t size) {
     run.Heap = block;
     run.HeapUsed += size;
     return static_cast<unsigned char*>(raw) + sizeof(HeapBlock);
+}
+
+void ReportAtEnd(std::string_view line) {
+    platform::NoteActivity();
+    run.EndLines.push_back(cp437::ToUtf8(line));
 }
 
 ExitProcedure GetExitProc() { return run.ExitProc; }

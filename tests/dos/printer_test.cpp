@@ -10,6 +10,7 @@
 
 #include "dosfixture.h"
 #include "printer.h"
+#include "runtime.h"
 
 namespace dosfs_test {
 namespace {
@@ -17,10 +18,18 @@ namespace {
 namespace fs = std::filesystem;
 using platform::PrinterKind;
 
+// The lines the layer keeps for the end of the run, each with its line feed.
+std::string LinesForEnd() {
+    std::string text;
+    for (const std::string& line : platform::TakeEndLines()) text += line + "\n";
+    return text;
+}
+
 class Printer : public DosFsTest {
 protected:
     void TearDown() override {
         platform::ClosePrinter();
+        platform::TakeEndLines();
         DosFsTest::TearDown();
     }
     void Open(const char* name = "LPT1") {
@@ -105,7 +114,7 @@ TEST_F(Printer, PipeWhoseCommandEndsIsAWriteFaultNotASignal) {
 }
 
 // What the command writes on its standard error never reaches ours (the terminal, while
-// the program runs); its last lines are kept for the end.  A command that reports much
+// the program runs); its last lines are kept for the end of the run.  A command that reports much
 // before it reads its input must not hold the program either.
 TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
     fs::path out = tmp.Path() / "piped.txt";
@@ -136,7 +145,7 @@ TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
         dup2(saved, 2);
         close(saved);
         EXPECT_EQ("", progtest::ReadFile(caught)) << c.command;
-        std::string report = platform::PrinterCommandReport();
+        std::string report = LinesForEnd();
         if (c.command == "nosuchcmd") {
             EXPECT_NE(std::string::npos, report.find(c.report)) << report;
         } else {

@@ -204,6 +204,17 @@ TEST(ExitChain, RunErrorReportsAfterTheExitProcedures) {
     EXPECT_EQ(progtest::Final(r).label, "exit 204");
 }
 
+// Lines left for the user (code page 437) come after the exit procedures, in the order they
+// were left, and before the run-time error's report.
+TEST(ExitChain, LinesLeftForTheEndComeAfterTheExitProcedures) {
+    RunResult r = Probe({"report", "runerror"});
+    EXPECT_EQ(r.exitCode, 204);
+    EXPECT_EQ(r.err, "A 204\nleft by the program: café\nleft by an exit procedure\nRuntime error 204\n");
+    RunResult done = Probe({"report"});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.err, "A 0\nleft by the program: café\nleft by an exit procedure\n");
+}
+
 TEST(ExitChain, ExhaustedHeapIsRunTimeError203) {
     RunResult r = Probe({"heap"});
     EXPECT_EQ(r.exitCode, 203);

@@ -1,6 +1,11 @@
 // The run-time's side that the layer's start-up drives: the command tail, and the run's
-// end (fatal signals, the exit chain) lent to the PC and the back ends.
+// end (fatal signals, the exit chain) lent to the PC and the back ends; the lines the layer
+// keeps for the user until the end.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -8,5 +13,11 @@ namespace platform {
 void SetCommandTail(int argc, char** argv);
 // Takes the fatal signals and lends the PC the run's service point and end.
 void StartRun();
+
+// Keeps host text (one line, or several ended by line feeds) for standard error after the
+// end, as dos::ReportAtEnd does with a program's line.
+void KeepForEnd(std::string_view text);
+// The lines kept so far, handed over and forgotten.
+std::vector<std::string> TakeEndLines();
 
 }  // namespace platform

@@ -241,7 +241,7 @@ int CreateTextFile(dos::TextFile& f) {
     NameKey(target.Last, key);
     std::int32_t index = FindEntryByKey(target.Listing, key);
     std::string path;
-    int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK;
     if (index >= 0) {
         EntryFacts facts;
         if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true) || !facts.Regular ||
@@ -255,7 +255,8 @@ int CreateTextFile(dos::TextFile& f) {
         path = JoinHostPath(target.HostDir, name);
         flags |= O_CREAT | O_EXCL;
     }
-    int fd = hostcall::Open(path.c_str(), flags, 0666);
+    // From the root down, never through a link, as every open: nothing is created outside.
+    int fd = OpenInsideRoot(DriveRoot(target.Drive), path, flags, 0666);
     if (fd < 0) return dos::kAccessDenied;
     struct stat st;
     if (hostcall::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -242,6 +243,41 @@ TEST_F(Printer, TextFilesOnADrive) {
         EXPECT_FALSE(f.Open) << c.name;
     }
     EXPECT_EQ("keep", tmp.Read("RO.TXT"));
+}
+
+// A text file is created beneath the drive's root, never by a host path that a directory
+// swapped for a link could lead outside: while another thread swaps C:\A for a link to
+// `outside` and back, files created in C:\A all land in the drive.
+TEST_F(Printer, TextFilesAreCreatedBeneathTheRoot) {
+    progtest::TempDir outside;
+    const std::string a = (tmp.Path() / "A").string(), old = (tmp.Path() / "A.OLD").string();
+    tmp.Dir("A");
+    MapC();
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            std::rename(a.c_str(), old.c_str());
+            symlink(outside.Path().c_str(), a.c_str());
+            unlink(a.c_str());
+            std::rename(old.c_str(), a.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(20));  // a directory again for a while
+        }
+    });
+    int created = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; created < 1000 && std::chrono::steady_clock::now() < until; ++i) {
+        dos::TextFile f;
+        dos::AssignText(f, "C:\\A\\F" + std::to_string(i) + ".TXT");
+        dos::Rewrite(f);
+        int result = dos::IoResult();
+        EXPECT_TRUE(result == 0 || result == dos::kPathNotFound || result == dos::kAccessDenied) << result;
+        if (result == 0) ++created;
+        if (f.Handle >= 0) close(f.Handle);
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(created, 0);
+    EXPECT_TRUE(fs::is_empty(outside.Path())) << "a file was created outside the drive";
 }
 
 }  // namespace

@@ -192,8 +192,11 @@ bool StartCommand(const std::string& command) {
 
 // A FIFO that nobody reads would hold a plain open() for ever: opened without waiting it
 // fails at once (ENXIO, a write fault), and the writes then wait only for a slow reader.
-bool OpenFileSink(const std::string& path) {
-    printer.Fd = hostcall::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+// The default file in the current directory is never a link (one there would have the
+// pages written over whatever it leads to); a path the user named is opened as named.
+bool OpenFileSink(const std::string& path, bool named) {
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (named ? 0 : O_NOFOLLOW);
+    printer.Fd = hostcall::Open(path.c_str(), flags, 0666);
     if (printer.Fd < 0) return false;
     fcntl(printer.Fd, F_SETFL, fcntl(printer.Fd, F_GETFL) & ~O_NONBLOCK);
     return true;
@@ -202,8 +205,9 @@ bool OpenFileSink(const std::string& path) {
 bool OpenSink() {
     const Settings& settings = CurrentSettings();
     bool piped = settings.Printer == PrinterKind::Pipe;
-    if (!(piped ? StartCommand(settings.PrinterTarget) : OpenFileSink(settings.PrinterTarget)))
-        return false;
+    bool opened = piped ? StartCommand(settings.PrinterTarget)
+                        : OpenFileSink(settings.PrinterTarget, settings.PrinterNamed);
+    if (!opened) return false;
     if (!printer.ExitHooked) {
         printer.ExitHooked = true;
         std::atexit(ClosePrinter);

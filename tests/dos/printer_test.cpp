@@ -75,6 +75,24 @@ TEST_F(Printer, SinkThatCannotBeCreatedIsAWriteFault) {
     EXPECT_EQ(2, criticalLog.calls);
 }
 
+// The default file is never followed through a link: printing there is a write fault and
+// the file the link leads to keeps its bytes.  A file named in DOS_LPT1 is opened as named.
+TEST_F(Printer, DefaultFileIsNeverALink) {
+    fs::path victim = tmp.File("victim.txt", "keep");
+    fs::path link = tmp.Path() / "LPT1.TXT";
+    fs::create_symlink(victim, link);
+    for (bool named : {false, true}) {
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, link.string(), named);
+        Open();
+        dos::WriteText(lpt, "page");
+        EXPECT_EQ(named ? 0 : dos::kWriteFault, dos::IoResult()) << named;
+        platform::ClosePrinter();
+        EXPECT_EQ(named ? "page" : "keep", progtest::ReadFile(victim)) << named;
+    }
+    EXPECT_EQ(1, criticalLog.calls);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+}
+
 TEST_F(Printer, SwitchedOffPrinterIsNotReady) {
     Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Off, "-");
     Open();

@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t kHeapBytes = 600u * 1024u;
 // After a fatal signal the program has this long to reach a service and end in order.
 constexpr unsigned kSignalGraceSeconds = 2;
+// The run-time error of a printer write that failed (critical error 10, write fault).
+constexpr int kPrinterWriteFault = dos::kCriticalBase + dos::kCritWriteFault;
 
 // Signals whose default action ends the process and that come from outside the program's
 // own work (a user, another process, a timer or a limit): the program ends in order at its
@@ -135,7 +137,8 @@ void WriteEndLines() {
 }
 
 [[noreturn]] void EndProcess() {
-    platform::ClosePrinter();
+    // A printer command that failed after its last write is a write fault all the same.
+    if (!platform::ClosePrinter() && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
     if (!run.Finished) {
         run.Finished = true;
         platform::CurrentBackend().Finish(run.ExitCode);

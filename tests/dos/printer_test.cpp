@@ -1,5 +1,6 @@
 // The printer device LPT1 (file, pipe and switched-off sinks) and text files on drives.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,60 @@ TEST_F(Printer, PipeWhoseCommandEndsIsAWriteFaultNotASignal) {
     EXPECT_EQ(dos::kWriteFault, result);
     EXPECT_GE(criticalLog.calls, 1);
     EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+}
+
+// A command that ends before it read every byte, with a non-zero status or by a signal
+// fails the print: a write after it stopped reading is a write fault, and the end of the
+// run is told which command failed and how.  One that is only slow only delays.
+TEST_F(Printer, CommandThatFailsIsAWriteFaultAndIsReported) {
+    fs::path out = tmp.Path() / "piped.txt";
+    struct Case {
+        std::string command;
+        bool stopsReading;  // while the program still prints
+        std::string said;   // how the kept line begins; empty: the command did not fail
+    };
+    const Case cases[] = {
+        {"exit 1", true, "printer command \"exit 1\" failed: it exited with status 1"},
+        {"true", true, "printer command \"true\" failed: it did not read "},
+        {"exec 0<&-; sleep 0.3", true, "printer command \"exec 0<&-; sleep 0.3\" failed: it did not read "},
+        {"kill -9 $$", true, "printer command \"kill -9 $$\" failed: it was ended by signal 9 (Killed)"},
+        // Every byte read, then a failure: the whole line.
+        {"cat >/dev/null; exit 3", false, "printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n"},
+        {"cat >/dev/null", false, ""},
+        {"sleep 1; cat > '" + out.string() + "'", false, ""},
+    };
+    const std::string line = "some text to print\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, c.command);
+        criticalLog = CriticalLog{};
+        Open();
+        dos::WriteText(lpt, line);
+        int result = dos::IoResult();
+        for (int i = 0; c.stopsReading && i < 500 && result == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            dos::WriteText(lpt, line);
+            result = dos::IoResult();
+        }
+        EXPECT_EQ(c.stopsReading ? dos::kWriteFault : 0, result);
+        EXPECT_EQ(c.stopsReading ? dos::kCritWriteFault : 0xFFFF, criticalLog.lastCode);
+        EXPECT_EQ(c.said.empty(), platform::ClosePrinter());
+        std::string said = LinesForEnd();
+        if (c.said.empty() || c.said.back() == '\n') EXPECT_EQ(c.said, said);
+        else EXPECT_EQ(0u, said.find(c.said)) << said;
+    }
+    EXPECT_EQ(line, progtest::ReadFile(out));
+}
+
+// A parent that left SIGCHLD ignored would have the command's status thrown away.
+TEST_F(Printer, CommandStatusIsSeenWhenTheParentIgnoredChildren) {
+    signal(SIGCHLD, SIG_IGN);
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, "cat >/dev/null; exit 3");
+    Open();
+    dos::WriteText(lpt, "page");
+    EXPECT_FALSE(platform::ClosePrinter());
+    EXPECT_EQ("printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n", LinesForEnd());
+    signal(SIGCHLD, SIG_DFL);
 }
 
 // What the command writes on its standard error never reaches ours (the terminal, while

@@ -70,15 +70,17 @@ bool StillAsFound() {
 }
 
 // Puts back the found area's bytes that a failed write-back of `moved` bytes at the offset
-// may have changed.  Best effort: the error message follows whatever happens here.
-void PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
-    if (found.Offset == 0 || offset != found.Offset || moved == 0) return;
+// may have changed; the count of them that may still hold new bytes.  A put-back whose
+// bytes all went but did not reach stable storage leaves them all in doubt.
+std::uint16_t PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
+    if (found.Offset == 0 || offset != found.Offset || moved == 0) return 0;
+    moved = static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize));
     dos::Seek(TargetFile, offset);
-    if (dos::IoResult() != 0) return;
+    if (dos::IoResult() != 0) return moved;
     std::uint16_t back = 0;
-    dos::BlockWrite(TargetFile, found.Bytes.data(),
-                    static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize)), back);
-    dos::IoResult();
+    dos::BlockWrite(TargetFile, found.Bytes.data(), moved, back);
+    if (dos::IoResult() == 0 && back == moved) return 0;
+    return back < moved ? static_cast<std::uint16_t>(moved - back) : moved;
 }
 
 }  // namespace
@@ -151,7 +153,10 @@ bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uin
     std::uint16_t moved = 0;
     dos::BlockWrite(TargetFile, source, count, moved);
     bool written = dos::IoResult() == 0 && moved == count;
-    if (!written) PutBackFoundArea(offset, moved);
+    std::uint16_t damaged = written ? 0 : PutBackFoundArea(offset, moved);
+    if (damaged > 0)
+        dos::ReportAtEnd(TargetName + ": its keyboard installation area is damaged: " + std::to_string(damaged) +
+                         " of its " + std::to_string(kAreaSize) + " bytes could not be put back");
     return written;
 }
 

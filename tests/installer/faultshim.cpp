@@ -2,8 +2,9 @@
 // installer's write-back can be tried against them without a full file system.  It is
 // driven by the test's environment:
 //   FAULT_FILE       host path of the file whose calls are faulted; others pass untouched
-//   FAULT_WRITE      "K:N:ERR": the K-th write to the file moves at most N bytes and the one
-//                    after it fails with ERR (ENOSPC, EIO, EINTR); later writes pass
+//   FAULT_WRITE      "K:N:ERR[:M]": the K-th write to the file moves at most N bytes and the
+//                    M writes after it (1 unless given) fail with ERR (ENOSPC, EIO, EINTR);
+//                    later writes pass
 //   FAULT_FALLOCATE  "ERR": every fallocate on the file fails with ERR (ENOSPC, EOPNOTSUPP)
 //   FAULT_LOG        path that one line per faulted call is appended to
 #include <dlfcn.h>
@@ -49,13 +50,13 @@ constexpr long kNoLimit = -2;
 // fails, errno set).
 long WriteBudget() {
     static int writes = 0;
-    int k = 0, n = 0;
+    int k = 0, n = 0, failing = 1;
     char err[16] = {};
     const char* plan = std::getenv("FAULT_WRITE");
     writes += 1;
-    if (!plan || std::sscanf(plan, "%d:%d:%15s", &k, &n, err) != 3) return kNoLimit;
+    if (!plan || std::sscanf(plan, "%d:%d:%15[^:]:%d", &k, &n, err, &failing) < 3) return kNoLimit;
     if (writes == k) return n;
-    if (writes != k + 1) return kNoLimit;
+    if (writes <= k || writes > k + failing) return kNoLimit;
     errno = ErrorNamed(err);
     return -1;
 }

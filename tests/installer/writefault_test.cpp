@@ -1,5 +1,6 @@
 // The write-back against a full disk and failing writes, made by a preloaded shim: the
-// target holds either its old area or the whole new one, never a mix.
+// target holds either its old area or the whole new one, never a mix, or the user is told
+// after the end that its area is damaged.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@ struct Case {
     const char* write;      // FAULT_WRITE, or nullptr
     bool written;           // the run ends having written the whole new area
     const char* log;        // the faulted calls on the target, in order
+    int damaged = 0;        // new bytes left at the area's start: the put-back failed too
 };
 
 const Case kCases[] = {
@@ -33,6 +35,9 @@ const Case kCases[] = {
      "fallocate 634 -95\nwrite 634 634\n"},
     {"a short write that goes on", nullptr, "1:300:EINTR", true,
      "write 634 300\nwrite 334 -4\nwrite 334 334\n"},
+    // The write cut short, then the rest and the put-back both fail: the area is torn.
+    {"short write, then the write and the put-back fail", nullptr, "1:400:EIO:2", false,
+     "write 634 400\nwrite 234 -5\nwrite 400 -5\n", 400},
 };
 
 TEST(WriteFaults, TargetKeepsItsOldAreaOrTheWholeNewOne) {
@@ -57,8 +62,15 @@ TEST(WriteFaults, TargetKeepsItsOldAreaOrTheWholeNewOne) {
         progtest::RunResult r = RunInstaller(drive.Path(), kWriteKeys, env);
         EXPECT_EQ(c.written ? 0 : 1, r.exitCode) << r.err;
         EXPECT_EQ(c.written ? "" : "Error writing to keyboard installation area", FatalLine(r));
-        EXPECT_EQ(c.written ? after : before, progtest::ReadFile(target));
+        const std::size_t at = before.find("INSTALLATION AREA") + 17;
+        std::string expected = c.written ? after : before;
+        expected.replace(at, c.damaged, after, at, c.damaged);
+        EXPECT_EQ(expected, progtest::ReadFile(target));
         EXPECT_EQ(c.log, progtest::ReadFile(log));
+        const std::string told = "Q.EXE: its keyboard installation area is damaged: " + std::to_string(c.damaged) +
+                                 " of its 634 bytes could not be put back\n";
+        if (c.damaged > 0) EXPECT_NE(std::string::npos, r.err.find(told)) << r.err;
+        else EXPECT_EQ(std::string::npos, r.err.find("damaged")) << r.err;
     }
 }
 

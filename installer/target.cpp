@@ -57,16 +57,30 @@ bool NextWindow(std::uint16_t keep) {
     return true;
 }
 
+// Whether the target still holds the marker and the area as they were read: another
+// program may have rewritten or cut the file while the list was shown, and then the area is
+// no longer at the offset, or no longer the one the keys were read from.
+bool StillAsFound() {
+    std::array<std::uint8_t, kAreaMarker.size() + kAreaSize> now{};
+    dos::Seek(TargetFile, found.Offset - static_cast<std::uint32_t>(kAreaMarker.size()));
+    if (dos::IoResult() != 0) Fatal(String("Seek error while writing to ") + TargetName);
+    if (ReadTarget(now.data(), static_cast<std::uint16_t>(now.size())) < now.size()) return false;
+    return std::equal(kAreaMarker.begin(), kAreaMarker.end(), now.begin()) &&
+           std::equal(found.Bytes.begin(), found.Bytes.end(), now.begin() + kAreaMarker.size());
+}
+
 // Puts back the found area's bytes that a failed write-back of `moved` bytes at the offset
-// may have changed.  Best effort: the error message follows whatever happens here.
-void PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
-    if (found.Offset == 0 || offset != found.Offset || moved == 0) return;
+// may have changed; the count of them that may still hold new bytes.  A put-back whose
+// bytes all went but did not reach stable storage leaves them all in doubt.
+std::uint16_t PutBackFoundArea(std::uint32_t offset, std::uint16_t moved) {
+    if (found.Offset == 0 || offset != found.Offset || moved == 0) return 0;
+    moved = static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize));
     dos::Seek(TargetFile, offset);
-    if (dos::IoResult() != 0) return;
+    if (dos::IoResult() != 0) return moved;
     std::uint16_t back = 0;
-    dos::BlockWrite(TargetFile, found.Bytes.data(),
-                    static_cast<std::uint16_t>(std::min<std::size_t>(moved, kAreaSize)), back);
-    dos::IoResult();
+    dos::BlockWrite(TargetFile, found.Bytes.data(), moved, back);
+    if (dos::IoResult() == 0 && back == moved) return 0;
+    return back < moved ? static_cast<std::uint16_t>(moved - back) : moved;
 }
 
 }  // namespace
@@ -130,12 +144,19 @@ std::uint32_t LoadInstallArea(InstallArea& destination) {
 }
 
 bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uint16_t count) {
+    if (found.Offset != 0 && offset == found.Offset && !StillAsFound()) {
+        dos::ReportAtEnd(TargetName + " changed while the installer ran: nothing was written to it");
+        return false;
+    }
     dos::Seek(TargetFile, offset);
     if (dos::IoResult() != 0) Fatal(String("Seek error while writing to ") + TargetName);
     std::uint16_t moved = 0;
     dos::BlockWrite(TargetFile, source, count, moved);
     bool written = dos::IoResult() == 0 && moved == count;
-    if (!written) PutBackFoundArea(offset, moved);
+    std::uint16_t damaged = written ? 0 : PutBackFoundArea(offset, moved);
+    if (damaged > 0)
+        dos::ReportAtEnd(TargetName + ": its keyboard installation area is damaged: " + std::to_string(damaged) +
+                         " of its " + std::to_string(kAreaSize) + " bytes could not be put back");
     return written;
 }
 

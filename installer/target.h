@@ -44,8 +44,10 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
                               std::uint16_t count);
 // Reads and checks the area; returns its offset only on success.
 std::uint32_t LoadInstallArea(InstallArea& destination);
-// Writes count bytes at the offset; true when all of them were written.  When the area that
-// LoadInstallArea found is written and the write fails partway, its old bytes are put back.
+// Writes count bytes at the offset; true when all of them were written.  The area that
+// LoadInstallArea found is written only while the file still holds it, marker and bytes, as
+// it was read; when its write fails partway, its old bytes are put back.  A file that
+// changed, or an area that could not be put back, is told to the user after the end.
 bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uint16_t count);
 // Screen reset, the message (cut to 80) on row 2, exit code 1.  The exit procedures run.
 [[noreturn]] void Fatal(std::string_view message);

@@ -1,14 +1,17 @@
 // The run-time around the program: the command tail and the heap while it runs; the
-// exit-procedure chain, the run-time error report and fatal signals at its end.
+// exit-procedure chain, the lines kept for the user, the run-time error report and fatal
+// signals at its end.
 #include "runtime.h"
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr std::size_t kHeapBytes = 600u * 1024u;
 // After a fatal signal the program has this long to reach a service and end in order.
 constexpr unsigned kSignalGraceSeconds = 2;
+// The run-time error of a printer write that failed (critical error 10, write fault).
+constexpr int kPrinterWriteFault = dos::kCriticalBase + dos::kCritWriteFault;
 
 // Signals whose default action ends the process and that come from outside the program's
 // own work (a user, another process, a timer or a limit): the program ends in order at its
@@ -58,6 +63,7 @@ struct RunState {
     std::string ProgramName;
     std::size_t HeapUsed = 0;
     HeapBlock* Heap = nullptr;
+    std::vector<platform::EndLine> EndLines;  // host text for standard error after the end
 };
 RunState run;
 
@@ -124,22 +130,26 @@ void RunExitChain() {
     }
 }
 
-// What the printer's command reported, now that the screen is no longer the program's.
-void ShowPrinterReport() {
-    std::string report = platform::PrinterCommandReport();
-    if (report.empty()) return;
-    if (report.back() != '\n') report += '\n';
-    errline::Relay(report);
+// What the run has for the user, now that the screen is no longer the program's: the lines
+// kept during the run, then the run-time error's report.
+void WriteEndLines() {
+    if (run.RunError) platform::KeepForEnd("Runtime error " + std::to_string(run.ExitCode));
+    for (const platform::EndLine& line : platform::TakeEndLines()) {
+        if (line.Relayed)
+            errline::Relay(line.Text + "\n");
+        else
+            errline::Write(line.Text);
+    }
 }
 
 [[noreturn]] void EndProcess() {
-    platform::ClosePrinter();
+    // A printer command that failed after its last write is a write fault all the same.
+    if (!platform::ClosePrinter() && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
     if (!run.Finished) {
         run.Finished = true;
         platform::CurrentBackend().Finish(run.ExitCode);
     }
-    ShowPrinterReport();
-    if (run.RunError) errline::Write("Runtime error " + std::to_string(run.ExitCode));
+    WriteEndLines();
     std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.ExitCode);
@@ -185,6 +195,16 @@ void StartRun() {
     platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
 }
 
+void KeepForEnd(std::string_view text, bool relayed) {
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), text.size());
+        run.EndLines.push_back(EndLine{std::string(text.substr(0, end)), relayed});
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+}
+
+std::vector<EndLine> TakeEndLines() { return std::exchange(run.EndLines, {}); }
+
 }  // namespace platform
 
 namespace dos {
@@ -209,6 +229,11 @@ void* GetMem(std::size_t size) {
     run.Heap = block;
     run.HeapUsed += size;
     return static_cast<unsigned char*>(raw) + sizeof(HeapBlock);
+}
+
+void ReportAtEnd(std::string_view line) {
+    platform::NoteActivity();
+    platform::KeepForEnd(cp437::ToUtf8(line));
 }
 
 ExitProcedure GetExitProc() { return run.ExitProc; }

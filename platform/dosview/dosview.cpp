@@ -193,13 +193,14 @@ bool PlainBelow(std::string_view rel) {
 
 // From the directory `dir` (left open) down the steps of `rel`, one openat each, never
 // through a link.
-int OpenStepwise(int dir, std::string_view rel, int flags) {
+int OpenStepwise(int dir, std::string_view rel, int flags, mode_t mode) {
     int at = dir;
     for (std::size_t i = rel.find_first_not_of('/'); i != std::string_view::npos;) {
         std::size_t end = std::min(rel.find('/', i), rel.size());
         std::string name(rel.substr(i, end - i));
         i = rel.find_first_not_of('/', end);
-        int next = hostcall::OpenAt(at, name.c_str(), i == std::string_view::npos ? flags : kStepFlags);
+        bool last = i == std::string_view::npos;
+        int next = hostcall::OpenAt(at, name.c_str(), last ? flags : kStepFlags, last ? mode : 0);
         if (at != dir) {
             int error = errno;
             hostcall::Close(at);
@@ -212,18 +213,19 @@ int OpenStepwise(int dir, std::string_view rel, int flags) {
 }
 
 // The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
-int OpenBeneath(int dir, std::string_view rel, int flags) {
+int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
     if (!view.Stepwise) {
         std::string path(rel);
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
+        how.mode = (flags & O_CREAT) != 0 ? mode : 0;  // the call refuses a mode it would not use
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
         if (errno == ENOSYS) view.Stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;        // EPERM: a sandbox refuses the call itself
     }
-    return OpenStepwise(dir, rel, flags);
+    return OpenStepwise(dir, rel, flags, mode);
 }
 
 void CloseRoot() {
@@ -917,7 +919,7 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
     return path.append(name);
 }
 
-int OpenInsideRoot(const std::string& root, const std::string& path, int flags) {
+int OpenInsideRoot(const std::string& root, const std::string& path, int flags, mode_t mode) {
     flags |= O_NOFOLLOW | O_CLOEXEC;
     std::string_view rel = std::string_view(path).substr(std::min(root.size(), path.size()));
     if (!InsideRoot(root, path) || !PlainBelow(rel)) {
@@ -927,7 +929,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags) 
     if (rel.find_first_not_of('/') == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
     int dir = RootDescriptor(root);
     if (dir < 0) return -1;
-    return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags);
+    return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags, mode);
 }
 
 void OpenStepByStep(bool on) { view.Stepwise = on; }

@@ -2,6 +2,8 @@
 // attributes and packed dates DOS shows, and a small cache of recent listings.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -90,8 +92,9 @@ std::uint32_t PackHostTime(std::time_t t);
 // Opens `path` (the root or a path below it, both canonical) from the root down, one
 // directory at a time and never through a link, with `flags` for the last step: what is
 // opened lies inside the root, also when a directory was swapped for a link after it was
-// listed.  A descriptor, or -1 with errno set (a link on the way gives ENOTDIR or ELOOP).
-int OpenInsideRoot(const std::string& root, const std::string& path, int flags);
+// listed.  `mode` is that of a file the open creates.  A descriptor, or -1 with errno set
+// (a link on the way gives ENOTDIR or ELOOP).
+int OpenInsideRoot(const std::string& root, const std::string& path, int flags, mode_t mode = 0);
 // Test hook: while on, such opens go one directory at a time, as on a host whose kernel
 // cannot do the whole walk in one call.
 void OpenStepByStep(bool on);

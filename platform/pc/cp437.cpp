@@ -94,4 +94,14 @@ std::string FromUtf8(std::string_view utf8) {
     return out;
 }
 
+std::string ToUtf8(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) out += c;
+        else out += Glyph(code);
+    }
+    return out;
+}
+
 }  // namespace cp437

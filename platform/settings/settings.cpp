@@ -116,6 +116,7 @@ bool ReadLastDrive(EnvLookup env, Settings& out, std::string& error) {
 // Here an empty value has its own meaning: a printer that is switched off.
 bool ReadPrinter(EnvLookup env, Settings& out, std::string& error) {
     const char* v = env("DOS_LPT1");
+    out.PrinterNamed = v != nullptr;
     if (v == nullptr) {
         out.Printer = PrinterKind::File;
         out.PrinterTarget = "LPT1.TXT";

@@ -22,6 +22,7 @@ struct Settings {
     char LastDrive = 'E';                   // DOS_LASTDRIVE
     PrinterKind Printer = PrinterKind::File;
     std::string PrinterTarget = "LPT1.TXT"; // file path or shell command
+    bool PrinterNamed = false;              // DOS_LPT1 named it (else the default file)
     std::uint8_t VideoMode = 3;             // DOS_VIDEO
     pc::Adapter Adapter = pc::Adapter::Vga; // DOS_ADAPTER
     std::uint16_t DosVersion = 0x0616;      // DOS_VERSION, major * 256 + minor (6.22)

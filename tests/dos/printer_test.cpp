@@ -1,15 +1,18 @@
 // The printer device LPT1 (file, pipe and switched-off sinks) and text files on drives.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "dosfixture.h"
 #include "printer.h"
+#include "runtime.h"
 
 namespace dosfs_test {
 namespace {
@@ -17,10 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 using platform::PrinterKind;
 
+// The lines the layer keeps for the end of the run, each with its line feed.
+std::string LinesForEnd() {
+    std::string text;
+    for (const platform::EndLine& line : platform::TakeEndLines()) text += line.Text + "\n";
+    return text;
+}
+
 class Printer : public DosFsTest {
 protected:
     void TearDown() override {
         platform::ClosePrinter();
+        platform::TakeEndLines();
         DosFsTest::TearDown();
     }
     void Open(const char* name = "LPT1") {
@@ -65,6 +76,24 @@ TEST_F(Printer, SinkThatCannotBeCreatedIsAWriteFault) {
     EXPECT_EQ(2, criticalLog.calls);
 }
 
+// The default file is never followed through a link: printing there is a write fault and
+// the file the link leads to keeps its bytes.  A file named in DOS_LPT1 is opened as named.
+TEST_F(Printer, DefaultFileIsNeverALink) {
+    fs::path victim = tmp.File("victim.txt", "keep");
+    fs::path link = tmp.Path() / "LPT1.TXT";
+    fs::create_symlink(victim, link);
+    for (bool named : {false, true}) {
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, link.string(), named);
+        Open();
+        dos::WriteText(lpt, "page");
+        EXPECT_EQ(named ? 0 : dos::kWriteFault, dos::IoResult()) << named;
+        platform::ClosePrinter();
+        EXPECT_EQ(named ? "page" : "keep", progtest::ReadFile(victim)) << named;
+    }
+    EXPECT_EQ(1, criticalLog.calls);
+    EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
+}
+
 TEST_F(Printer, SwitchedOffPrinterIsNotReady) {
     Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Off, "-");
     Open();
@@ -104,8 +133,62 @@ TEST_F(Printer, PipeWhoseCommandEndsIsAWriteFaultNotASignal) {
     EXPECT_EQ(dos::kCritWriteFault, criticalLog.lastCode);
 }
 
+// A command that ends before it read every byte, with a non-zero status or by a signal
+// fails the print: a write after it stopped reading is a write fault, and the end of the
+// run is told which command failed and how.  One that is only slow only delays.
+TEST_F(Printer, CommandThatFailsIsAWriteFaultAndIsReported) {
+    fs::path out = tmp.Path() / "piped.txt";
+    struct Case {
+        std::string command;
+        bool stopsReading;  // while the program still prints
+        std::string said;   // how the kept line begins; empty: the command did not fail
+    };
+    const Case cases[] = {
+        {"exit 1", true, "printer command \"exit 1\" failed: it exited with status 1"},
+        {"true", true, "printer command \"true\" failed: it did not read "},
+        {"exec 0<&-; sleep 0.3", true, "printer command \"exec 0<&-; sleep 0.3\" failed: it did not read "},
+        {"kill -9 $$", true, "printer command \"kill -9 $$\" failed: it was ended by signal 9 (Killed)"},
+        // Every byte read, then a failure: the whole line.
+        {"cat >/dev/null; exit 3", false, "printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n"},
+        {"cat >/dev/null", false, ""},
+        {"sleep 1; cat > '" + out.string() + "'", false, ""},
+    };
+    const std::string line = "some text to print\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, c.command);
+        criticalLog = CriticalLog{};
+        Open();
+        dos::WriteText(lpt, line);
+        int result = dos::IoResult();
+        for (int i = 0; c.stopsReading && i < 500 && result == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            dos::WriteText(lpt, line);
+            result = dos::IoResult();
+        }
+        EXPECT_EQ(c.stopsReading ? dos::kWriteFault : 0, result);
+        EXPECT_EQ(c.stopsReading ? dos::kCritWriteFault : 0xFFFF, criticalLog.lastCode);
+        EXPECT_EQ(c.said.empty(), platform::ClosePrinter());
+        std::string said = LinesForEnd();
+        if (c.said.empty() || c.said.back() == '\n') EXPECT_EQ(c.said, said);
+        else EXPECT_EQ(0u, said.find(c.said)) << said;
+    }
+    EXPECT_EQ(line, progtest::ReadFile(out));
+}
+
+// A parent that left SIGCHLD ignored would have the command's status thrown away.
+TEST_F(Printer, CommandStatusIsSeenWhenTheParentIgnoredChildren) {
+    signal(SIGCHLD, SIG_IGN);
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::Pipe, "cat >/dev/null; exit 3");
+    Open();
+    dos::WriteText(lpt, "page");
+    EXPECT_FALSE(platform::ClosePrinter());
+    EXPECT_EQ("printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n", LinesForEnd());
+    signal(SIGCHLD, SIG_DFL);
+}
+
 // What the command writes on its standard error never reaches ours (the terminal, while
-// the program runs); its last lines are kept for the end.  A command that reports much
+// the program runs); its last lines are kept for the end of the run.  A command that reports much
 // before it reads its input must not hold the program either.
 TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
     fs::path out = tmp.Path() / "piped.txt";
@@ -136,7 +219,7 @@ TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
         dup2(saved, 2);
         close(saved);
         EXPECT_EQ("", progtest::ReadFile(caught)) << c.command;
-        std::string report = platform::PrinterCommandReport();
+        std::string report = LinesForEnd();
         if (c.command == "nosuchcmd") {
             EXPECT_NE(std::string::npos, report.find(c.report)) << report;
         } else {
@@ -233,6 +316,41 @@ TEST_F(Printer, TextFilesOnADrive) {
         EXPECT_FALSE(f.Open) << c.name;
     }
     EXPECT_EQ("keep", tmp.Read("RO.TXT"));
+}
+
+// A text file is created beneath the drive's root, never by a host path that a directory
+// swapped for a link could lead outside: while another thread swaps C:\A for a link to
+// `outside` and back, files created in C:\A all land in the drive.
+TEST_F(Printer, TextFilesAreCreatedBeneathTheRoot) {
+    progtest::TempDir outside;
+    const std::string a = (tmp.Path() / "A").string(), old = (tmp.Path() / "A.OLD").string();
+    tmp.Dir("A");
+    MapC();
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            std::rename(a.c_str(), old.c_str());
+            symlink(outside.Path().c_str(), a.c_str());
+            unlink(a.c_str());
+            std::rename(old.c_str(), a.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(20));  // a directory again for a while
+        }
+    });
+    int created = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; created < 1000 && std::chrono::steady_clock::now() < until; ++i) {
+        dos::TextFile f;
+        dos::AssignText(f, "C:\\A\\F" + std::to_string(i) + ".TXT");
+        dos::Rewrite(f);
+        int result = dos::IoResult();
+        EXPECT_TRUE(result == 0 || result == dos::kPathNotFound || result == dos::kAccessDenied) << result;
+        if (result == 0) ++created;
+        if (f.Handle >= 0) close(f.Handle);
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(created, 0);
+    EXPECT_TRUE(fs::is_empty(outside.Path())) << "a file was created outside the drive";
 }
 
 }  // namespace

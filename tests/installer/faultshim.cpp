@@ -4,8 +4,9 @@
 // makes two faults in a row and says what each call moved.  It is driven by the test's
 // environment:
 //   FAULT_FILE   host path of the file whose writes are faulted; others pass untouched
-//   FAULT_WRITE  "K:N:ERR": the K-th write to the file moves at most N bytes and the one
-//                after it fails with ERR (ENOSPC, EIO, EINTR); later writes pass
+//   FAULT_WRITE  "K:N:ERR[:M]": the K-th write to the file moves at most N bytes and the
+//                M writes after it (1 unless given) fail with ERR (ENOSPC, EIO, EINTR);
+//                later writes pass
 //   FAULT_LOG    path that one line per write to the file is appended to
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -48,13 +49,13 @@ constexpr long kNoLimit = -2;
 // fails, errno set).
 long WriteBudget() {
     static int writes = 0;
-    int k = 0, n = 0;
+    int k = 0, n = 0, failing = 1;
     char err[16] = {};
     const char* plan = std::getenv("FAULT_WRITE");
     writes += 1;
-    if (!plan || std::sscanf(plan, "%d:%d:%15s", &k, &n, err) != 3) return kNoLimit;
+    if (!plan || std::sscanf(plan, "%d:%d:%15[^:]:%d", &k, &n, err, &failing) < 3) return kNoLimit;
     if (writes == k) return n;
-    if (writes != k + 1) return kNoLimit;
+    if (writes <= k || writes > k + failing) return kNoLimit;
     errno = ErrorNamed(err);
     return -1;
 }

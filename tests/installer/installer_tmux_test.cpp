@@ -54,6 +54,47 @@ TEST_F(InstallerTest, TerminalEditAndWrite) {
     EXPECT_EQ(expected, TargetBytes());
 }
 
+// Another program rewrites Q.EXE in place (as cp or truncate do) while the list is shown:
+// nothing is written, the run ends as a failed write does, and the terminal is told after
+// the end that the file changed.
+TEST_F(InstallerTest, TerminalTargetChangedWhileTheListIsShown) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* what;
+        std::string now;
+    };
+    const Case cases[] = {
+        {"another target copied over it", Make(kLayout, {"--at", "100", "--seed", "7"})},
+        {"cut to nothing", ""},
+        {"its keys written by another installer",
+         Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F3> | ^S"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target(kLayout);
+        tmuxpane::Pane tmux("qinst");
+        ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {{"DOS_VIDEO", "color"}}));
+        ASSERT_TRUE(tmux.Shows("Installing: Q.EXE"));
+        std::ofstream(drive_.Path() / "Q.EXE", std::ios::binary | std::ios::trunc) << c.now;
+        tmux.Keys("Enter");
+        ASSERT_TRUE(tmux.Shows("<Scroll Lock> literal"));
+        tmux.Keys("C F2 Enter");
+        ASSERT_TRUE(tmux.Shows("P: <F2>"));
+        tmux.Keys("Escape");
+        ASSERT_TRUE(tmux.Shows("W to install keyboard, Q to quit:"));
+        tmux.Keys("w");
+        ASSERT_TRUE(tmux.Shows("EXIT="));
+        std::string screen = tmux.Screen();
+        EXPECT_NE(std::string::npos, screen.find("EXIT=1")) << screen;
+        std::size_t fatal = screen.find("Error writing to keyboard installation area\n");
+        std::size_t told = screen.find("Q.EXE changed while the installer ran: nothing was written to it\n");
+        EXPECT_NE(std::string::npos, fatal) << screen;
+        EXPECT_NE(std::string::npos, told) << screen;
+        EXPECT_LT(fatal, told) << "told once the terminal is given back:\n" << screen;
+        EXPECT_EQ(c.now, TargetBytes());
+    }
+}
+
 TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     tmuxpane::Pane tmux("qinst");

@@ -148,6 +148,39 @@ TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
     EXPECT_EQ(Line(progtest::Final(old), 1), "Thanks for using Quillane by Pellomar");
 }
 
+// A printer command that fails ends the run with the write fault's code, found at a write
+// (run-time error 160) or at the run's end, and standard error says which command it was
+// and how it failed; an exit code of the program's own stands.  DOS before 3.0 cannot fail
+// a call: the trap answers Ignore, so the run goes on to its end or to the script's.
+TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
+    Files f(20);
+    const std::string completed = "<until \"- Continue\"> \" \" <until \" Locate Completed \"> \"P\"";
+    const std::string continued = "<until \"- Continue\"> \"P\"";  // then the script is used up
+    struct Case {
+        const char* command;
+        const char* version;
+        const std::string& keys;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"exit 1", "6.22", completed, 160},
+        {"true", "6.22", completed, 160},
+        {"exec 0<&-; sleep 0.3", "6.22", completed, 160},
+        {"kill -9 $$", "6.22", completed, 160},
+        {"exit 1", "2.11", completed, 160},
+        {"exit 1", "2.11", continued, 125},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.command) + " on DOS " + c.version;
+        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, c.keys,
+                                     {{"DOS_LPT1", std::string("|") + c.command}, {"DOS_VERSION", c.version}}});
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.err;
+        EXPECT_EQ(progtest::Final(r).label, "exit " + std::to_string(c.exitCode)) << what;
+        EXPECT_NE(r.err.find("printer command \"" + std::string(c.command) + "\" failed: it "), std::string::npos)
+            << what << "\n" << r.err;
+    }
+}
+
 TEST(FarewellTest, TheLastScreen) {
     Files f(1);
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, kToTheEnd});

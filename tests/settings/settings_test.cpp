@@ -42,6 +42,7 @@ TEST(Settings, Defaults) {
     EXPECT_EQ(s.LastDrive, 'E');
     EXPECT_EQ(s.Printer, platform::PrinterKind::File);
     EXPECT_EQ(s.PrinterTarget, "LPT1.TXT");
+    EXPECT_FALSE(s.PrinterNamed);
     EXPECT_EQ(s.VideoMode, 3);
     EXPECT_EQ(s.Adapter, pc::Adapter::Vga);
     EXPECT_EQ(s.DosVersion, 0x0616);
@@ -85,6 +86,8 @@ TEST(Settings, PrinterSinks) {
     platform::Settings file = Read({{"DOS_LPT1", "/tmp/out.prn"}});
     EXPECT_EQ(file.Printer, platform::PrinterKind::File);
     EXPECT_EQ(file.PrinterTarget, "/tmp/out.prn");
+    EXPECT_TRUE(file.PrinterNamed);
+    EXPECT_TRUE(Read({{"DOS_LPT1", "LPT1.TXT"}}).PrinterNamed) << "named by the user, also when it is the default's name";
 }
 
 TEST(Settings, GoodValues) {

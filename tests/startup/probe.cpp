@@ -1,5 +1,6 @@
 // A small program on the layer for the core's program tests: its first word picks what it
-// does (read keys, poll, spin idle or busy, run exit procedures, fail, take signals).
+// does (read keys, poll, spin idle or busy, run exit procedures, leave lines for the end,
+// fail, take signals).
 #include <signal.h>
 
 #include <cstdio>
@@ -137,6 +138,21 @@ void Chain(const String& how) {
     if (how == "runerror") dos::RunError(204);
 }
 
+// A line left for the end by the program and one by an exit procedure, then the end `how`
+// asks for.
+void ExitLeavingALine() {
+    dos::SetExitProc(savedA);
+    Report("A");
+    dos::ReportAtEnd("left by an exit procedure");
+}
+
+void LeaveLines(const String& how) {
+    savedA = dos::GetExitProc();
+    dos::SetExitProc(ExitLeavingALine);
+    dos::ReportAtEnd("left by the program: caf\x82");
+    if (how == "runerror") dos::RunError(204);
+}
+
 void Heap() {
     savedA = dos::GetExitProc();
     dos::SetExitProc(ExitA);
@@ -183,6 +199,7 @@ void ProgramMain() {
     if (mode == "timedwait") TimedWait();
     if (mode == "args") Args();
     if (mode == "chain") Chain(how);
+    if (mode == "report") LeaveLines(how);
     if (mode == "heap") Heap();
     if (mode == "signal") Signal(how, dos::ParamStr(3));
 }

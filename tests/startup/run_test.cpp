@@ -258,6 +258,18 @@ TEST(ExitChain, RunErrorReportsAfterTheExitProcedures) {
     EXPECT_EQ(progtest::Final(r).label, "exit 204");
 }
 
+// Lines left for the user (code page 437) come after the exit procedures, in the order they
+// were left, and before the run-time error's report.
+TEST(ExitChain, LinesLeftForTheEndComeAfterTheExitProcedures) {
+    RunResult r = Probe({"report", "runerror"});
+    EXPECT_EQ(r.exitCode, 204);
+    EXPECT_EQ(r.err, "A 204\n" + kName + "left by the program: café\n" + kName + "left by an exit procedure\n" + kName +
+                         "Runtime error 204\n");
+    RunResult done = Probe({"report"});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.err, "A 0\n" + kName + "left by the program: café\n" + kName + "left by an exit procedure\n");
+}
+
 TEST(ExitChain, ExhaustedHeapIsRunTimeError203) {
     RunResult r = Probe({"heap"});
     EXPECT_EQ(r.exitCode, 203);

@@ -68,14 +68,16 @@ protected:
     void TearDown() override { dos::SetCriticalErrorVector(nullptr); }
 
     // Maps drives ("C" -> path) and starts the drive map; the last drive is E unless given.
+    // A printer file is the default one unless `printerNamed` says DOS_LPT1 named it.
     void Map(const std::vector<std::pair<char, std::string>>& drives, char lastDrive = 'E',
              platform::PrinterKind printer = platform::PrinterKind::File,
-             const std::string& printerTarget = {}) {
+             const std::string& printerTarget = {}, bool printerNamed = false) {
         platform::Settings s;
         for (const auto& [letter, path] : drives) s.Drives.push_back(platform::DriveMapping{letter, path});
         s.LastDrive = lastDrive;
         s.Printer = printer;
         s.PrinterTarget = printerTarget.empty() ? (tmp.Path() / "lpt1.out").string() : printerTarget;
+        s.PrinterNamed = printerNamed;
         platform::UseSettings(s);
         std::string error;
         ASSERT_TRUE(platform::InitDrives(error)) << error;

@@ -1,6 +1,7 @@
 // The DOS and run-time services both programs are written against: the command tail,
 // drives and directories, find first/next, the clock, the critical-error vector, the
-// Ctrl-Break state, files of bytes, the printer, heap blocks, the exit-procedure chain.
+// Ctrl-Break state, files of bytes, the printer, heap blocks, the exit-procedure chain and
+// the lines left for the user after the end.
 // Errors are values: the I/O result (read with IoResult, which clears it) and the error
 // variable of the find services (DosError).
 #pragma once
@@ -107,6 +108,11 @@ using ExitProcedure = void (*)();
 ExitProcedure GetExitProc();
 void SetExitProc(ExitProcedure p);
 int ExitCode();  // the code the program is ending with (valid inside exit procedures)
+
+// Leaves a line (code page 437) for the user to read after the end: the layer writes the
+// lines left, in order, on standard error once the exit procedures have run and the
+// terminal is given back, before a run-time error's report.
+void ReportAtEnd(std::string_view line);
 
 // Ends the program with the exit code; the exit procedures run.  Never returns.
 [[noreturn]] void Halt(int code);

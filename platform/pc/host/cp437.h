@@ -12,5 +12,8 @@ const char* Glyph(std::uint8_t code);
 // Host text (UTF-8) as code page 437 bytes; a character without a 437 code becomes "?".
 // Control characters below 32 pass through as themselves.
 std::string FromUtf8(std::string_view utf8);
+// Code page 437 text as UTF-8 for the host: bytes 128 and up as their glyphs, the rest
+// (ASCII and control characters) as themselves.
+std::string ToUtf8(std::string_view text);
 
 }  // namespace cp437

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace tmuxpane {
@@ -130,6 +131,19 @@ std::string Pane::Tmux(const std::string& args) const {
 }
 
 bool Pane::Keys(const std::string& keys) const { return Run("send-keys -t 0 " + keys, nullptr); }
+
+// Through a paste buffer of tmux, which takes a file: no command line limits the size.
+bool Pane::Paste(const std::string& bytes) const {
+    char path[] = "/tmp/tmuxpaste-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    std::ofstream(path, std::ios::binary) << bytes;
+    bool ok = Run("load-buffer -b paste " + Quote(path), nullptr) &&
+              Run("paste-buffer -d -r -b paste -t 0", nullptr);
+    std::remove(path);
+    return ok;
+}
 
 std::string Pane::Screen() const { return Tmux("capture-pane -p -t 0"); }
 

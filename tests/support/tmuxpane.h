@@ -59,6 +59,8 @@ public:
     std::string Tmux(const std::string& args) const;
     // send-keys arguments: key names, or quoted text typed as it stands.
     bool Keys(const std::string& keys) const;
+    // The bytes as they stand, all at once, as a terminal sends a paste (of any size).
+    bool Paste(const std::string& bytes) const;
 
     std::string Screen() const;
     std::string Row(int row) const { return tmuxpane::Row(Screen(), row); }

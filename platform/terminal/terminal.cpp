@@ -60,6 +60,7 @@ struct TerminalState {
     std::string Frame;         // bytes of the frame being sent, kept to reuse its buffer
     std::string Pending;       // bytes read but not yet turned into keys, from `Head` on
     std::size_t Head = 0;
+    bool InOverlong = false;   // the bytes decoded so far end inside an overlong sequence
     typeahead::Queue Typed;    // keys decoded, waiting for room in the keyboard buffer
     std::uint64_t LastByteUs = 0;
     std::uint64_t LastFrameUs = 0;
@@ -109,17 +110,26 @@ void Consume(std::size_t n) {
 }
 
 // Turns the bytes read into keys waiting for the keyboard buffer.  `final`: no byte has
-// come for the Esc delay, so a sequence started is decided now.
+// come for the Esc delay, so a sequence started is decided now.  One longer than any key
+// is dropped whole, also across reads, until such a pause.
 void Decode(bool final) {
     while (term.Head < term.Pending.size()) {
+        if (term.InOverlong) {
+            bool ended = false;
+            Consume(termkeys::SequenceRest(Pending(), ended));
+            term.InOverlong = !ended;
+            continue;
+        }
         termkeys::Decoded d = termkeys::Decode(Pending(), final);
         if (d.Type == termkeys::Kind::NeedMore) return;
         Consume(d.Used);
+        term.InOverlong = d.Type == termkeys::Kind::Overlong;
         if (d.Type == termkeys::Kind::Key)
             typeahead::Add(term.Typed, {typeahead::What::Key, d.Word, term.LastByteUs});
         if (d.Type == termkeys::Kind::ScrollLock)
             typeahead::Add(term.Typed, {typeahead::What::ScrollLock, 0, term.LastByteUs});
     }
+    if (final) term.InOverlong = false;  // what comes after a pause is new keys
 }
 
 bool EscDelayPassed() { return MonotonicUs() - term.LastByteUs >= kEscTimeoutUs; }
@@ -230,7 +240,7 @@ void Feed(bool inputPoint = true) {
 // How long to wait for more input: until a started escape sequence must be decided,
 // else `otherwise`.
 int InputWaitMs(int otherwise) {
-    if (term.Head >= term.Pending.size()) return otherwise;
+    if (term.Head >= term.Pending.size() && !term.InOverlong) return otherwise;
     std::uint64_t now = MonotonicUs(), due = term.LastByteUs + kEscTimeoutUs;
     int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
     return otherwise < 0 ? ms : std::min(ms, otherwise);

@@ -195,7 +195,8 @@ void Close() {
     if (active) {  // else a fatal signal has given the terminal back already
         active = 0;
         Write(tty.Leave);
-        tcsetattr(kIn, TCSADRAIN, &tty.Saved);
+        // Keys typed that the program never read are not the shell's: they go.
+        tcsetattr(kIn, TCSAFLUSH, &tty.Saved);
     }
     sigaction(SIGWINCH, &tty.OldWinch, nullptr);
     sigaction(SIGTSTP, &tty.OldStop, nullptr);
@@ -207,6 +208,7 @@ void EmergencyClose() {
     active = 0;
     WriteRaw(tty.Emergency, tty.EmergencyLength);
     tcsetattr(kIn, TCSANOW, &tty.Saved);
+    tcflush(kIn, TCIFLUSH);
 }
 
 const termcaps::Caps& Caps() { return tty.Caps; }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "progrun.h"
@@ -31,7 +32,8 @@ struct Session {
     bool stderrInFile = true;  // else the probe's standard error is the terminal, as a user's is
 
     // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
-    // its exit code and its standard error, then stays so the pane can be read.  Returns
+    // its exit code, its standard error and what it left unread in the terminal ("left"),
+    // then stays so the pane can be read.  Returns
     // once the probe has drawn its whole screen and waits for keys (grow and busy modes:
     // once it has started).
     // With `jobControl` the shell runs it as a job of its own: stopped, the shell notes the
@@ -45,7 +47,8 @@ struct Session {
         // Signals that dump core leave none behind.
         std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") + d +
                              "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
-                             "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
+                             "/rc; stty -g >" + d + "/after; stty -icanon min 0 time 0; cat >" + d +
+                             "/left; touch " + d + "/done; exec sleep 600";
         // A sanitizer build must leave SIGBUS to the program, which ends by it as by any other.
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string sanitizer = std::string(asan ? asan : "") + ":handle_sigbus=0";
@@ -137,6 +140,56 @@ TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
     unsigned word = 0;
     ASSERT_TRUE(KeyLine(s.pane.Screen(), count, word));
     EXPECT_EQ(count, expected);
+}
+
+// Waits until the probe has taken `count` keys; true when it has taken exactly that many
+// and the keys shown newest first (row 12) begin with `recent`.
+::testing::AssertionResult TookKeys(const Session& s, int count, const std::string& recent) {
+    int taken = -1;
+    unsigned word = 0;
+    WaitFor([&] { return KeyLine(s.pane.Screen(), taken, word) && taken >= count; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and no more come
+    std::string screen = s.pane.Screen();
+    if (KeyLine(screen, taken, word) && taken == count && Row(screen, 12).rfind(recent, 0) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << count << " keys, newest " << recent << ":\n"
+                                         << screen;
+}
+
+// Input that stands for no key is dropped whole, however long: an escape sequence longer
+// than any key up to its final byte (or, when that never comes, up to a pause), and mouse
+// reports of every form.  Only the keys typed around them arrive.
+TEST(TerminalTmux, OverlongSequencesAndMouseReportsTypeNothing) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    const std::string digits(100000, '1');
+    s.pane.Paste("\x1b[" + digits + "~a");
+    EXPECT_TRUE(TookKeys(s, 1, "1E61"));
+    s.pane.Paste("\x1b[M !!b\x1b[<0;10;5Mc\x1b[M\x60\xC3\xA1" "d");
+    EXPECT_TRUE(TookKeys(s, 4, "2064 2E63 3062 1E61"));
+    s.pane.Paste("\x1b[" + digits);  // its end never comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    s.pane.Keys("e");
+    EXPECT_TRUE(TookKeys(s, 5, "1265 2064"));
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("left"), "") << "left for the shell";
+}
+
+// What was typed and never read when the program ends is not left for the shell to read.
+TEST(TerminalTmux, KeysNotReadAreNotLeftForTheShell) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("slowend"));
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(WaitFor([&] { return s.pane.Row(14).rfind("busy ", 0) == 0; })) << s.pane.Screen();
+    s.pane.Paste("rm -rf *\r");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("left"), "");
+    EXPECT_EQ(s.File("after"), s.File("before"));
 }
 
 // The frame of box characters, shade and attributes, in colour and in mode 7.

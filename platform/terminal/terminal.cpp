@@ -26,7 +26,6 @@ constexpr int kIdlePollMs = 8;                  // an idle KeyWaiting gives this
 // just before it blocked is still noticed by the layer's service points.
 constexpr int kKeyWaitSliceMs = 100;
 constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
-constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
 // Reads of the terminal at one input point at most, so that a flood of input cannot hold
 // the program up: what is left is read at the next.
 constexpr int kReadsAtOnce = 64;
@@ -62,6 +61,7 @@ struct TerminalState {
     std::size_t Head = 0;
     bool InOverlong = false;   // the bytes decoded so far end inside an overlong sequence
     typeahead::Queue Typed;    // keys decoded, waiting for room in the keyboard buffer
+    std::uint64_t EscDelayUs = 0;
     std::uint64_t LastByteUs = 0;
     std::uint64_t LastFrameUs = 0;
     unsigned ToneHz = 0;
@@ -132,7 +132,7 @@ void Decode(bool final) {
     if (final) term.InOverlong = false;  // what comes after a pause is new keys
 }
 
-bool EscDelayPassed() { return MonotonicUs() - term.LastByteUs >= kEscTimeoutUs; }
+bool EscDelayPassed() { return MonotonicUs() - term.LastByteUs >= term.EscDelayUs; }
 
 // Reads what the terminal has sent, waiting up to `timeoutMs` for the first of it, and
 // decodes it at once: nothing waits in the terminal.
@@ -241,7 +241,7 @@ void Feed(bool inputPoint = true) {
 // else `otherwise`.
 int InputWaitMs(int otherwise) {
     if (term.Head >= term.Pending.size() && !term.InOverlong) return otherwise;
-    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + kEscTimeoutUs;
+    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + term.EscDelayUs;
     int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
     return otherwise < 0 ? ms : std::min(ms, otherwise);
 }
@@ -369,6 +369,7 @@ void Finish(int) {
 bool Start(const platform::BackendOptions& options, std::string& error) {
     term.Replay = ReplayClock{};
     term.Replay.ReadSeen = pc::KeysRead();
+    term.EscDelayUs = options.EscDelayMs * 1000ull;
     if (!options.RecordPath.empty() && !keyrecord::Open(options.RecordPath, error)) return false;
     if (!termtty::Open(error)) {
         keyrecord::Close();

@@ -8,9 +8,6 @@
 
 namespace termkeys {
 
-// How long a lone Esc waits for the rest of an escape sequence.
-constexpr int kEscTimeoutMs = 25;
-
 enum class Kind {
     Key,         // `word` is a BIOS key word (low byte character, high byte scan code)
     ScrollLock,  // F12: the emulated Scroll Lock key, no key word

@@ -192,6 +192,30 @@ TEST(TerminalTmux, KeysNotReadAreNotLeftForTheShell) {
     EXPECT_EQ(s.File("after"), s.File("before"));
 }
 
+// A lone Esc is told from the start of a sequence within ESCDELAY milliseconds, as for
+// ncurses programs: 25 by default and for a value ncurses would pass over.
+TEST(TerminalTmux, EscDelayFollowsEscdelay) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* env;
+        int keys;
+        const char* recent;
+    } const cases[] = {
+        {"ESCDELAY=1500", 1, "4800"},  // the rest of the arrow's bytes came in time
+        {"", 3, "1E41 1A5B 011B"},     // Esc, then "[" and "A" as keys of their own
+        {"ESCDELAY=1500ms", 3, "1E41 1A5B 011B"},
+        {"ESCDELAY=-1500", 3, "1E41 1A5B 011B"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", c.env));
+        s.pane.Keys("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.pane.Keys("-l '[A'");
+        EXPECT_TRUE(TookKeys(s, c.keys, c.recent)) << c.env;
+    }
+}
+
 // The frame of box characters, shade and attributes, in colour and in mode 7.
 TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";

@@ -340,9 +340,11 @@ void Touched() {
 
 bool BlankCode(std::uint8_t c) { return c == 0 || c == ' ' || c == 255; }
 
-// Rows 1 to the cursor's row of the final screen, as the user's terminal keeps them; an
-// empty cursor row is where the shell's prompt goes, as DOS's would.
+// Rows 1 to the cursor's row of the final screen, as the user's terminal keeps them (plain
+// text in the locale's character set); an empty cursor row is where the shell's prompt
+// goes, as DOS's would.
 std::string FinalText() {
+    bool utf8 = termtty::Caps().Utf8;
     const std::uint8_t* cells = pc::ShownMemory();
     int last = std::clamp(pc::CursorRow(), 1, pc::kRows);
     std::string text;
@@ -350,7 +352,10 @@ std::string FinalText() {
         const std::uint8_t* line = cells + (row - 1) * pc::kColumns * 2;
         int n = pc::kColumns;
         while (n > 0 && BlankCode(line[2 * (n - 1)])) --n;
-        for (int c = 0; c < n; ++c) text += cp437::Glyph(line[2 * c]);
+        for (int c = 0; c < n; ++c) {
+            if (utf8) text += cp437::Glyph(line[2 * c]);
+            else text += cp437::Ascii(line[2 * c]);
+        }
         if (row < last || n > 0) text += '\n';
     }
     return text;

@@ -40,6 +40,7 @@ struct Cell {
     std::string glyph = " ";
     int fg = -1, bg = -1;
     bool bold = false, underline = false, blink = false, reverse = false;
+    bool lineDrawing = false;  // drawn from the line-drawing set: `glyph` is its VT100 letter
 };
 
 // One tmux server of its own (socket `name`-PID-N, no configuration file), so that tests

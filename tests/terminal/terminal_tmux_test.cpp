@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +268,89 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
         }
         EXPECT_EQ(s.Cursor(), "29,9,1\n") << "block cursor at column 30, row 10";
     }
+}
+
+// Glyphs follow the locale: Unicode in a UTF-8 one, whatever TERM names (one terminfo does
+// not know is drawn as an ANSI terminal); in any other, frames and shades in the terminal's
+// own line-drawing set and the rest as ASCII, or all as ASCII where no such set is known.
+// Script mode's snapshots are a file format: UTF-8 in any locale.
+TEST(TerminalTmux, GlyphsFollowTheLocale) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string frame = "╔══════════╗", shade = "║▒▒▒▒▒▒▒▒▒▒║";
+    struct Case {
+        const char* env;
+        std::string row3, row4;
+        bool lineDrawing;
+    } const cases[] = {
+        {"TERM=tmux-256color LC_ALL=C.UTF-8", frame, shade, false},
+        {"TERM=no-such-terminal LC_ALL=C.UTF-8", frame, shade, false},
+        {"TERM=tmux-256color LC_ALL=C", "lqqqqqqqqqqk", "xaaaaaaaaaax", true},
+        {"TERM=xterm-256color LC_ALL=C", "lqqqqqqqqqqk", "xaaaaaaaaaax", true},
+        {"TERM=no-such-terminal LC_ALL=C", "+==========+", "|::::::::::|", false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", c.env));
+        auto rows = s.pane.Cells();
+        ASSERT_GE(rows.size(), 5u) << c.env;
+        std::string row3, row4;
+        for (int col = 0; col < 12 && col < static_cast<int>(rows[3].size()); ++col) {
+            row3 += rows[2][col].glyph;
+            row4 += rows[3][col].glyph;
+            EXPECT_EQ(rows[2][col].lineDrawing, c.lineDrawing) << c.env << " col " << col + 1;
+            EXPECT_EQ(rows[3][col].lineDrawing, c.lineDrawing) << c.env << " col " << col + 1;
+        }
+        EXPECT_EQ(row3, c.row3) << c.env;
+        EXPECT_EQ(row4, c.row4) << c.env;
+        ASSERT_GE(rows[4].size(), 2u) << c.env;
+        EXPECT_EQ(rows[4][1].glyph, "R") << c.env;
+        EXPECT_FALSE(rows[4][1].lineDrawing) << c.env << ": text in the line-drawing set";
+        s.pane.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << c.env << "\n" << s.pane.Screen();
+        EXPECT_EQ(s.pane.Row(1), "Goodbye from termprobe") << c.env;
+        EXPECT_EQ(s.File("after"), s.File("before")) << c.env;
+    }
+
+    progtest::RunOptions o;
+    o.program = TERMPROBE_PATH;
+    o.keys = "<dump> <Ctrl-X>";
+    o.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
+    progtest::RunResult r = progtest::Run(o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<progtest::Snapshot> shots = progtest::ParseSnapshots(r.screen);
+    ASSERT_FALSE(shots.empty()) << r.screen;
+    EXPECT_EQ(shots[0].Text(3, 1, 12), frame);
+    EXPECT_EQ(shots[0].Text(4, 1, 12), shade);
+}
+
+// A terminal whose description cannot move the cursor (dumb, or any without cup) is
+// refused before the program starts, with one line and exit code 2, as a missing terminal
+// is.
+TEST(TerminalTmux, ATerminalThatCannotMoveItsCursorIsRefused) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir terminfo;
+    terminfo.File("nocup.src", "nocup|an xterm that cannot address its cursor,\n\tcup@, use=xterm-256color,\n");
+    std::string tic = "tic -x -o " + tmuxpane::Quote(terminfo.Path().string()) + " " +
+                      tmuxpane::Quote((terminfo.Path() / "nocup.src").string()) + " 2>/dev/null";
+    bool haveTic = std::system(tic.c_str()) == 0;
+    for (std::string term : {"dumb", "nocup"}) {
+        if (term == "nocup" && !haveTic) continue;
+        progtest::TempDir d;
+        tmuxpane::Pane pane("termrefuse");
+        std::string dir = d.Path().string();
+        ASSERT_TRUE(pane.Start({{"TERM", term}, {"TERMINFO", terminfo.Path().string()},
+                                {"DOS_DRIVES", "C=" + dir}},
+                               std::string(TERMPROBE_PATH) + " halt 2>" + dir + "/err; echo $? >" + dir +
+                                   "/rc.tmp; mv " + dir + "/rc.tmp " + dir + "/rc; exec sleep 600"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(d.Path() / "rc"); })) << term << "\n" << pane.Screen();
+        EXPECT_EQ(d.Read("rc"), "2\n") << term;
+        std::string err = d.Read("err");
+        EXPECT_NE(err.find("TERM=" + term + ": this terminal cannot move its cursor"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.back(), '\n') << err;
+        EXPECT_EQ(pane.Screen().find("termprobe pid"), std::string::npos) << term << ": it started";
+    }
+    EXPECT_TRUE(haveTic) << "tic could not build a terminal description";
 }
 
 // An orderly end: the terminal's settings come back and the farewell stays on the screen,

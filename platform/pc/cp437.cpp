@@ -42,9 +42,30 @@ constexpr const char* kGlyphs[256] = {
     "°", "∙", "·", "√", "ⁿ", "²", "■", " ",  // F8
 };
 
+// The nearest ASCII to the glyphs of 0-31 and of 128-255; 32-126 are ASCII already, and
+// 127, a house, is nearest a caret.
+constexpr std::string_view kAsciiLow = " oo****o#o#oo***><|!PS_|^v><L-^v";
+constexpr std::string_view kAsciiHigh =
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--//!<>"   // A0
+    ".:#|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
 }  // namespace
 
 const char* Glyph(std::uint8_t code) { return kGlyphs[code]; }
+
+char Ascii(std::uint8_t code) {
+    if (code < 32) return kAsciiLow[code];
+    if (code < 127) return static_cast<char>(code);
+    if (code == 127) return '^';
+    return kAsciiHigh[code - 128];
+}
 
 }  // namespace cp437
 

@@ -26,6 +26,7 @@ struct PcState {
     std::uint8_t ShiftFlags = 0;
     std::uint16_t Keys[kKeyBufferWords] = {};
     int KeyHead = 0, KeyTail = 0;
+    std::uint64_t KeysRead = 0;
 };
 PcState pcs;
 
@@ -148,12 +149,13 @@ void SetScrollLock(bool on) {
 
 bool ScrollLock() { return (pcs.ShiftFlags & kScrollLockFlag) != 0; }
 
+bool KeyBufferFull() { return (pcs.KeyTail + 1) % kKeyBufferWords == pcs.KeyHead; }
+
 // A full buffer drops the key, as the BIOS does (it beeps).
 void PushKey(std::uint16_t word) {
-    int next = (pcs.KeyTail + 1) % kKeyBufferWords;
-    if (next == pcs.KeyHead) return;
+    if (KeyBufferFull()) return;
     pcs.Keys[pcs.KeyTail] = word;
-    pcs.KeyTail = next;
+    pcs.KeyTail = (pcs.KeyTail + 1) % kKeyBufferWords;
 }
 
 // The back end's wait loops ask this, so a fatal signal is noticed while a key is awaited.
@@ -166,9 +168,12 @@ std::uint16_t PopKey() {
     if (pcs.KeyHead == pcs.KeyTail) return 0;
     std::uint16_t word = pcs.Keys[pcs.KeyHead];
     pcs.KeyHead = (pcs.KeyHead + 1) % kKeyBufferWords;
+    ++pcs.KeysRead;
     return word;
 }
 
 void ClearKeyBuffer() { pcs.KeyHead = pcs.KeyTail = 0; }
+
+std::uint64_t KeysRead() { return pcs.KeysRead; }
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 // video mode and adapter, the DOS version, the console back end and the key script.
 #include "settings.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string_view>
 
 #include "ascii.h"
@@ -207,6 +209,18 @@ void ReadPaths(EnvLookup env, Settings& out) {
     out.RecordPath = Given(env, "DOS_RECORD", v) ? std::string(v) : std::string();
 }
 
+// ESCDELAY is the terminal's, shared with every ncurses program, and read as ncurses reads
+// it: milliseconds as a C number (decimal, 0x hexadecimal or 0 octal) from 0 to the largest
+// int.  Any other value is passed over, as ncurses does, and the default holds.
+void ReadEscDelay(EnvLookup env, Settings& out) {
+    const char* v = env("ESCDELAY");
+    if (v == nullptr) return;
+    char* end = nullptr;
+    long ms = std::strtol(v, &end, 0);
+    if (end == v || *end != '\0' || ms < 0 || ms > INT_MAX) return;
+    out.EscDelayMs = static_cast<std::uint32_t>(ms);
+}
+
 }  // namespace
 
 bool ReadSettings(EnvLookup env, bool terminals, int terminalColours, Settings& out,
@@ -218,6 +232,7 @@ bool ReadSettings(EnvLookup env, bool terminals, int terminalColours, Settings& 
         !ReadConsole(env, terminals, out, error) || !ReadTime(env, out, error))
         return false;
     ReadPaths(env, out);
+    ReadEscDelay(env, out);
     return true;
 }
 

@@ -29,6 +29,7 @@ constexpr SettingLine kSettings[] = {
     {"DOS_SCREEN", "script mode: file the snapshots are appended to (stdout)"},
     {"DOS_TIME", "script mode: the clock's start, HH:MM:SS.hh (12:00:00.00)"},
     {"DOS_RECORD", "terminal: file the keys read are appended to, as a key script"},
+    {"ESCDELAY", "terminal: ms a lone Esc waits for the rest of a key (25)"},
 };
 
 std::string Help(const std::string& name) {

@@ -62,7 +62,7 @@ void Start(int argc, char** argv) {
         settings.Console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
     UseBackend(backend);
     BackendOptions options{settings.KeysPath, settings.ScreenPath, settings.StartCentis,
-                           settings.RecordPath};
+                           settings.RecordPath, settings.EscDelayMs};
     if (!backend.Start(options, error)) Fault(error);
 }
 

@@ -2,6 +2,7 @@
 // cell encoder draws with it.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace termcaps {
@@ -13,6 +14,11 @@ struct Caps {
     std::string CursorBlock = "\x1b[1 q";
     std::string CursorHide = "\x1b[?25l";
     std::string CursorShow = "\x1b[?25h";
+    // Glyphs as Unicode in a UTF-8 locale; in any other, frames in the terminal's own
+    // line-drawing set and the rest as the nearest ASCII.
+    bool Utf8 = true;
+    std::string LineDrawingOn, LineDrawingOff;  // terminfo smacs and rmacs
+    std::array<char, 256> LineDrawing{};  // the byte drawing each code in that set, or 0
 };
 
 }  // namespace termcaps

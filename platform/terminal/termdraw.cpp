@@ -1,6 +1,7 @@
 // Cell encoder: diffs the video memory against what the terminal was last sent, moves the
 // cursor only where the next changed cell is not the next one written, sends the pen as a
-// delta of SGR parameters, and leaves the cursor where the PC has it.
+// delta of SGR parameters, switches the line-drawing set only where it changes, and leaves
+// the cursor where the PC has it.
 #include "termdraw.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ void SetPen(State& s, const Pen& pen, std::string& out) {
     if (!s.PenKnown) {
         add(0);
         from = Pen{};
+        s.LineDrawingKnown = false;  // some terminals switch their set with SGR
     }
     if (pen.Bold != from.Bold) add(pen.Bold ? 1 : 22);
     if (pen.Underline != from.Underline) add(pen.Underline ? 4 : 24);
@@ -56,13 +58,31 @@ void SetPen(State& s, const Pen& pen, std::string& out) {
 // An MDA shows attributes x000 x000 as nothing at all.
 bool MonoBlank(std::uint8_t attr) { return (attr & 0x77) == 0; }
 
-void DrawNotice(State& s, std::string& out) {
+void SetLineDrawing(State& s, const termcaps::Caps& caps, bool on, std::string& out) {
+    if (caps.Utf8 || (s.LineDrawingKnown && s.LineDrawing == on)) return;
+    out += on ? caps.LineDrawingOn : caps.LineDrawingOff;
+    s.LineDrawing = on;
+    s.LineDrawingKnown = true;
+}
+
+void PutGlyph(State& s, const termcaps::Caps& caps, std::uint8_t ch, std::string& out) {
+    if (caps.Utf8) {
+        out += cp437::Glyph(ch);
+        return;
+    }
+    char line = caps.LineDrawing[ch];
+    SetLineDrawing(s, caps, line != 0, out);
+    out += line != 0 ? line : cp437::Ascii(ch);
+}
+
+void DrawNotice(State& s, const termcaps::Caps& caps, std::string& out) {
     std::string text = SmallNotice(s.Width, s.Height);
     if (text.empty()) return;
     MoveTo(s, s.Height, 1, out);
     Pen pen;
     pen.Reverse = true;
     SetPen(s, pen, out);
+    SetLineDrawing(s, caps, false, out);
     out += text;
     s.CursorCol = 0;  // the cursor's place after a line of text is not worth tracking
 }
@@ -99,6 +119,7 @@ void Reset(State& state, int width, int height) {
     state.CursorCol = state.CursorRow = 0;
     state.Shown = CursorKind::Unknown;
     state.VisibleKnown = false;
+    state.LineDrawingKnown = false;
 }
 
 CursorKind ShapeKind(std::uint16_t shape) {
@@ -132,6 +153,28 @@ Pen PenFor(std::uint8_t attr, bool mono, const termcaps::Caps& caps) {
     return pen;
 }
 
+// The VT100 letters of the line-drawing set for the frames 179-218: single and double
+// lines alike, as the set has only single ones.
+constexpr std::string_view kFrameLetters = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+constexpr std::uint8_t kFirstFrame = 179;
+constexpr char kShadeLetter = 'a', kBlockLetter = '0';
+constexpr std::uint8_t kShades[] = {176, 177, 178};
+constexpr std::uint8_t kBlock = 219;
+
+std::array<char, 256> LineDrawingOf(std::string_view acsc) {
+    std::array<char, 128> byLetter{};
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+        auto letter = static_cast<std::uint8_t>(acsc[i]);
+        if (letter < byLetter.size()) byLetter[letter] = acsc[i + 1];
+    }
+    std::array<char, 256> codes{};
+    for (std::size_t i = 0; i < kFrameLetters.size(); ++i)
+        codes[kFirstFrame + i] = byLetter[static_cast<std::uint8_t>(kFrameLetters[i])];
+    for (std::uint8_t shade : kShades) codes[shade] = byLetter[kShadeLetter];
+    codes[kBlock] = byLetter[kBlockLetter];
+    return codes;
+}
+
 std::string SmallNotice(int width, int height) {
     std::string text = "Enlarge the terminal to 80 x 25 (now " + std::to_string(width) +
                        " x " + std::to_string(height) + ")";
@@ -156,10 +199,11 @@ void Encode(State& s, const termcaps::Caps& caps, const Frame& f, std::string& o
         out += "\x1b[0m\x1b[H\x1b[2J";  // the pen first, so the cleared cells are plain
         s.PenUsed = Pen{};
         s.PenKnown = true;
+        s.LineDrawingKnown = false;
         s.CursorRow = s.CursorCol = 1;
         s.Known.fill(false);
         s.Clear = false;
-        if (small) DrawNotice(s, out);
+        if (small) DrawNotice(s, caps, out);
     }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -169,7 +213,7 @@ void Encode(State& s, const termcaps::Caps& caps, const Frame& f, std::string& o
             if (s.Known[i] && s.Cells[i] == word) continue;
             MoveTo(s, r + 1, c + 1, out);
             SetPen(s, PenFor(attr, f.Mono, caps), out);
-            out += (f.Mono || caps.Colours < 8) && MonoBlank(attr) ? " " : cp437::Glyph(ch);
+            PutGlyph(s, caps, (f.Mono || caps.Colours < 8) && MonoBlank(attr) ? ' ' : ch, out);
             // After the last column the terminal waits to wrap: its place is unclear.
             s.CursorCol = c + 1 < s.Width ? c + 2 : 0;
             s.Cells[i] = word;

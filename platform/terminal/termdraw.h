@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc.h"
 #include "termcaps.h"
@@ -41,6 +42,8 @@ struct State {
     CursorKind Shown = CursorKind::Unknown;
     bool Visible = false;
     bool VisibleKnown = false;
+    bool LineDrawing = false;  // the terminal's line-drawing set is on
+    bool LineDrawingKnown = false;
 };
 
 // Forgets what the terminal shows (start, resize): the next frame clears and redraws.
@@ -55,5 +58,9 @@ Pen PenFor(std::uint8_t attr, bool mono, const termcaps::Caps& caps);
 
 // The notice shown on the last line of a terminal too small for the PC's screen.
 std::string SmallNotice(int width, int height);
+
+// The bytes of a terminal's line-drawing set (terminfo acsc: pairs of a VT100 letter and
+// the terminal's byte for it) for the codes it can draw: the frames, the shades, the block.
+std::array<char, 256> LineDrawingOf(std::string_view acsc);
 
 }  // namespace termdraw

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include "backend.h"
@@ -16,6 +17,7 @@
 #include "termdraw.h"
 #include "termkeys.h"
 #include "termtty.h"
+#include "typeahead.h"
 
 namespace {
 
@@ -24,8 +26,15 @@ constexpr int kIdlePollMs = 8;                  // an idle KeyWaiting gives this
 // just before it blocked is still noticed by the layer's service points.
 constexpr int kKeyWaitSliceMs = 100;
 constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
-constexpr std::uint64_t kEscTimeoutUs = termkeys::kEscTimeoutMs * 1000ull;
-constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at most
+// Reads of the terminal at one input point at most, so that a flood of input cannot hold
+// the program up: what is left is read at the next.
+constexpr int kReadsAtOnce = 64;
+
+// A key put in the keyboard buffer, to be recorded once the program has read it.
+struct FedKey {
+    std::uint16_t Word = 0;
+    std::uint64_t WaitMs = 0;  // the <wait> it came after
+};
 
 // A recorded session replays in script mode, whose clock runs only as the program lets time
 // pass: 1 ms a KeyWaiting poll, the length of every pause and delay, and a jump to the end
@@ -34,14 +43,14 @@ constexpr std::size_t kMaxPending = 1u << 20;   // typed-ahead bytes kept at mos
 // brings a key to the same point of the program in the replay as here.
 struct ReplayClock {
     std::uint64_t Us = 0;
-    std::uint64_t StampUs = 0;  // the clock for a key fed now: the start of this input point
+    std::uint64_t StampUs = 0;  // the clock for a key fed now: the start of this input point,
+                                // or the end of the time that passed
     std::uint64_t FromUs = 0;   // where a replay's next <wait> starts: the point after the
                                 // last key was read, or the point of a Scroll Lock toggle
-    bool FromDue = true;        // `FromUs` is set at the next input point with no key waiting
+    bool FromDue = true;        // `FromUs` is set at the next input point
     bool Timed = false;         // the program polled or let time pass since `FromUs`
-    bool Unread = false;        // a key fed and not yet read, with the wait it came after
-    std::uint16_t Word = 0;
-    std::uint64_t WaitMs = 0;
+    std::deque<FedKey> Unread;  // keys fed and not yet read, oldest first
+    std::uint64_t ReadSeen = 0; // the keyboard buffer's count of keys read, as last seen
 };
 
 struct TerminalState {
@@ -50,6 +59,9 @@ struct TerminalState {
     std::string Frame;         // bytes of the frame being sent, kept to reuse its buffer
     std::string Pending;       // bytes read but not yet turned into keys, from `Head` on
     std::size_t Head = 0;
+    bool InOverlong = false;   // the bytes decoded so far end inside an overlong sequence
+    typeahead::Queue Typed;    // keys decoded, waiting for room in the keyboard buffer
+    std::uint64_t EscDelayUs = 0;
     std::uint64_t LastByteUs = 0;
     std::uint64_t LastFrameUs = 0;
     unsigned ToneHz = 0;
@@ -97,16 +109,45 @@ void Consume(std::size_t n) {
     }
 }
 
-void ReadInput(int timeoutMs) {
-    std::size_t before = term.Pending.size();
-    termtty::ReadResult r = termtty::Read(term.Pending, timeoutMs);
-    if (r == termtty::ReadResult::HungUp) {
-        // The terminal is gone and no key can come again: end as on a hangup.
-        raise(SIGHUP);
-        platform::EndRun(128 + SIGHUP);
+// Turns the bytes read into keys waiting for the keyboard buffer.  `final`: no byte has
+// come for the Esc delay, so a sequence started is decided now.  One longer than any key
+// is dropped whole, also across reads, until such a pause.
+void Decode(bool final) {
+    while (term.Head < term.Pending.size()) {
+        if (term.InOverlong) {
+            bool ended = false;
+            Consume(termkeys::SequenceRest(Pending(), ended));
+            term.InOverlong = !ended;
+            continue;
+        }
+        termkeys::Decoded d = termkeys::Decode(Pending(), final);
+        if (d.Type == termkeys::Kind::NeedMore) return;
+        Consume(d.Used);
+        term.InOverlong = d.Type == termkeys::Kind::Overlong;
+        if (d.Type == termkeys::Kind::Key)
+            typeahead::Add(term.Typed, {typeahead::What::Key, d.Word, term.LastByteUs});
+        if (d.Type == termkeys::Kind::ScrollLock)
+            typeahead::Add(term.Typed, {typeahead::What::ScrollLock, 0, term.LastByteUs});
     }
-    if (term.Pending.size() - term.Head > kMaxPending) term.Pending.resize(before);
-    if (term.Pending.size() > before) term.LastByteUs = MonotonicUs();
+    if (final) term.InOverlong = false;  // what comes after a pause is new keys
+}
+
+bool EscDelayPassed() { return MonotonicUs() - term.LastByteUs >= term.EscDelayUs; }
+
+// Reads what the terminal has sent, waiting up to `timeoutMs` for the first of it, and
+// decodes it at once: nothing waits in the terminal.
+void ReadInput(int timeoutMs) {
+    for (int n = 0; n < kReadsAtOnce; ++n) {
+        termtty::ReadResult r = termtty::Read(term.Pending, n == 0 ? timeoutMs : 0);
+        if (r == termtty::ReadResult::HungUp) {
+            // The terminal is gone and no key can come again: end as on a hangup.
+            raise(SIGHUP);
+            platform::EndRun(128 + SIGHUP);
+        }
+        if (r != termtty::ReadResult::Data) return;
+        term.LastByteUs = MonotonicUs();
+        Decode(false);
+    }
 }
 
 // The <wait> before an event fed now: only where the program polled or let time pass, as
@@ -116,26 +157,32 @@ std::uint64_t WaitBefore() {
     return c.Timed ? (c.StampUs - c.FromUs + 500) / 1000 : 0;
 }
 
-// A key is recorded once it is read: at the first input point (or the end) that finds the
-// keyboard buffer empty.  That point is where the replay starts waiting for the next one.
+// A key is recorded once it is read, at the first input point (or the end) after it was
+// taken from the keyboard buffer.  That point is where the replay, which types one key at a
+// time, starts waiting for the next one.  A key dropped or left in the buffer was not read.
 void NoteKeysRead() {
     ReplayClock& c = term.Replay;
     c.StampUs = c.Us;
-    if (!keyrecord::Recording() || !c.FromDue || !pc::KeyBufferEmpty()) return;
-    if (c.Unread) keyrecord::Key(c.Word, c.WaitMs);
-    c.Unread = false;
+    if (!keyrecord::Recording()) return;
+    for (std::uint64_t read = pc::KeysRead(); c.ReadSeen < read; ++c.ReadSeen) {
+        if (c.Unread.empty()) continue;
+        keyrecord::Key(c.Unread.front().Word, c.Unread.front().WaitMs);
+        c.Unread.pop_front();
+        c.FromDue = true;
+    }
+    if (!c.FromDue) return;
     c.FromDue = false;
     c.FromUs = c.Us;
     c.Timed = false;
 }
 
+// A key fed while the one before it is still unread is in the buffer when that one is
+// read: the replay types it straight after, with no <wait>.
 void RecordKeyFed(std::uint16_t word) {
     if (!keyrecord::Recording()) return;
     ReplayClock& c = term.Replay;
-    c.Unread = true;
-    c.Word = word;
-    c.WaitMs = WaitBefore();
-    c.FromDue = true;
+    bool next = !c.Unread.empty() || c.FromDue;
+    c.Unread.push_back({word, next ? 0 : WaitBefore()});
 }
 
 // A replay toggles Scroll Lock and goes straight on with the actions after it.
@@ -168,27 +215,33 @@ void FollowConsoleLed() {
     RecordScrollLock();
 }
 
-// Turns pending bytes into keys while the PC's buffer is empty, one key at a time, so
-// that an F12 typed after a key toggles Scroll Lock only once that key has been read.
-void Feed() {
-    while (pc::KeyBufferEmpty() && term.Head < term.Pending.size()) {
-        bool final = MonotonicUs() - term.LastByteUs >= kEscTimeoutUs;
-        termkeys::Decoded d = termkeys::Decode(Pending(), final);
-        if (d.Type == termkeys::Kind::NeedMore) return;
-        Consume(d.Used);
-        if (d.Type == termkeys::Kind::Key) {
-            pc::PushKey(d.Word);
-            RecordKeyFed(d.Word);
+// Moves the keys typed ahead into the PC's buffer while it has room.  A Scroll Lock
+// toggle waits at an input point for the buffer to empty, so that an F12 typed after a
+// key toggles only once that key has been read.
+void Admit(bool inputPoint) {
+    typeahead::Typed t;
+    while (typeahead::Take(term.Typed, MonotonicUs(), !pc::KeyBufferFull(),
+                           inputPoint && pc::KeyBufferEmpty(), t)) {
+        if (t.Kind == typeahead::What::ScrollLock) {
+            ToggleScrollLock();
+            continue;
         }
-        if (d.Type == termkeys::Kind::ScrollLock) ToggleScrollLock();
+        pc::PushKey(t.Word);
+        RecordKeyFed(t.Word);
     }
+}
+
+// Keys decided and moved on; `inputPoint`: the program is looking for keys now.
+void Feed(bool inputPoint = true) {
+    Decode(EscDelayPassed());
+    Admit(inputPoint);
 }
 
 // How long to wait for more input: until a started escape sequence must be decided,
 // else `otherwise`.
 int InputWaitMs(int otherwise) {
-    if (term.Head >= term.Pending.size()) return otherwise;
-    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + kEscTimeoutUs;
+    if (term.Head >= term.Pending.size() && !term.InOverlong) return otherwise;
+    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + term.EscDelayUs;
     int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
     return otherwise < 0 ? ms : std::min(ms, otherwise);
 }
@@ -258,6 +311,11 @@ void PassTime(std::uint64_t us) {
     due.tv_nsec = static_cast<long>(ns % 1000000000u);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
     }
+    if (!term.Started) return;
+    // Keys typed meanwhile enter the buffer as they would have on a PC.
+    term.Replay.StampUs = term.Replay.Us;
+    ReadInput(0);
+    Feed(false);
 }
 
 std::uint64_t NowUs() {
@@ -282,9 +340,11 @@ void Touched() {
 
 bool BlankCode(std::uint8_t c) { return c == 0 || c == ' ' || c == 255; }
 
-// Rows 1 to the cursor's row of the final screen, as the user's terminal keeps them; an
-// empty cursor row is where the shell's prompt goes, as DOS's would.
+// Rows 1 to the cursor's row of the final screen, as the user's terminal keeps them (plain
+// text in the locale's character set); an empty cursor row is where the shell's prompt
+// goes, as DOS's would.
 std::string FinalText() {
+    bool utf8 = termtty::Caps().Utf8;
     const std::uint8_t* cells = pc::ShownMemory();
     int last = std::clamp(pc::CursorRow(), 1, pc::kRows);
     std::string text;
@@ -292,7 +352,10 @@ std::string FinalText() {
         const std::uint8_t* line = cells + (row - 1) * pc::kColumns * 2;
         int n = pc::kColumns;
         while (n > 0 && BlankCode(line[2 * (n - 1)])) --n;
-        for (int c = 0; c < n; ++c) text += cp437::Glyph(line[2 * c]);
+        for (int c = 0; c < n; ++c) {
+            if (utf8) text += cp437::Glyph(line[2 * c]);
+            else text += cp437::Ascii(line[2 * c]);
+        }
         if (row < last || n > 0) text += '\n';
     }
     return text;
@@ -310,6 +373,8 @@ void Finish(int) {
 
 bool Start(const platform::BackendOptions& options, std::string& error) {
     term.Replay = ReplayClock{};
+    term.Replay.ReadSeen = pc::KeysRead();
+    term.EscDelayUs = options.EscDelayMs * 1000ull;
     if (!options.RecordPath.empty() && !keyrecord::Open(options.RecordPath, error)) return false;
     if (!termtty::Open(error)) {
         keyrecord::Close();

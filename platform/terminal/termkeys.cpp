@@ -213,6 +213,21 @@ Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods
     }
 }
 
+// A sequence longer than any key from `from` on: dropped whole, up to its final byte once
+// that has come.
+Decoded OverlongFrom(std::string_view b, std::size_t from) {
+    bool ended = false;
+    std::size_t used = from + SequenceRest(b.substr(from), ended);
+    return {ended ? Kind::Ignored : Kind::Overlong, 0, used};
+}
+
+// An X10 mouse report, CSI M and three bytes (button, column, row), stands for no key.
+Decoded MouseReport(std::string_view b, std::size_t afterM, bool final) {
+    constexpr std::size_t kReportBytes = 3;
+    if (b.size() >= afterM + kReportBytes) return IgnoredOf(afterM + kReportBytes);
+    return final ? IgnoredOf(b.size()) : NeedMore();
+}
+
 // CSI from `start` (just after "[") on; `mods` carries Alt from a doubled Esc.
 Decoded DecodeCsi(std::string_view b, std::size_t start, unsigned mods, bool final) {
     constexpr std::size_t kLongest = 32;
@@ -228,9 +243,10 @@ Decoded DecodeCsi(std::string_view b, std::size_t start, unsigned mods, bool fin
     while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
     std::size_t paramsEnd = i;
     while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
-    if (i - start > kLongest) return KeyOf(kEscWord, 1);
+    if (i - start > kLongest) return OverlongFrom(b, i);
     if (i >= b.size()) return Unfinished(b, final);
     char c = b[i];
+    if (c == 'M' && i == start) return MouseReport(b, i + 1, final);
     if (c == '$' || (c >= 0x40 && c <= 0x7E))
         return CsiKey(b.substr(start, paramsEnd - start), i > paramsEnd, c, mods, i + 1);
     return KeyOf(kEscWord, 1);  // another key's byte cut the sequence: not one
@@ -293,6 +309,17 @@ Decoded DecodeUtf8(std::string_view b, bool final) {
 }
 
 }  // namespace
+
+std::size_t SequenceRest(std::string_view bytes, bool& ended) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<std::uint8_t>(bytes[i]);
+        if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+        ended = true;
+        return c >= 0x40 && c <= 0x7E ? i + 1 : i;
+    }
+    ended = false;
+    return bytes.size();
+}
 
 Decoded Decode(std::string_view bytes, bool final) {
     if (bytes.empty()) return NeedMore();

@@ -8,14 +8,13 @@
 
 namespace termkeys {
 
-// How long a lone Esc waits for the rest of an escape sequence.
-constexpr int kEscTimeoutMs = 25;
-
 enum class Kind {
     Key,         // `word` is a BIOS key word (low byte character, high byte scan code)
     ScrollLock,  // F12: the emulated Scroll Lock key, no key word
     Ignored,     // a complete sequence that stands for no PC key (focus report, F11, ...)
     NeedMore,    // the bytes may be the start of a longer sequence: wait for more
+    Overlong,    // a sequence longer than any key, its end not yet come: `Used` bytes are
+                 // dropped, and the rest of it with them as it comes (SequenceRest)
 };
 
 struct Decoded {
@@ -28,5 +27,9 @@ struct Decoded {
 // (the lone-Esc timeout has passed), so a partial sequence is decided now: Esc alone is
 // the Esc key, Esc and one byte is Alt with that key, anything longer is plain keys.
 Decoded Decode(std::string_view bytes, bool final);
+
+// After Overlong: how many of `bytes` still belong to that sequence.  `ended` says whether
+// its end is among them (its final byte, or a byte no sequence holds, which is left).
+std::size_t SequenceRest(std::string_view bytes, bool& ended);
 
 }  // namespace termkeys

@@ -1,9 +1,12 @@
-// Terminal control on the host: termios, terminfo capabilities, the alternate screen, the
-// size and its changes, reading and writing the terminal, the console's keyboard LEDs.
+// Terminal control on the host: termios, terminfo capabilities, the locale's character
+// set, the alternate screen, the size and its changes, reading and writing the terminal,
+// the console's keyboard LEDs.
 #include "termtty.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,9 +14,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "ascii.h"
 #include "signals.h"
+#include "termdraw.h"
 
 // terminfo's header defines a macro for every capability name; it comes last.
 #include <curses.h>
@@ -95,12 +102,46 @@ std::string CapWith(const std::string& cap, int param) {
     return s ? s : std::string();
 }
 
+// Whether the user's locale has UTF-8 as its character set, as a program that set its
+// locale from the environment would find; the process's own locale is left alone.
+bool LocaleIsUtf8() {
+    locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return false;  // such a program stays in "C"
+    std::string_view set = nl_langinfo_l(CODESET, user);
+    bool utf8 = ascii::SameWord(set, "UTF-8") || ascii::SameWord(set, "UTF8");
+    freelocale(user);
+    return utf8;
+}
+
+// Outside a UTF-8 locale frames are drawn in the terminal's line-drawing set, switched on
+// and off around them, once enabled where the terminal asks for that.
+std::string UseLineDrawing() {
+    if (tty.Caps.Utf8) return {};
+    std::string on = Cap("smacs"), off = Cap("rmacs");
+    if (on.empty() || off.empty()) return {};
+    tty.Caps.LineDrawingOn = on;
+    tty.Caps.LineDrawingOff = off;
+    tty.Caps.LineDrawing = termdraw::LineDrawingOf(Cap("acsc"));
+    return Cap("enacs");
+}
+
 // Capabilities of the terminal named by TERM; an xterm's when terminfo does not know it.
-void LoadCaps() {
+// False when its description says it cannot move the cursor to a place.
+bool LoadCaps(std::string& error) {
     int err = 0;
     std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l", cursorReset = "\x1b[0 q";
-    std::string noMargin, margin;
+    std::string noMargin, margin, enable;
+    tty.Caps = termcaps::Caps{};
+    tty.Caps.Utf8 = LocaleIsUtf8();
     if (setupterm(nullptr, kOut, &err) == OK) {
+        if (Cap("cup").empty()) {
+            const char* name = std::getenv("TERM");
+            error = std::string("TERM=") + (name ? name : "") +
+                    ": this terminal cannot move its cursor (no cup): the program needs one "
+                    "that can, or script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
+            del_curterm(cur_term);
+            return false;
+        }
         int colours = tigetnum("colors");
         tty.Caps.Colours = colours > 0 ? colours : 0;
         smcup = Cap("smcup");
@@ -125,12 +166,15 @@ void LoadCaps() {
             noMargin = Cap("rmam");
             margin = Cap("smam");
         }
+        enable = UseLineDrawing();
         del_curterm(cur_term);
     }
-    tty.Enter = smcup + noMargin;
+    tty.Enter = smcup + noMargin + enable;
     // Without an alternate screen the PC's picture would stay behind: wipe it.
     std::string wipe = rmcup.empty() ? "\x1b[H\x1b[2J" : "";
-    tty.Leave = "\x1b[0m" + wipe + margin + tty.Caps.CursorShow + cursorReset + rmcup;
+    tty.Leave = "\x1b[0m" + tty.Caps.LineDrawingOff + wipe + margin + tty.Caps.CursorShow +
+                cursorReset + rmcup;
+    return true;
 }
 
 void KeepCopy(const std::string& from, char* to, std::size_t room, std::size_t& length) {
@@ -175,7 +219,7 @@ bool Open(std::string& error) {
                 std::strerror(errno);
         return false;
     }
-    LoadCaps();
+    if (!LoadCaps(error)) return false;
     KeepCopy(tty.Leave, tty.Emergency, sizeof tty.Emergency, tty.EmergencyLength);
     KeepCopy(tty.Enter, tty.Reenter, sizeof tty.Reenter, tty.ReenterLength);
     tty.Raw = RawMode(tty.Saved);
@@ -195,7 +239,8 @@ void Close() {
     if (active) {  // else a fatal signal has given the terminal back already
         active = 0;
         Write(tty.Leave);
-        tcsetattr(kIn, TCSADRAIN, &tty.Saved);
+        // Keys typed that the program never read are not the shell's: they go.
+        tcsetattr(kIn, TCSAFLUSH, &tty.Saved);
     }
     sigaction(SIGWINCH, &tty.OldWinch, nullptr);
     sigaction(SIGTSTP, &tty.OldStop, nullptr);
@@ -207,6 +252,7 @@ void EmergencyClose() {
     active = 0;
     WriteRaw(tty.Emergency, tty.EmergencyLength);
     tcsetattr(kIn, TCSANOW, &tty.Saved);
+    tcflush(kIn, TCIFLUSH);
 }
 
 const termcaps::Caps& Caps() { return tty.Caps; }

@@ -258,13 +258,21 @@ TEST_F(Console, DosClockIsSetByOffsetAndRunsWithPauses) {
 
 TEST(KeyBuffer, HoldsFifteenKeysAndDropsTheRest) {
     pc::Reset(3, pc::Adapter::Vga);
-    for (int i = 0; i < 20; ++i) pc::PushKey(static_cast<std::uint16_t>('a' + i));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(pc::KeyBufferFull(), i >= 15) << i;
+        pc::PushKey(static_cast<std::uint16_t>('a' + i));
+    }
     int n = 0;
     while (!pc::KeyBufferEmpty()) {
         EXPECT_EQ(pc::PopKey(), 'a' + n);
         ++n;
+        EXPECT_EQ(pc::KeysRead(), static_cast<std::uint64_t>(n));
     }
     EXPECT_EQ(n, 15);
+    EXPECT_FALSE(pc::KeyBufferFull());
+    pc::PushKey('x');
+    pc::ClearKeyBuffer();  // keys thrown away are not read
+    EXPECT_EQ(pc::KeysRead(), 15u);
 }
 
 }  // namespace

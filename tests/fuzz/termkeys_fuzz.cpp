@@ -1,6 +1,6 @@
 // Terminal key decoder: the bytes are decoded from a buffer of exactly their size (so a
-// read past it is caught), every answer uses no more than it was given, and a final
-// buffer never asks for more.
+// read past it is caught), every answer uses no more than it was given, a final buffer
+// never asks for more, and an overlong sequence left open has used every byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,8 @@ void CheckAnswer(const termkeys::Decoded& d, std::size_t size, bool final) {
         return;
     }
     FUZZ_CHECK(d.Used >= 1 && d.Used <= size, "a decoded key uses some of its bytes and no more");
+    if (d.Type == termkeys::Kind::Overlong)
+        FUZZ_CHECK(d.Used == size, "an overlong sequence whose end has not come runs to the end");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
         EXPECT_TRUE(Has(r.out, "\nOptions:\n")) << r.out;
         for (const char* setting : {"DOS_DRIVES", "DOS_LASTDRIVE", "DOS_LPT1", "DOS_VIDEO",
                                     "DOS_ADAPTER", "DOS_VERSION", "DOS_CONSOLE", "DOS_KEYS",
-                                    "DOS_SCREEN", "DOS_TIME", "DOS_RECORD"})
+                                    "DOS_SCREEN", "DOS_TIME", "DOS_RECORD", "ESCDELAY"})
             EXPECT_TRUE(Has(r.out, std::string("\n  ") + setting + " ")) << setting;
         EXPECT_TRUE(Has(r.out, "resize -s 25 80"));
         EXPECT_TRUE(Has(r.out, std::string("man ") + p.manual + ";")) << r.out;

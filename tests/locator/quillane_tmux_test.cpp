@@ -2,9 +2,11 @@
 // fixture drive, is driven with send-keys, and leaves its farewell in the terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "progrun.h"
 #include "tmuxpane.h"
@@ -70,6 +72,45 @@ TEST(QuillaneTmux, EscAtThePauseAbortsWithTheMessage) {
     ASSERT_TRUE(t.pane.Shows("Quillaned Aborted by User."));
     EXPECT_EQ(t.ExitCode(), 0);
     EXPECT_EQ(t.pane.Row(1), "Thanks for using Quillane by Pellomar") << t.pane.Screen();
+}
+
+// A paste into a field that is full: every key of it is refused with a beep of a quarter
+// of a second, so the program cannot keep up.  Keys that cannot enter the PC's buffer
+// within about a second are dropped, so that an Esc typed after the paste ends the run
+// within a few seconds rather than after the 400 beeps.
+TEST(QuillaneTmux, AKeyTypedAfterAPasteAtAFullFieldActsSoon) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir c;
+    Terminal t(c.Path(), "");
+    ASSERT_TRUE(t.pane.Shows("Drives to be Searched"));
+    t.pane.Keys("-l " + std::string(19, 'x'));
+    ASSERT_TRUE(t.pane.Shows("CXXXXXXXXXXXXXXXXXXX"));
+    t.pane.Paste(std::string(400, 'y'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto esc = std::chrono::steady_clock::now();
+    t.pane.Keys("Escape");
+    ASSERT_TRUE(tmuxpane::WaitFor([&] { return fs::exists(t.work.Path() / "rc"); }, 5000))
+        << "the run did not end within 5 s of the Esc";
+    auto took = std::chrono::steady_clock::now() - esc;
+    EXPECT_EQ(t.ExitCode(), 0);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(t.pane.Row(1), "Thanks for using Quillane by Pellomar") << t.pane.Screen();
+}
+
+// A paste the program keeps up with arrives whole, though it is longer than the PC's
+// buffer of 15 keys.
+TEST(QuillaneTmux, APasteIntoTheMaskFieldArrivesWhole) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir c;
+    Terminal t(c.Path(), "");
+    ASSERT_TRUE(t.pane.Shows("Drives to be Searched"));
+    t.pane.Keys("Enter");
+    ASSERT_TRUE(t.pane.Shows("File Masks to be Located"));
+    const std::string paste = ",a1.c,b2.h,c3.txt,d4.doc,e5.bak,f6.cpp,g";
+    ASSERT_EQ(paste.size(), 40u);
+    t.pane.Paste(paste);
+    std::string field = "*.*,A1.C,B2.H,C3.TXT,D4.DOC,E5.BAK,F6.CPP,G";
+    ASSERT_TRUE(t.pane.Shows("║    " + field + " ")) << t.pane.Row(15);
 }
 
 }  // namespace

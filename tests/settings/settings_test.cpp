@@ -51,6 +51,22 @@ TEST(Settings, Defaults) {
     EXPECT_EQ(s.ScreenPath, "");
     EXPECT_EQ(s.RecordPath, "");
     EXPECT_EQ(s.StartCentis, 12u * 360000u);
+    EXPECT_EQ(s.EscDelayMs, 25u);
+}
+
+// ESCDELAY as ncurses reads it; a value it would pass over leaves the 25 ms and refuses
+// nothing.
+TEST(Settings, EscDelay) {
+    struct Case {
+        const char* value;
+        unsigned ms;
+    } const cases[] = {
+        {"100", 100},   {"0", 0},       {"2000", 2000}, {"0x20", 32},  {"010", 8},
+        {" 40", 40},    {"2147483647", 2147483647u},    {"", 25},      {"fast", 25},
+        {"100ms", 25},  {"-5", 25},     {"2147483648", 25},            {"99999999999999999999", 25},
+        {"1.5", 25},    {"0x", 25},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read({{"ESCDELAY", c.value}}).EscDelayMs, c.ms) << c.value;
 }
 
 TEST(Settings, DefaultsThatDependOnTheTerminal) {

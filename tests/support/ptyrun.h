@@ -45,7 +45,7 @@ inline bool SameSettings(const termios& a, const termios& b) {
 class PtyRun {
 public:
     // Runs `program` in `cwd` with the arguments and DOS_* settings given (the terminal
-    // back end, colour mode 3, an xterm).
+    // back end, colour mode 3, a UTF-8 xterm).
     PtyRun(const std::string& program, const std::vector<std::string>& args,
            const std::map<std::string, std::string>& env, const fs::path& cwd) {
         winsize ws{};
@@ -135,6 +135,7 @@ private:
         // program keeps what it inherits: the signals sent must end it.
         for (int sig : EndingSignals()) signal(sig, SIG_DFL);
         setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);  // a UTF-8 terminal, whatever the suite runs in
         setenv("DOS_CONSOLE", "terminal", 1);
         setenv("DOS_VIDEO", "color", 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);

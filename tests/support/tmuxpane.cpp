@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace tmuxpane {
@@ -30,7 +31,9 @@ void ApplySgr(Cell& pen, const std::vector<int>& params) {
         int p = params[i];
         int& colour = Within(p, 40, 49) || Within(p, 100, 107) ? pen.bg : pen.fg;
         if (p == 0) {
+            bool lineDrawing = pen.lineDrawing;  // the character set is no part of the pen
             pen = Cell{};
+            pen.lineDrawing = lineDrawing;
         } else if (p == 39 || p == 49) {
             colour = -1;
         } else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
@@ -69,6 +72,9 @@ std::vector<std::vector<Cell>> ParseCells(const std::string& text) {
             while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
             if (j < text.size() && text[j] == 'm') ApplySgr(pen, SgrParams(text.substr(i + 2, j - i - 2)));
             i = j + 1;
+        } else if (c == 0x0E || c == 0x0F) {
+            pen.lineDrawing = c == 0x0E;  // shift out to the line-drawing set, and back in
+            ++i;
         } else if (c == 0x1B) {
             i += 2;  // a character-set switch and the like
         } else {
@@ -130,6 +136,19 @@ std::string Pane::Tmux(const std::string& args) const {
 }
 
 bool Pane::Keys(const std::string& keys) const { return Run("send-keys -t 0 " + keys, nullptr); }
+
+// Through a paste buffer of tmux, which takes a file: no command line limits the size.
+bool Pane::Paste(const std::string& bytes) const {
+    char path[] = "/tmp/tmuxpaste-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    std::ofstream(path, std::ios::binary) << bytes;
+    bool ok = Run("load-buffer -b paste " + Quote(path), nullptr) &&
+              Run("paste-buffer -d -r -b paste -t 0", nullptr);
+    std::remove(path);
+    return ok;
+}
 
 std::string Pane::Screen() const { return Tmux("capture-pane -p -t 0"); }
 

@@ -40,6 +40,7 @@ struct Cell {
     std::string glyph = " ";
     int fg = -1, bg = -1;
     bool bold = false, underline = false, blink = false, reverse = false;
+    bool lineDrawing = false;  // drawn from the line-drawing set: `glyph` is its VT100 letter
 };
 
 // One tmux server of its own (socket `name`-PID-N, no configuration file), so that tests
@@ -59,6 +60,8 @@ public:
     std::string Tmux(const std::string& args) const;
     // send-keys arguments: key names, or quoted text typed as it stands.
     bool Keys(const std::string& keys) const;
+    // The bytes as they stand, all at once, as a terminal sends a paste (of any size).
+    bool Paste(const std::string& bytes) const;
 
     std::string Screen() const;
     std::string Row(int row) const { return tmuxpane::Row(Screen(), row); }

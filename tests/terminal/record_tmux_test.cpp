@@ -185,6 +185,35 @@ TEST(RecordTmux, AnInstallerEditInLiteralModeReplaysToTheSameTarget) {
     EXPECT_EQ(t.LeftText(), LeftText(progtest::Final(r))) << keys;
 }
 
+// A paste the program cannot keep up with (every key refused at a full field, with a beep
+// of a quarter of a second): the keys it read are recorded, the keys dropped for want of
+// room are not, and the replay ends as the session did.
+TEST(RecordTmux, APasteAtAFullFieldRecordsOnlyTheKeysRead) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir c, work;
+    const std::string drives = "C=" + c.Path().string();
+    Recorded t(work.Path(), QUILLANE_BIN, "", drives);
+    ASSERT_TRUE(t.pane.Shows("Drives to be Searched"));
+    // The x fill the field; the Backspaces wait behind the y for more than a second.
+    t.pane.Paste(std::string(19, 'x') + std::string(40, 'y') + std::string(5, '\x7f'));
+    ASSERT_TRUE(t.pane.Shows("CXXXXXXXXXXXXXXXXXXX"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    t.pane.Keys("Escape");
+    ASSERT_EQ(0, t.ExitCode()) << t.pane.Screen();
+
+    const std::string keys = work.Read("keys.rec");
+    const std::string typed = keys.substr(keys.find('\n'));  // after the heading
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), 'x'), 19) << keys;
+    long refused = std::count(typed.begin(), typed.end(), 'y');
+    EXPECT_GE(refused, 15) << "the PC's buffer holds 15 keys\n" << keys;
+    EXPECT_LT(refused, 40) << "no key was dropped\n" << keys;
+    EXPECT_EQ(keys.find("<Backspace>"), std::string::npos) << keys;
+    EXPECT_TRUE(InOrder(keys, {"xy", "<Esc>"})) << keys;
+    progtest::RunResult r = Replay(QUILLANE_BIN, "", work.Path(), drives, keys);
+    EXPECT_EQ(0, r.exitCode) << r.err << "\n" << keys;
+    EXPECT_EQ(t.LeftText(), LeftText(progtest::Final(r))) << keys;
+}
+
 // A recording that cannot be written is no silent loss: one line says so at the end.
 TEST(RecordTmux, ARecordingThatCannotBeWrittenIsReported) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";

@@ -31,6 +31,7 @@ struct Model {
     Pen pen;
     bool cursorVisible = true;
     std::string shape;
+    bool lineDrawing = false;  // shifted out to the line-drawing set (SO, SI)
 
     Model(int w, int h) : width(w), height(h), cells(static_cast<std::size_t>(w * h)) {}
     Cell& At(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + c - 1)]; }
@@ -98,7 +99,7 @@ struct Model {
             ADD_FAILURE() << "the encoder wrapped a line";
             return;
         }
-        At(row, col) = Cell{g, pen};
+        At(row, col) = Cell{lineDrawing ? "\x0E" + g : g, pen};
         if (col < width) ++col;
         else pendingWrap = true;
     }
@@ -114,6 +115,9 @@ struct Model {
                 ASSERT_LT(j, bytes.size());
                 Csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
                 i = j + 1;
+            } else if (c == 0x0E || c == 0x0F) {
+                lineDrawing = c == 0x0E;
+                ++i;
             } else {
                 ASSERT_GE(c, 0x20) << "control byte in the output";
                 std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -151,6 +155,14 @@ std::string EncodeOnce(State& s, const Caps& caps, const Frame& f) {
     return out;
 }
 
+// What a cell of code `ch` shows: the Unicode glyph, or a letter of the line-drawing set
+// (after SO, as the model keeps it) or the nearest ASCII.
+std::string Shown(const Caps& caps, std::uint8_t ch) {
+    if (caps.Utf8) return cp437::Glyph(ch);
+    if (caps.LineDrawing[ch] != 0) return std::string("\x0E") + caps.LineDrawing[ch];
+    return std::string(1, cp437::Ascii(ch));
+}
+
 // The model shows every cell of the frame with its glyph and pen.
 void ExpectShows(Model& m, const Frame& f, const Caps& caps, int rows, int cols) {
     for (int r = 1; r <= rows; ++r)
@@ -158,7 +170,7 @@ void ExpectShows(Model& m, const Frame& f, const Caps& caps, int rows, int cols)
             std::size_t i = static_cast<std::size_t>(((r - 1) * 80 + c - 1) * 2);
             std::uint8_t ch = f.Cells[i], attr = f.Cells[i + 1];
             bool blank = (f.Mono || caps.Colours < 8) && (attr & 0x77) == 0;
-            std::string glyph = blank ? " " : cp437::Glyph(ch);
+            std::string glyph = blank ? " " : Shown(caps, ch);
             ASSERT_EQ(m.At(r, c).glyph, glyph) << "row " << r << " col " << c;
             ASSERT_EQ(m.At(r, c).pen, termdraw::PenFor(attr, f.Mono, caps))
                 << "row " << r << " col " << c;
@@ -256,12 +268,56 @@ TEST(TermDraw, CursorPlaceAndShape) {
               "\x1b[4;9H\x1b[?25h\x1b[1 q");
 }
 
+// A terminal outside a UTF-8 locale, with a VT100's line-drawing set (no block).
+Caps LineDrawingCaps() {
+    Caps caps;
+    caps.Utf8 = false;
+    caps.LineDrawingOn = "\x0E";
+    caps.LineDrawingOff = "\x0F";
+    caps.LineDrawing = termdraw::LineDrawingOf("``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+    return caps;
+}
+
+// Outside a UTF-8 locale the frames and shades come from the terminal's line-drawing set,
+// switched on only around them, and every other glyph is the nearest ASCII: nothing sent
+// is beyond ASCII.
+TEST(TermDraw, LineDrawingSetOutsideUtf8) {
+    Caps caps = LineDrawingCaps();
+    State s;
+    termdraw::Reset(s, 80, 25);
+    Screen screen;
+    const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 0x82, 0xB1, 0xDB, 'A', 0xC4, 0xB3, 0x10};
+    for (int c = 0; c < 10; ++c) screen.Set(1, c + 1, row[c], 7);
+    std::string out = EncodeOnce(s, caps, screen.At(1, 2));
+    for (unsigned char c : out) ASSERT_LT(c, 0x80) << out;
+    EXPECT_NE(out.find("\x0Elqk\x0F" "e\x0E" "a\x0F" "#A\x0Eqx\x0F>"), std::string::npos) << out;
+    Model m(80, 25);
+    m.Feed(out);
+    ExpectShows(m, screen.At(1, 2), caps, 25, 80);
+    screen.Set(1, 3, 0xBA, 7);  // the set is left on until a glyph needs it off
+    EXPECT_EQ(EncodeOnce(s, caps, screen.At(1, 2)), "\x1b[1;3H\x0Ex\x1b[2;1H");
+    screen.Set(1, 4, 'E', 7);
+    EXPECT_EQ(EncodeOnce(s, caps, screen.At(1, 2)), "\x1b[1;4H\x0F" "E\x1b[2;1H");
+
+    // Without a line-drawing set, frames too are the nearest ASCII, which every code has.
+    for (int code = 0; code < 256; ++code) {
+        char a = cp437::Ascii(static_cast<std::uint8_t>(code));
+        EXPECT_TRUE(a >= ' ' && a <= '~') << code;
+    }
+    Caps plain;
+    plain.Utf8 = false;
+    State p;
+    termdraw::Reset(p, 80, 25);
+    std::string ascii = EncodeOnce(p, plain, screen.At(1, 2));
+    EXPECT_NE(ascii.find("+=|E:#A-|>"), std::string::npos) << ascii;
+}
+
 // Random changes, frame after frame: the modelled terminal always shows the frame.
 TEST(TermDraw, FramesOfRandomChangesShowRight) {
     for (bool mono : {false, true}) {
-        for (int colours : {256, 8, 0}) {
-            Caps caps;
-            caps.Colours = colours;
+        for (int colours : {256, 8, 0, -1}) {
+            Caps caps = colours < 0 ? LineDrawingCaps() : Caps{};
+            caps.Colours = colours < 0 ? 256 : colours;
             State s;
             termdraw::Reset(s, 80, 25);
             Model m(80, 25);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "progrun.h"
@@ -31,7 +33,8 @@ struct Session {
     bool stderrInFile = true;  // else the probe's standard error is the terminal, as a user's is
 
     // Runs termprobe with `mode` in a shell that records `stty -g` before and after it,
-    // its exit code and its standard error, then stays so the pane can be read.  Returns
+    // its exit code, its standard error and what it left unread in the terminal ("left"),
+    // then stays so the pane can be read.  Returns
     // once the probe has drawn its whole screen and waits for keys (grow and busy modes:
     // once it has started).
     // With `jobControl` the shell runs it as a job of its own: stopped, the shell notes the
@@ -45,7 +48,8 @@ struct Session {
         // Signals that dump core leave none behind.
         std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") + d +
                              "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
-                             "/rc; stty -g >" + d + "/after; touch " + d + "/done; exec sleep 600";
+                             "/rc; stty -g >" + d + "/after; stty -icanon min 0 time 0; cat >" + d +
+                             "/left; touch " + d + "/done; exec sleep 600";
         // A sanitizer build must leave SIGBUS to the program, which ends by it as by any other.
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string sanitizer = std::string(asan ? asan : "") + ":handle_sigbus=0";
@@ -139,6 +143,80 @@ TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
     EXPECT_EQ(count, expected);
 }
 
+// Waits until the probe has taken `count` keys; true when it has taken exactly that many
+// and the keys shown newest first (row 12) begin with `recent`.
+::testing::AssertionResult TookKeys(const Session& s, int count, const std::string& recent) {
+    int taken = -1;
+    unsigned word = 0;
+    WaitFor([&] { return KeyLine(s.pane.Screen(), taken, word) && taken >= count; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and no more come
+    std::string screen = s.pane.Screen();
+    if (KeyLine(screen, taken, word) && taken == count && Row(screen, 12).rfind(recent, 0) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << count << " keys, newest " << recent << ":\n"
+                                         << screen;
+}
+
+// Input that stands for no key is dropped whole, however long: an escape sequence longer
+// than any key up to its final byte (or, when that never comes, up to a pause), and mouse
+// reports of every form.  Only the keys typed around them arrive.
+TEST(TerminalTmux, OverlongSequencesAndMouseReportsTypeNothing) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    const std::string digits(100000, '1');
+    s.pane.Paste("\x1b[" + digits + "~a");
+    EXPECT_TRUE(TookKeys(s, 1, "1E61"));
+    s.pane.Paste("\x1b[M !!b\x1b[<0;10;5Mc\x1b[M\x60\xC3\xA1" "d");
+    EXPECT_TRUE(TookKeys(s, 4, "2064 2E63 3062 1E61"));
+    s.pane.Paste("\x1b[" + digits);  // its end never comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    s.pane.Keys("e");
+    EXPECT_TRUE(TookKeys(s, 5, "1265 2064"));
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("left"), "") << "left for the shell";
+}
+
+// What was typed and never read when the program ends is not left for the shell to read.
+TEST(TerminalTmux, KeysNotReadAreNotLeftForTheShell) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("slowend"));
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(WaitFor([&] { return s.pane.Row(14).rfind("busy ", 0) == 0; })) << s.pane.Screen();
+    s.pane.Paste("rm -rf *\r");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("left"), "");
+    EXPECT_EQ(s.File("after"), s.File("before"));
+}
+
+// A lone Esc is told from the start of a sequence within ESCDELAY milliseconds, as for
+// ncurses programs: 25 by default and for a value ncurses would pass over.
+TEST(TerminalTmux, EscDelayFollowsEscdelay) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* env;
+        int keys;
+        const char* recent;
+    } const cases[] = {
+        {"ESCDELAY=1500", 1, "4800"},  // the rest of the arrow's bytes came in time
+        {"", 3, "1E41 1A5B 011B"},     // Esc, then "[" and "A" as keys of their own
+        {"ESCDELAY=1500ms", 3, "1E41 1A5B 011B"},
+        {"ESCDELAY=-1500", 3, "1E41 1A5B 011B"},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", c.env));
+        s.pane.Keys("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.pane.Keys("-l '[A'");
+        EXPECT_TRUE(TookKeys(s, c.keys, c.recent)) << c.env;
+    }
+}
+
 // The frame of box characters, shade and attributes, in colour and in mode 7.
 TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -190,6 +268,89 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
         }
         EXPECT_EQ(s.Cursor(), "29,9,1\n") << "block cursor at column 30, row 10";
     }
+}
+
+// Glyphs follow the locale: Unicode in a UTF-8 one, whatever TERM names (one terminfo does
+// not know is drawn as an ANSI terminal); in any other, frames and shades in the terminal's
+// own line-drawing set and the rest as ASCII, or all as ASCII where no such set is known.
+// Script mode's snapshots are a file format: UTF-8 in any locale.
+TEST(TerminalTmux, GlyphsFollowTheLocale) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string frame = "╔══════════╗", shade = "║▒▒▒▒▒▒▒▒▒▒║";
+    struct Case {
+        const char* env;
+        std::string row3, row4;
+        bool lineDrawing;
+    } const cases[] = {
+        {"TERM=tmux-256color LC_ALL=C.UTF-8", frame, shade, false},
+        {"TERM=no-such-terminal LC_ALL=C.UTF-8", frame, shade, false},
+        {"TERM=tmux-256color LC_ALL=C", "lqqqqqqqqqqk", "xaaaaaaaaaax", true},
+        {"TERM=xterm-256color LC_ALL=C", "lqqqqqqqqqqk", "xaaaaaaaaaax", true},
+        {"TERM=no-such-terminal LC_ALL=C", "+==========+", "|::::::::::|", false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt", c.env));
+        auto rows = s.pane.Cells();
+        ASSERT_GE(rows.size(), 5u) << c.env;
+        std::string row3, row4;
+        for (int col = 0; col < 12 && col < static_cast<int>(rows[3].size()); ++col) {
+            row3 += rows[2][col].glyph;
+            row4 += rows[3][col].glyph;
+            EXPECT_EQ(rows[2][col].lineDrawing, c.lineDrawing) << c.env << " col " << col + 1;
+            EXPECT_EQ(rows[3][col].lineDrawing, c.lineDrawing) << c.env << " col " << col + 1;
+        }
+        EXPECT_EQ(row3, c.row3) << c.env;
+        EXPECT_EQ(row4, c.row4) << c.env;
+        ASSERT_GE(rows[4].size(), 2u) << c.env;
+        EXPECT_EQ(rows[4][1].glyph, "R") << c.env;
+        EXPECT_FALSE(rows[4][1].lineDrawing) << c.env << ": text in the line-drawing set";
+        s.pane.Keys("C-x");
+        ASSERT_TRUE(s.WaitEnded()) << c.env << "\n" << s.pane.Screen();
+        EXPECT_EQ(s.pane.Row(1), "Goodbye from termprobe") << c.env;
+        EXPECT_EQ(s.File("after"), s.File("before")) << c.env;
+    }
+
+    progtest::RunOptions o;
+    o.program = TERMPROBE_PATH;
+    o.keys = "<dump> <Ctrl-X>";
+    o.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
+    progtest::RunResult r = progtest::Run(o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<progtest::Snapshot> shots = progtest::ParseSnapshots(r.screen);
+    ASSERT_FALSE(shots.empty()) << r.screen;
+    EXPECT_EQ(shots[0].Text(3, 1, 12), frame);
+    EXPECT_EQ(shots[0].Text(4, 1, 12), shade);
+}
+
+// A terminal whose description cannot move the cursor (dumb, or any without cup) is
+// refused before the program starts, with one line and exit code 2, as a missing terminal
+// is.
+TEST(TerminalTmux, ATerminalThatCannotMoveItsCursorIsRefused) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    progtest::TempDir terminfo;
+    terminfo.File("nocup.src", "nocup|an xterm that cannot address its cursor,\n\tcup@, use=xterm-256color,\n");
+    std::string tic = "tic -x -o " + tmuxpane::Quote(terminfo.Path().string()) + " " +
+                      tmuxpane::Quote((terminfo.Path() / "nocup.src").string()) + " 2>/dev/null";
+    bool haveTic = std::system(tic.c_str()) == 0;
+    for (std::string term : {"dumb", "nocup"}) {
+        if (term == "nocup" && !haveTic) continue;
+        progtest::TempDir d;
+        tmuxpane::Pane pane("termrefuse");
+        std::string dir = d.Path().string();
+        ASSERT_TRUE(pane.Start({{"TERM", term}, {"TERMINFO", terminfo.Path().string()},
+                                {"DOS_DRIVES", "C=" + dir}},
+                               std::string(TERMPROBE_PATH) + " halt 2>" + dir + "/err; echo $? >" + dir +
+                                   "/rc.tmp; mv " + dir + "/rc.tmp " + dir + "/rc; exec sleep 600"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(d.Path() / "rc"); })) << term << "\n" << pane.Screen();
+        EXPECT_EQ(d.Read("rc"), "2\n") << term;
+        std::string err = d.Read("err");
+        EXPECT_NE(err.find("TERM=" + term + ": this terminal cannot move its cursor"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.back(), '\n') << err;
+        EXPECT_EQ(pane.Screen().find("termprobe pid"), std::string::npos) << term << ": it started";
+    }
+    EXPECT_TRUE(haveTic) << "tic could not build a terminal description";
 }
 
 // An orderly end: the terminal's settings come back and the farewell stays on the screen,

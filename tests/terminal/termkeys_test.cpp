@@ -101,6 +101,14 @@ const std::vector<OtherCase> kOthers = {
     {"\x1b[?1;2c", false, Kind::Ignored, 0, 7},
     {"\x1b[99~", false, Kind::Ignored, 0, 5},
     {"\x1bOM", false, Kind::Ignored, 0, 3},
+    // mouse reports of every form: X10 (CSI M and three bytes), SGR, urxvt
+    {"\x1b[M !!", false, Kind::Ignored, 0, 6},
+    {"\x1b[M\x60\xC3\xA1", false, Kind::Ignored, 0, 6},
+    {"\x1b\x1b[M !!", false, Kind::Ignored, 0, 7},
+    {"\x1b[M !", false, Kind::NeedMore, 0, 0},
+    {"\x1b[M !", true, Kind::Ignored, 0, 5},
+    {"\x1b[<0;10;5M", false, Kind::Ignored, 0, 10},
+    {"\x1b[32;10;5M", false, Kind::Ignored, 0, 10},
     // a lone Esc waits for the rest of a sequence, then is the Esc key
     {"\x1b", false, Kind::NeedMore, 0, 0},
     {"\x1b", true, Kind::Key, 0x011B, 1},
@@ -134,8 +142,7 @@ TEST(TermKeys, PartialAndForeignSequences) {
     }
 }
 
-// A read holding several keys decodes them one after another, and a sequence longer than
-// any key is no sequence at all: its bytes become keys of their own.
+// A read holding several keys decodes them one after another.
 TEST(TermKeys, StreamOfKeys) {
     std::string bytes = "x\x1b[A\x1b[1;5P\r\x1b" "b\xC3\xA9\x1b";
     std::vector<std::uint16_t> words;
@@ -148,12 +155,46 @@ TEST(TermKeys, StreamOfKeys) {
     }
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x2D78, 0x4800, 0x5E00, 0x1C0D, 0x3000, 0x0082}));
     EXPECT_EQ(bytes, "\x1b");
+}
 
-    std::string overlong = "\x1b[" + std::string(40, '1') + "~";
-    termkeys::Decoded d = Decode(overlong, false);
-    EXPECT_EQ(d.Type, Kind::Key);
-    EXPECT_EQ(d.Word, 0x011B);
-    EXPECT_EQ(d.Used, 1u);
+// A sequence longer than any key is no key and never the Esc key: it is dropped whole up
+// to its final byte, also when that comes in a later read (SequenceRest) or never.
+TEST(TermKeys, OverlongSequencesAreDroppedWhole) {
+    const std::string digits(40, '1');
+    struct Case {
+        std::string bytes;
+        bool final;
+        Kind kind;
+        std::size_t used;
+    } const cases[] = {
+        {"\x1b[" + digits + "~", false, Kind::Ignored, 43},
+        {"\x1b[" + digits + ";5~x", false, Kind::Ignored, 45},  // the key after it is its own
+        {"\x1b[" + digits, false, Kind::Overlong, 42},
+        {"\x1b[" + digits, true, Kind::Overlong, 42},
+        {"\x1b[" + digits + "\x1b[A", false, Kind::Ignored, 42},  // cut by a key, which stays
+        {"\x1b\x1b[" + digits + " q", false, Kind::Ignored, 45},
+    };
+    for (const Case& c : cases) {
+        termkeys::Decoded d = Decode(c.bytes, c.final);
+        std::string what = Printable(c.bytes) + (c.final ? " (final)" : "");
+        EXPECT_EQ(d.Type, c.kind) << what;
+        EXPECT_EQ(d.Used, c.used) << what;
+    }
+
+    struct Rest {
+        std::string bytes;
+        std::size_t used;
+        bool ended;
+    } const rests[] = {
+        {"123", 3, false},    {"", 0, false},        {" !/;<?", 6, false},
+        {"12;3m", 5, true},   {"9~abc", 2, true},    {"12\x1b[A", 2, true},
+        {"\r", 0, true},      {"\x7f", 0, true},
+    };
+    for (const Rest& r : rests) {
+        bool ended = !r.ended;
+        EXPECT_EQ(termkeys::SequenceRest(r.bytes, ended), r.used) << Printable(r.bytes);
+        EXPECT_EQ(ended, r.ended) << Printable(r.bytes);
+    }
 }
 
 }  // namespace

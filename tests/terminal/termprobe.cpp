@@ -2,9 +2,10 @@
 // attributes, shows every key word it receives and the Scroll Lock state, and ends in the
 // way its command-line word asks (Ctrl-X sets the end off).
 //
-//   termprobe [halt | runerror | segv | abort | grow | busy | print]
+//   termprobe [halt | runerror | segv | abort | grow | busy | print | slowend]
 //
 // In print mode each "p" also prints a line on LPT1 and shows the I/O result on row 13.
+// In slowend mode Ctrl-X first keeps the probe busy for two seconds, never looking for keys.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,10 @@ void ProgramMain() {
         }
         if (!con::KeyWaiting() || pc::KeyBufferEmpty()) continue;
         last = pc::PopKey();
-        if (last == kCtrlX) End(mode);
+        if (last == kCtrlX) {
+            if (mode == "slowend") Busy();
+            End(mode);
+        }
         if (mode == "print" && (last & 0xFF) == 'p') PrintLine();
         ++count;
         recent = Hex4(last) + " " + recent;

@@ -21,6 +21,7 @@ struct BackendOptions {
     std::string ScreenPath;      // where snapshots go (empty: standard output)
     std::uint32_t StartCentis = 0;  // the clock at start, hundredths since midnight
     std::string RecordPath;      // where the terminal records the keys read (empty: nowhere)
+    std::uint32_t EscDelayMs = 25;  // how long a lone Esc waits for the rest of a sequence
 };
 
 enum class InputKind { WaitKey, KeyWaiting, ShiftFlags };

@@ -397,7 +397,7 @@ void SortByHost(std::vector<RawName>& raw) {
 // as the host gave them: in host byte order, sorted as indices into one block.
 void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
     std::vector<RawName> readOrder;
-    const bool racy = RacyAt(std::time(nullptr), st);
+    const bool racy = RacyAt(HostSeconds(), st);
     if (racy) readOrder = raw;
     SortByHost(raw);
 
@@ -613,7 +613,7 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
     if (!s.Racy) return true;
     if (SameNames(fd, s.ReadOrder)) {
         // Found the same once its time has aged: any later change gives it a new time.
-        if (!RacyAt(std::time(nullptr), st)) {
+        if (!RacyAt(HostSeconds(), st)) {
             s.Racy = false;
             std::vector<RawName>().swap(s.ReadOrder);
         }
@@ -818,12 +818,6 @@ void ResetListings() {
     view.MountsRead = false;
     view.LastSlots.fill(kMaxSlots);
     CloseRoot();
-}
-
-std::uint64_t CoarseMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }

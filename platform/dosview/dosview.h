@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shortstr.h"
+#include "viewclock.h"
 #include "wildcard.h"
 
 namespace platform {
@@ -50,9 +51,6 @@ enum class Freshness { Checked, Recent };
 // 0, or the DOS error 3 (no such directory) or 5 (the host does not let us read it).
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness = Freshness::Checked);
-
-// A coarse monotonic clock in milliseconds, for trusting recent checks.
-std::uint64_t CoarseMs();
 
 // What was read for a listing: a new number at every reading, 0 for a handle no longer
 // known.  A path resolved through a listing resolves the same way while the listing

@@ -14,6 +14,8 @@
 #include <deque>
 #include <mutex>
 
+#include "viewclock.h"
+
 namespace platform {
 
 const char* NameBlocks::Add(const char* name, std::size_t length) {
@@ -120,7 +122,7 @@ bool ReadOne(ReaderRoot& r, const std::string& root, const std::string& path, st
     int d = static_cast<int>(fd);
     bool ok = hostcall::FStat(d, &out.Listing.St) == 0 && S_ISDIR(out.Listing.St.st_mode) &&
               ReadAllNames(d, buffer, out.Listing.Names, out.Listing.Raw) == 0;
-    out.Listing.ReadAt = std::time(nullptr);
+    out.Listing.ReadAt = HostSeconds();
     hostcall::Close(d);
     out.Path = path;
     out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);

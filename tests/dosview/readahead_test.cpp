@@ -1,10 +1,8 @@
 // Listings read ahead of a walk on another core: the walk lists what it would list
 // without them, and a directory changed or swapped after it was read ahead is seen as it
 // is when the walk comes to it.
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "dosfixture.h"
 #include "readahead.h"
@@ -50,6 +48,7 @@ protected:
 
     void TearDown() override {
         if (platform::ReadsAhead()) platform::ReadAheadAfter(startAfter);
+        platform::SetHostSecondsAhead(0);
         DosFsTest::TearDown();
     }
 
@@ -90,7 +89,7 @@ TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
 TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
     progtest::SetMtime(tmp.Path() / "B", std::time(nullptr));
     IntoA();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    platform::SetHostSecondsAhead(3);  // the walk comes to it well after its tick
     const std::uint64_t taken = platform::ListingsTakenAhead();
     EXPECT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
     EXPECT_EQ(taken, platform::ListingsTakenAhead());

@@ -3,7 +3,8 @@
 // write, seek, sync, close, dirread, status) fail with EIO, ENOSPC, EACCES or EINTR, come
 // back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has the number
 // of calls of each kind written there at the end, so that a test knows every K of a run.
-// Nothing of this exists in any other build.
+// A thread left out of the plan (the read-ahead) is neither counted nor failed.  Nothing of
+// this exists in any other build.
 #include "hostcall.h"
 
 #ifdef QUILLANE_FAULTS
@@ -29,6 +30,7 @@ struct Plan {
     std::string CountsPath;
 };
 Plan plan;
+thread_local bool outOfPlan = false;
 
 // "KIND:K:FAILURE"; an unknown plan is no plan.
 void Load() {
@@ -68,6 +70,7 @@ CountsAtExit countsAtExit;
 }  // namespace
 
 Fault Next(Kind kind) {
+    if (outOfPlan) return {};
     if (!plan.Loaded) Load();
     int k = static_cast<int>(kind);
     unsigned long n = ++plan.Calls[k];
@@ -75,6 +78,8 @@ Fault Next(Kind kind) {
     if (plan.Kill) std::raise(SIGKILL);
     return plan.Outcome;
 }
+
+void LeaveThreadOutOfPlan() { outOfPlan = true; }
 
 }  // namespace hostcall
 

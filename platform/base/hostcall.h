@@ -28,8 +28,12 @@ struct Fault {
 // Counts the call and says what the fault plan makes of it; a plan that stops the process
 // does so here.
 Fault Next(Kind kind);
+// The calling thread's calls are neither counted nor failed from now on: a helper thread
+// (the read-ahead) must not shift the numbers a fault plan names calls by.
+void LeaveThreadOutOfPlan();
 #else
 inline Fault Next(Kind) { return {}; }
+inline void LeaveThreadOutOfPlan() {}
 #endif
 
 // A failing call sets errno and gives -1, as the host's would.

@@ -38,17 +38,6 @@ int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vect
     });
 }
 
-#ifdef QUILLANE_FAULTS
-
-bool ReadsAhead() { return false; }
-bool WantsCourse() { return false; }
-void ReadAheadFrom(const std::string&, const std::vector<std::string>&) {}
-bool TakeAhead(const std::string&, const std::string&, AheadListing&) { return false; }
-bool AwaitReadAhead(const std::string&, const std::string&) { return false; }
-std::size_t ReadAheadAfter(std::size_t) { return 0; }
-
-#else
-
 namespace {
 
 // The store: a walk of small directories runs a few dozen ahead; one huge directory is
@@ -141,6 +130,7 @@ std::vector<std::string> Subdirectories(const ReadDir& r) {
 }
 
 void ReadLoop() {
+    hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
     Ahead& a = *ahead;
     ReaderRoot root;
     std::vector<char> buffer;
@@ -169,8 +159,8 @@ void ReadLoop() {
     }
 }
 
-// The reading thread, started at the first walk; it takes no signal, which stay the
-// program's own.
+// The reading thread, started at the first reading ahead (a walk that has come down into
+// `startAfter` directories); it takes no signal, which stay the program's own.
 void StartReader() {
     if (ahead->Started) return;
     ahead->Started = true;
@@ -186,8 +176,6 @@ void StartReader() {
 }
 
 }  // namespace
-
-bool ReadsAhead() { return true; }
 
 bool WantsCourse() { return ++walked > startAfter; }
 
@@ -250,7 +238,5 @@ std::size_t ReadAheadAfter(std::size_t directories) {
     walked = 0;
     return was;
 }
-
-#endif
 
 }  // namespace platform

@@ -95,9 +95,5 @@ std::size_t ReadAheadAfter(std::size_t directories);
 bool AwaitReadAhead(const std::string& root, const std::string& path);
 std::uint64_t ListingsTakenAhead();
 
-// Whether names are read ahead at all: never in a build with the fault seam, whose counts
-// of host calls must not depend on another thread.
-bool ReadsAhead();
-
 }  // namespace platform
 

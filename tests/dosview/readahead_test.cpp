@@ -19,7 +19,6 @@ class ReadAhead : public DosFsTest {
 protected:
     void SetUp() override {
         DosFsTest::SetUp();
-        if (!platform::ReadsAhead()) GTEST_SKIP() << "no read-ahead in a build with the fault seam";
         startAfter = platform::ReadAheadAfter(0);  // these walks are small
         for (const char* dir : {"A", "B", "C"}) {
             for (const char* file : {"ONE.TXT", "TWO.TXT"}) tmp.File(std::string(dir) + "/" + file, "x", kOld);
@@ -47,7 +46,7 @@ protected:
     }
 
     void TearDown() override {
-        if (platform::ReadsAhead()) platform::ReadAheadAfter(startAfter);
+        platform::ReadAheadAfter(startAfter);
         platform::SetHostSecondsAhead(0);
         DosFsTest::TearDown();
     }

@@ -15,10 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -30,35 +27,6 @@
 namespace platform {
 
 namespace {
-
-// Mount types whose roots are no storage a locator should walk (kernel views, control
-// files, automounters that would mount on every look).
-constexpr std::string_view kPseudoFsTypes[] = {
-    "autofs",
-    "binder",
-    "binfmt_misc",
-    "bpf",
-    "cgroup",
-    "cgroup2",
-    "configfs",
-    "debugfs",
-    "devpts",
-    "devtmpfs",
-    "efivarfs",
-    "fuse.gvfsd-fuse",
-    "fuse.portal",
-    "fusectl",
-    "hugetlbfs",
-    "mqueue",
-    "nsfs",
-    "proc",
-    "pstore",
-    "rpc_pipefs",
-    "securityfs",
-    "selinuxfs",
-    "sysfs",
-    "tracefs",
-};
 
 constexpr std::uint32_t kSlotBits = 12;
 constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;      // searches open at once, at most
@@ -119,61 +87,12 @@ struct ViewState {
     std::uint64_t Readings = 0;
     std::size_t BuiltListings = 0;
     std::size_t CachedEntries = 0;
-    bool MountsRead = false;
-    std::unordered_map<std::string, std::vector<std::string>> PseudoMounts;  // parent: names
     bool Stepwise = false;  // paths are opened one directory at a time (no openat2)
     RootDir Root;           // the last drive root opened from
     std::vector<char> ReadBuffer;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
 };
 ViewState view;
-
-// --- the mount table ---
-
-// Mount points in the table write blanks, tabs, newlines and backslashes as \ooo.
-std::string DecodeMountField(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            int v = 0;
-            bool ok = true;
-            for (std::size_t k = 1; k <= 3; ++k) {
-                char c = field[i + k];
-                if (c < '0' || c > '7') ok = false;
-                v = v * 8 + (c - '0');
-            }
-            if (ok) {
-                out += static_cast<char>(v);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
-void ReadMounts() {
-    view.MountsRead = true;
-    view.PseudoMounts.clear();
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;) f.push_back(w);
-        auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 5 || dash == f.end() || dash + 1 == f.end()) continue;
-        const std::string& type = *(dash + 1);
-        if (std::find(std::begin(kPseudoFsTypes), std::end(kPseudoFsTypes), type) == std::end(kPseudoFsTypes))
-            continue;
-        std::string point = DecodeMountField(f[4]);
-        std::size_t slash = point.rfind('/');
-        if (point == "/" || slash == std::string::npos) continue;
-        std::string parent = slash == 0 ? "/" : point.substr(0, slash);
-        view.PseudoMounts[parent].push_back(point.substr(slash + 1));
-    }
-}
 
 // --- opening inside a drive ---
 
@@ -247,23 +166,6 @@ int RootDescriptor(const std::string& root) {
 
 // --- reading a directory ---
 
-EntryKind KindOf(unsigned char type) {
-    switch (type) {
-        case DT_DIR: return EntryKind::Directory;
-        case DT_REG: return EntryKind::File;
-        case DT_LNK: return EntryKind::Link;
-        case DT_UNKNOWN: return EntryKind::Unknown;
-        default: return EntryKind::Other;
-    }
-}
-
-EntryKind KindOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) return EntryKind::Directory;
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return EntryKind::Other;
-}
-
 DosEntry DotEntry(const char* name) {
     DosEntry e;
     e.Host = name;
@@ -271,18 +173,6 @@ DosEntry DotEntry(const char* name) {
     NameKey(name, e.Key);
     e.Kind = EntryKind::Dot;
     return e;
-}
-
-void MarkPseudoRoots(Slot& s) {
-    if (!view.MountsRead) ReadMounts();
-    auto it = view.PseudoMounts.find(s.HostPath);
-    if (it == view.PseudoMounts.end()) return;
-    auto begin = s.Entries.begin() + s.FirstHost;
-    for (const std::string& name : it->second) {
-        auto e = std::lower_bound(begin, s.Entries.end(), std::string_view(name),
-                                  [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-        if (e != s.Entries.end() && e->Host == name) e->PseudoRoot = true;
-    }
 }
 
 void DropEntries(Slot& s) {
@@ -325,16 +215,60 @@ void EnforceBudget(std::uint32_t keep) {
     }
 }
 
+Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
+    auto it = view.ByPath.find(root + '\0' + hostPath);
+    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : hostPath.substr(0, slash);
+}
+
+// An entry's host name as the host's calls take it.
+struct EntryName {
+    char Text[NAME_MAX + 1];
+    explicit EntryName(std::string_view host) {
+        std::size_t length = std::min<std::size_t>(host.size(), NAME_MAX);
+        std::memcpy(Text, host.data(), length);
+        Text[length] = 0;
+    }
+};
+
+// Marks the entry `name` of a listing as a pseudo file system's root: it is a system
+// directory, which no walk enters and no path passes through.
+void MarkPseudoRoot(Slot& s, std::string_view name) {
+    auto begin = s.Entries.begin() + s.FirstHost;
+    auto e = std::lower_bound(begin, s.Entries.end(), name, [](const DosEntry& a, std::string_view b) { return a.Host < b; });
+    if (e == s.Entries.end() || e->Host != name) return;
+    e->PseudoRoot = true;
+    if (e->Resolved) e->Attr |= dos::kSysFile;
+}
+
+// Whether the directory `hostPath` below the drive's root, open as `fd` in the state `st`,
+// is a pseudo file system's root, also one mounted after its parent was listed: then its
+// entry in the parent's listing shows it from now on.
+bool LeftOutMount(const std::string& root, const std::string& hostPath, int fd, const struct stat& st) {
+    if (hostPath == root) return false;  // a drive mapped onto one is the user's choice
+    Slot* parent = BuiltSlotOf(root, ParentOf(hostPath));
+    struct stat up;
+    bool pseudo = parent ? PseudoMountRoot(fd, st, parent->Own.st_dev)
+                         : hostcall::FStatAt(fd, "..", &up, 0) == 0 ? PseudoMountRoot(fd, st, up.st_dev)
+                                                                   : PseudoFileSystem(fd);
+    if (pseudo && parent) MarkPseudoRoot(*parent, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+    return pseudo;
+}
+
 int HostError(int error) {
     return (error == EACCES || error == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
 }
 
 // The directory `hostPath` of a drive, opened from the root down: 0 with its descriptor
-// and its state, or the DOS error 3 or 5.
+// and its state, or the DOS error 3 (also for a pseudo file system's root) or 5.
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
     fd = OpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return HostError(errno);
-    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st)) return 0;
     hostcall::Close(fd);
     fd = -1;
     return dos::kPathNotFound;
@@ -412,13 +346,12 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     for (const RawName& r : raw) {
         DosEntry e;
         e.Host = r.Host();
-        e.Kind = KindOf(r.Type);
+        e.Kind = KindOfType(r.Type);
         s.Entries.push_back(e);
     }
     std::vector<RawName>().swap(raw);
     NameEntries(s);
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
-    MarkPseudoRoots(s);
     s.Fd = fd;
     s.Own = st;
     s.Racy = racy;
@@ -508,28 +441,17 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
     return true;
 }
 
-const Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
-    auto it = view.ByPath.find(root + '\0' + hostPath);
-    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
-}
-
 // The state of an entry as the host has it now: any entry a name in the listed
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
 bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.Kind != EntryKind::Dot) {
-        char name[NAME_MAX + 1];
-        std::size_t length = std::min<std::size_t>(e.Host.size(), NAME_MAX);
-        std::memcpy(name, e.Host.data(), length);
-        name[length] = 0;
-        return hostcall::FStatAt(s.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    }
+    if (e.Kind != EntryKind::Dot)
+        return hostcall::FStatAt(s.Fd, EntryName(e.Host).Text, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
     if (e.Host == ".") {
         st = s.Own;
         return true;
     }
-    std::size_t slash = s.HostPath.rfind('/');
-    std::string parent = slash == 0 ? std::string("/") : s.HostPath.substr(0, slash);
+    const std::string parent = ParentOf(s.HostPath);
     // A walk has the parent's listing at hand: its state is that of the directory listed there.
     if (const Slot* p = BuiltSlotOf(s.Root, parent)) {
         st = p->Own;
@@ -538,12 +460,35 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
     return StatInsideRoot(s.Root, parent, st);
 }
 
-std::uint8_t Resolve(const Slot& s, DosEntry& e) {
+// Whether a directory entry in the state `st` is the root of a pseudo file system mounted
+// there.  Its own file system is asked only when its device is not the listing's, and
+// without setting off an automount (no O_DIRECTORY, no reading).
+bool PseudoRootEntry(const Slot& s, const DosEntry& e, const struct stat& st) {
+    if (st.st_dev == s.Own.st_dev) return false;
+    int fd = hostcall::OpenAt(s.Fd, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool pseudo = PseudoMountRoot(fd, st, s.Own.st_dev);
+    hostcall::Close(fd);
+    return pseudo;
+}
+
+// An entry's state when the host was asked for it already.
+struct AskedState {
+    struct stat St = {};
+    bool Known = false;
+};
+
+// The entry's attributes, worked out once.  A directory's state is asked to tell a pseudo
+// file system's root (one question that the entry's details take up, kept in `asked`).
+std::uint8_t Resolve(const Slot& s, DosEntry& e, AskedState& asked) {
     if (e.Resolved) return e.Attr;
-    struct stat st;
-    if (e.Kind == EntryKind::Unknown) e.Kind = EntryState(s, e, st) ? KindOfMode(st.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Unknown || e.Kind == EntryKind::Directory) asked.Known = EntryState(s, e, asked.St);
+    if (e.Kind == EntryKind::Unknown) e.Kind = asked.Known ? KindOfMode(asked.St.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Directory && asked.Known && S_ISDIR(asked.St.st_mode) && PseudoRootEntry(s, e, asked.St))
+        e.PseudoRoot = true;
     std::uint8_t attr = 0;
     std::string target;
+    struct stat st;
     switch (e.Kind) {
         case EntryKind::Dot: attr = dos::kDirectory; break;
         case EntryKind::Directory: attr = dos::kDirectory | (e.PseudoRoot ? dos::kSysFile : 0); break;
@@ -630,13 +575,12 @@ bool AsReadAhead(const AheadListing& was, const struct stat& st) {
     return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
 }
 
-// The directories of the listing from `from` on that a walk enters (directories whose
-// names have no dot), as host paths, in the listing's order.
+// The directories of the listing from `from` on that a walk enters, as host paths, in
+// the listing's order.
 void AddWalked(const Slot& s, std::uint32_t from, std::vector<std::string>& out) {
     for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
         const DosEntry& e = s.Entries[i];
-        if (e.Kind == EntryKind::Directory && !e.PseudoRoot && e.Host.find('.') == std::string_view::npos)
-            out.push_back(JoinHostPath(s.HostPath, e.Host));
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot) out.push_back(JoinHostPath(s.HostPath, e.Host));
     }
 }
 
@@ -648,7 +592,7 @@ std::vector<std::string> WalkCourse(std::uint32_t index) {
     std::vector<std::string> next;
     std::size_t slash = s.HostPath.rfind('/');
     if (s.HostPath == s.Root || slash == std::string::npos) return next;
-    const Slot* parent = BuiltSlotOf(s.Root, slash == 0 ? std::string("/") : s.HostPath.substr(0, slash));
+    const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));
     if (parent == nullptr) return next;
     AddWalked(s, s.FirstHost, next);
     std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
@@ -773,18 +717,21 @@ std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->Entries.size()) return 0;
-    return Resolve(*s, s->Entries[index]);
+    AskedState asked;
+    return Resolve(*s, s->Entries[index], asked);
 }
 
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath) {
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath, std::uint8_t excluded) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->Entries.size()) return false;
     DosEntry& e = s->Entries[index];
-    std::uint8_t attr = Resolve(*s, e);
+    AskedState asked;
+    std::uint8_t attr = Resolve(*s, e, asked);
+    if (attr & excluded) return false;
     std::string path = withPath ? EntryPath(*s, e) : std::string();
-    struct stat st;
+    struct stat& st = asked.St;
     bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
-                                                                       : EntryState(*s, e, st);
+                                                                       : asked.Known || EntryState(*s, e, st);
     if (!known) return false;
     facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.Attr = attr;
@@ -815,7 +762,6 @@ void ReleaseListing(ListingId id) {
 void ResetListings() {
     for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
         if (view.Slots[i].Used) FreeSlot(i);
-    view.MountsRead = false;
     view.LastSlots.fill(kMaxSlots);
     CloseRoot();
 }

@@ -9,19 +9,17 @@
 
 #include "shortstr.h"
 #include "viewclock.h"
+#include "walkrule.h"
 #include "wildcard.h"
 
 namespace platform {
-
-// What readdir told of an entry; nothing more is asked of the host until it is needed.
-enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
 
 struct DosEntry {
     std::string_view Host;      // host name, kept in its listing's name block; "." and ".."
     ShortString<12> Name;       // the DOS name
     char Key[kKeyLength] = {};  // the DOS name as an 8 + 3 key
-    EntryKind Kind = EntryKind::Unknown;
-    bool PseudoRoot = false;    // root of a mounted pseudo file system
+    EntryKind Kind = EntryKind::Unknown;  // what readdir told; asked of the host only when needed
+    bool PseudoRoot = false;    // root of a mounted pseudo file system, once looked at
     bool Resolved = false;      // `Attr` is known
     std::uint8_t Attr = 0;      // directory, hidden, system and archive bits
 };
@@ -67,15 +65,17 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]);
 std::int32_t FindEntryByHost(ListingId id, const std::string& host);
 // The directory, hidden, system and archive bits (read-only comes with the details).
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index);
-// Asks the host for an entry's dates, size and permissions; false when it is gone.  The
+// Asks the host for an entry's dates, size and permissions; false when it is gone, or when
+// it has one of the attribute bits `excluded` (one question of the host serves both).  The
 // host path is filled in only when `withPath` asks for it (opening the file needs it).
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false);
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false,
+                  std::uint8_t excluded = 0);
 
 // A search holds its listing while it runs, so that its handle stays valid.
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
-// Forgets every listing and reads the host's mount table again.
+// Forgets every listing.
 void ResetListings();
 // How many listings hold their entries in memory, and how many entries they hold.
 std::size_t CachedListings();

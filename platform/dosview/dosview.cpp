@@ -575,21 +575,23 @@ bool AsReadAhead(const AheadListing& was, const struct stat& st) {
     return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
 }
 
-// The directories of the listing from `from` on that a walk enters, as host paths, in
-// the listing's order.
-void AddWalked(const Slot& s, std::uint32_t from, std::vector<std::string>& out) {
+// The directories of the listing from `from` on that a walk enters, in the listing's
+// order; whether one is a pseudo file system's root the reader asks of it, unless its
+// entry tells already.
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
     for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
         const DosEntry& e = s.Entries[i];
-        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot) out.push_back(JoinHostPath(s.HostPath, e.Host));
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
+            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
     }
 }
 
 // Where a walk that came down to this directory goes next: into its subdirectories, then
 // on to those after it in its parent's listing.  Nothing when the parent is not at hand,
 // as no walk came down here.
-std::vector<std::string> WalkCourse(std::uint32_t index) {
+std::vector<AheadDir> WalkCourse(std::uint32_t index) {
     const Slot& s = view.Slots[index];
-    std::vector<std::string> next;
+    std::vector<AheadDir> next;
     std::size_t slash = s.HostPath.rfind('/');
     if (s.HostPath == s.Root || slash == std::string::npos) return next;
     const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));

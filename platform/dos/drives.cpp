@@ -200,13 +200,11 @@ bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& host
     return true;
 }
 
-// Whether the directory of the steps is still one inside the drive: the listings a path
-// passes through may be a moment old, and a directory may have been swapped for a link.
-bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
-    int fd = OpenInsideRoot(state.Drives[d].Root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
-    if (fd < 0) return false;
-    hostcall::Close(fd);
-    return true;
+// Whether the directory of the steps is still one inside the drive (0, or a DOS error):
+// the listings a path passes through may be a moment old, and a directory may have been
+// swapped for a link.
+int DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
+    return DirectoryInsideRoot(state.Drives[d].Root, HostDirOf(d, steps));
 }
 
 // The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
@@ -379,7 +377,7 @@ void ChangeDir(std::string_view path) {
         std::vector<DirStep> steps =
             (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
         error = Walk(d, steps, rest);
-        if (error == 0 && !DirectoryInside(d, steps)) error = kPathNotFound;
+        if (error == 0) error = DirectoryInside(d, steps);
         if (error == 0) {
             state.Drives[d].Cwd = std::move(steps);
             state.Current = d;

@@ -13,6 +13,7 @@
 
 #include "backend.h"
 #include "cp437.h"
+#include "descriptors.h"
 #include "dos.h"
 #include "printer.h"
 #include "signals.h"
@@ -182,6 +183,8 @@ void SetCommandTail(int argc, char** argv) {
 void StartRun() {
     InstallSignals();
     platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
+    // A directory that cannot be opened for want of a descriptor is never taken as missing.
+    platform::OnNoDescriptorLeft([] { dos::RunError(dos::kTooManyOpenFiles); });
 }
 
 }  // namespace platform

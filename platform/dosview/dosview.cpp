@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "descriptors.h"
 #include "dosformat.h"
 #include "hostcall.h"
 #include "readahead.h"
@@ -62,7 +63,8 @@ struct Slot {
     std::vector<std::uint32_t> ByKey;  // entry indices in key order, made at the first lookup
     std::uint32_t FirstHost = 0;       // entries from here on are in host-name order
     // The directory as it was when read, and a descriptor of it while the entries are
-    // kept: their details are asked of the directory that was listed, not of a path.
+    // kept: their details are asked of the directory that was listed, not of a path.  One
+    // given up to keep within the budget is opened again when an entry is asked of it.
     int Fd = -1;
     struct stat Own = {};              // the directory's own state at the last look
     bool Racy = false;
@@ -146,7 +148,10 @@ int OpenBeneath(int dir, std::string_view rel, int flags) {
 }
 
 void CloseRoot() {
-    if (view.Root.Fd >= 0) hostcall::Close(view.Root.Fd);
+    if (view.Root.Fd >= 0) {
+        hostcall::Close(view.Root.Fd);
+        ReleaseDescriptor();
+    }
     view.Root = RootDir{};
 }
 
@@ -158,6 +163,7 @@ int RootDescriptor(const std::string& root) {
     CloseRoot();
     int fd = hostcall::Open(root.c_str(), kStepFlags);
     if (fd < 0) return -1;
+    HoldDescriptor();
     view.Root.Path = root;
     view.Root.Fd = fd;
     view.Root.OpenedAt = now;
@@ -175,10 +181,33 @@ DosEntry DotEntry(const char* name) {
     return e;
 }
 
+// Closes the descriptor a listing keeps of its directory; its entries stay, and the
+// directory is opened again when an entry is asked of it.
+void CloseListingDescriptor(Slot& s) {
+    if (s.Fd < 0) return;
+    hostcall::Close(s.Fd);
+    ReleaseDescriptor();
+    s.Fd = -1;
+}
+
+// The descriptor the view used least recently is given up: a listing's, else the drive
+// root's.
+bool GiveUpOldest() {
+    Slot* oldest = nullptr;
+    for (Slot& s : view.Slots)
+        if (s.Fd >= 0 && (oldest == nullptr || s.LastUse < oldest->LastUse)) oldest = &s;
+    if (oldest != nullptr) {
+        CloseListingDescriptor(*oldest);
+        return true;
+    }
+    if (view.Root.Fd < 0) return false;
+    CloseRoot();
+    return true;
+}
+
 void DropEntries(Slot& s) {
     if (!s.Built) return;
-    hostcall::Close(s.Fd);
-    s.Fd = -1;
+    CloseListingDescriptor(s);
     view.BuiltListings -= 1;
     view.CachedEntries -= s.Entries.size();
     s.Built = false;
@@ -260,13 +289,47 @@ bool LeftOutMount(const std::string& root, const std::string& hostPath, int fd, 
 }
 
 int HostError(int error) {
+    if (NoDescriptor(error)) return dos::kTooManyOpenFiles;
     return (error == EACCES || error == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
 }
 
+// After an open of the view's own, tried again while the view had descriptors to give up:
+// when the host still had none, the run ends (NoDescriptorLeft); else `fd` as it is.
+int EndIfNoDescriptor(int fd) {
+    if (fd < 0 && NoDescriptor(errno)) {
+        int error = errno;
+        NoDescriptorLeft();
+        errno = error;
+    }
+    return fd;
+}
+
+int OwnOpenInsideRoot(const std::string& root, const std::string& path, int flags) {
+    return EndIfNoDescriptor(OpenInsideRoot(root, path, flags));
+}
+
+// The descriptor of the directory a listing was read from, opened again when it was
+// given up: -1 when it cannot be, or when the directory at its path is no longer the one
+// that was listed.
+int ListingDir(Slot& s) {
+    if (s.Fd >= 0) return s.Fd;
+    int fd = OwnOpenInsideRoot(s.Root, s.HostPath, O_PATH | O_DIRECTORY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (hostcall::FStat(fd, &st) != 0 || st.st_dev != s.Own.st_dev || st.st_ino != s.Own.st_ino) {
+        hostcall::Close(fd);
+        return -1;
+    }
+    HoldDescriptor();
+    s.Fd = fd;
+    return fd;
+}
+
 // The directory `hostPath` of a drive, opened from the root down: 0 with its descriptor
-// and its state, or the DOS error 3 (also for a pseudo file system's root) or 5.
+// and its state, or the DOS error 3 (also for a pseudo file system's root), 4 (no
+// descriptor to be had) or 5.
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
-    fd = OpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
+    fd = OwnOpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return HostError(errno);
     if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st)) return 0;
     hostcall::Close(fd);
@@ -277,7 +340,7 @@ int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd,
 // The state of `path` inside the drive, reached from the root without following a link
 // (a link itself has none here).
 bool StatInsideRoot(const std::string& root, const std::string& path, struct stat& st) {
-    int fd = OpenInsideRoot(root, path, O_PATH);
+    int fd = OwnOpenInsideRoot(root, path, O_PATH);
     if (fd < 0) return false;
     bool ok = hostcall::FStat(fd, &st) == 0 && !S_ISLNK(st.st_mode);
     hostcall::Close(fd);
@@ -352,6 +415,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     std::vector<RawName>().swap(raw);
     NameEntries(s);
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
+    HoldDescriptor();
     s.Fd = fd;
     s.Own = st;
     s.Racy = racy;
@@ -444,9 +508,12 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
 // The state of an entry as the host has it now: any entry a name in the listed
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
-bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.Kind != EntryKind::Dot)
-        return hostcall::FStatAt(s.Fd, EntryName(e.Host).Text, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
+bool EntryState(Slot& s, const DosEntry& e, struct stat& st) {
+    if (e.Kind != EntryKind::Dot) {
+        int dir = ListingDir(s);
+        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+        return dir >= 0 && hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) == 0;
+    }
     if (e.Host == ".") {
         st = s.Own;
         return true;
@@ -463,9 +530,12 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
 // Whether a directory entry in the state `st` is the root of a pseudo file system mounted
 // there.  Its own file system is asked only when its device is not the listing's, and
 // without setting off an automount (no O_DIRECTORY, no reading).
-bool PseudoRootEntry(const Slot& s, const DosEntry& e, const struct stat& st) {
+bool PseudoRootEntry(Slot& s, const DosEntry& e, const struct stat& st) {
     if (st.st_dev == s.Own.st_dev) return false;
-    int fd = hostcall::OpenAt(s.Fd, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    int fd = EndIfNoDescriptor(OpenGivingUp([&] {
+        int dir = ListingDir(s);
+        return dir < 0 ? -1 : hostcall::OpenAt(dir, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }));
     if (fd < 0) return false;
     bool pseudo = PseudoMountRoot(fd, st, s.Own.st_dev);
     hostcall::Close(fd);
@@ -480,7 +550,7 @@ struct AskedState {
 
 // The entry's attributes, worked out once.  A directory's state is asked to tell a pseudo
 // file system's root (one question that the entry's details take up, kept in `asked`).
-std::uint8_t Resolve(const Slot& s, DosEntry& e, AskedState& asked) {
+std::uint8_t Resolve(Slot& s, DosEntry& e, AskedState& asked) {
     if (e.Resolved) return e.Attr;
     if (e.Kind == EntryKind::Unknown || e.Kind == EntryKind::Directory) asked.Known = EntryState(s, e, asked.St);
     if (e.Kind == EntryKind::Unknown) e.Kind = asked.Known ? KindOfMode(asked.St.st_mode) : EntryKind::Other;
@@ -653,7 +723,12 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         Slot& s = view.Slots[index];
         s.LastUse = ++view.Clock;
         if (SameAsRead(s, fd, st)) {
-            hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
+            if (s.Fd >= 0) {
+                hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
+            } else {
+                HoldDescriptor();  // its own was given up: this one serves
+                s.Fd = fd;
+            }
             s.Own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {
             return error;
@@ -764,6 +839,8 @@ void ReleaseListing(ListingId id) {
 void ResetListings() {
     for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
         if (view.Slots[i].Used) FreeSlot(i);
+    SetDescriptorGiver(GiveUpOldest);
+    SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseRoot();
 }
@@ -866,10 +943,21 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags) 
         errno = ENOENT;
         return -1;
     }
-    if (rel.find_first_not_of('/') == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
-    int dir = RootDescriptor(root);
-    if (dir < 0) return -1;
-    return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags);
+    const std::size_t from = rel.find_first_not_of('/');
+    // The host out of descriptors: the view gives up one of its own (perhaps the root's)
+    // at each try.
+    return OpenGivingUp([&] {
+        if (from == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
+        int dir = RootDescriptor(root);
+        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags);
+    });
+}
+
+int DirectoryInsideRoot(const std::string& root, const std::string& path) {
+    int fd = OwnOpenInsideRoot(root, path, O_PATH | O_DIRECTORY);
+    if (fd < 0) return NoDescriptor(errno) ? dos::kTooManyOpenFiles : dos::kPathNotFound;
+    hostcall::Close(fd);
+    return 0;
 }
 
 void OpenStepByStep(bool on) { view.Stepwise = on; }

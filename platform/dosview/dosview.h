@@ -90,6 +90,10 @@ std::uint32_t PackHostTime(std::time_t t);
 // opened lies inside the root, also when a directory was swapped for a link after it was
 // listed.  A descriptor, or -1 with errno set (a link on the way gives ENOTDIR or ELOOP).
 int OpenInsideRoot(const std::string& root, const std::string& path, int flags);
+// Whether `path` (canonical, the root or below it) is a directory reached that way: 0, or
+// the DOS error 3, or 4 when it cannot be looked at for want of a descriptor (which ends
+// the run, see NoDescriptorLeft).
+int DirectoryInsideRoot(const std::string& root, const std::string& path);
 // Test hook: while on, such opens go one directory at a time, as on a host whose kernel
 // cannot do the whole walk in one call.
 void OpenStepByStep(bool on);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "descriptors.h"
 #include "viewclock.h"
 #include "walkrule.h"
 
@@ -186,7 +187,7 @@ void StartReader() {
 
 }  // namespace
 
-bool WantsCourse() { return ++walked > startAfter; }
+bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
 
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     if (next.empty()) return;

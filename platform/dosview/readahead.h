@@ -91,7 +91,8 @@ struct AheadDir {
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
 
 // Whether the walk, having come down into one more directory, should say where it goes
-// next: only once reading ahead has started, so a small walk builds no course.
+// next: only once reading ahead has started, so a small walk builds no course, and never
+// under a limit of descriptors that leaves the reading thread none to spare.
 bool WantsCourse();
 
 // Takes what was read ahead of `path` below `root`, waiting while it is being read, and

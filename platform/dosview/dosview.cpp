@@ -264,14 +264,24 @@ struct EntryName {
     }
 };
 
+// Index of the listing's entry whose host name is `host`, or -1 (the entries from
+// `FirstHost` on are in host-name order).
+std::int32_t HostIndex(const Slot& s, std::string_view host) {
+    auto begin = s.Entries.begin() + s.FirstHost;
+    auto it = std::lower_bound(begin, s.Entries.end(), host,
+                               [](const DosEntry& a, std::string_view b) { return a.Host < b; });
+    if (it == s.Entries.end() || it->Host != host) return -1;
+    return static_cast<std::int32_t>(it - s.Entries.begin());
+}
+
 // Marks the entry `name` of a listing as a pseudo file system's root: it is a system
 // directory, which no walk enters and no path passes through.
 void MarkPseudoRoot(Slot& s, std::string_view name) {
-    auto begin = s.Entries.begin() + s.FirstHost;
-    auto e = std::lower_bound(begin, s.Entries.end(), name, [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-    if (e == s.Entries.end() || e->Host != name) return;
-    e->PseudoRoot = true;
-    if (e->Resolved) e->Attr |= dos::kSysFile;
+    std::int32_t index = HostIndex(s, name);
+    if (index < 0) return;
+    DosEntry& e = s.Entries[static_cast<std::uint32_t>(index)];
+    e.PseudoRoot = true;
+    if (e.Resolved) e.Attr |= dos::kSysFile;
 }
 
 // Whether the directory `hostPath` below the drive's root, open as `fd` in the state `st`,
@@ -783,12 +793,7 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
 
 std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
     Slot* s = SlotOf(id);
-    if (!s) return -1;
-    auto begin = s->Entries.begin() + s->FirstHost;
-    auto it = std::lower_bound(begin, s->Entries.end(), std::string_view(host),
-                               [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-    if (it == s->Entries.end() || it->Host != host) return -1;
-    return static_cast<std::int32_t>(it - s->Entries.begin());
+    return s ? HostIndex(*s, host) : -1;
 }
 
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {

@@ -137,7 +137,8 @@ TEST_F(ReadAhead, TheReaderReadsWhatTheWalkEntersAndNothingElse) {
     ASSERT_TRUE(proc.Ok());
     IntoA();
     std::vector<std::string> expected;
-    for (const char* dir : {"A/SUB", "B", "B/SUB", "C", "C/FOO.", "C/FOO./IN", "C/SUB"}) expected.push_back(root + "/" + dir);
+    for (const char* dir : {"A/SUB", "B", "B/SUB", "C", "C/FOO.", "C/FOO./IN", "C/SUB"})
+        expected.push_back(root + "/" + dir);
     EXPECT_EQ(expected, platform::AwaitStore().Paths);
     // The walk enters the same directories, and nothing below the mount.
     std::vector<std::string> walked;

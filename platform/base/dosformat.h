@@ -10,6 +10,7 @@ namespace dos {
 // --- error numbers ---
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;  // also the run-time error a walk ends with then
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidDrive = 15;
 constexpr int kNoMoreFiles = 18;

@@ -3,7 +3,7 @@
 // write, seek, sync, close, dirread, status, reserve) fail with EIO, ENOSPC, EACCES or
 // EINTR, come back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has
 // the number of calls of each kind written there at the end, so that a test knows every K
-// of a run.
+// of a run.  A thread left out of the plan (the read-ahead) is neither counted nor failed.
 // Nothing of this exists in any other build.
 #include "hostcall.h"
 
@@ -31,6 +31,7 @@ struct Plan {
     std::string CountsPath;
 };
 Plan plan;
+thread_local bool outOfPlan = false;
 
 // "KIND:K:FAILURE"; an unknown plan is no plan.
 void Load() {
@@ -70,6 +71,7 @@ CountsAtExit countsAtExit;
 }  // namespace
 
 Fault Next(Kind kind) {
+    if (outOfPlan) return {};
     if (!plan.Loaded) Load();
     int k = static_cast<int>(kind);
     unsigned long n = ++plan.Calls[k];
@@ -77,6 +79,8 @@ Fault Next(Kind kind) {
     if (plan.Kill) std::raise(SIGKILL);
     return plan.Outcome;
 }
+
+void LeaveThreadOutOfPlan() { outOfPlan = true; }
 
 }  // namespace hostcall
 

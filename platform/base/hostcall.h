@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,8 +29,12 @@ struct Fault {
 // Counts the call and says what the fault plan makes of it; a plan that stops the process
 // does so here.
 Fault Next(Kind kind);
+// The calling thread's calls are neither counted nor failed from now on: a helper thread
+// (the read-ahead) must not shift the numbers a fault plan names calls by.
+void LeaveThreadOutOfPlan();
 #else
 inline Fault Next(Kind) { return {}; }
+inline void LeaveThreadOutOfPlan() {}
 #endif
 
 // A failing call sets errno and gives -1, as the host's would.
@@ -81,6 +86,10 @@ inline int Stat(const char* path, struct stat* st) { return Failed(Next(Kind::St
 inline int FStat(int fd, struct stat* st) { return Failed(Next(Kind::Status)) ? -1 : ::fstat(fd, st); }
 inline int FStatAt(int dir, const char* name, struct stat* st, int flags) {
     return Failed(Next(Kind::Status)) ? -1 : ::fstatat(dir, name, st, flags);
+}
+inline int FStatFs(int fd, struct statfs* st) { return Failed(Next(Kind::Status)) ? -1 : ::fstatfs(fd, st); }
+inline int StatX(int dir, const char* path, int flags, unsigned mask, struct statx* sx) {
+    return Failed(Next(Kind::Status)) ? -1 : ::statx(dir, path, flags, mask, sx);
 }
 
 }  // namespace hostcall

@@ -22,10 +22,10 @@ void Scan(dos::SearchRec& rec, int endError) {
     for (std::uint32_t i = rec.Next; i < size; ++i) {
         const DosEntry* e = ListingEntry(rec.Listing, i);
         if (!e || !MatchTemplate(rec.Templ, e->Key)) continue;
-        if (EntryAttributes(rec.Listing, i) & kExcludingBits & ~rec.SearchAttr) continue;
         EntryFacts facts;
         ShortString<12> name = e->Name;
-        if (!EntryDetails(rec.Listing, i, facts)) continue;  // gone since it was listed
+        // Left out by the search attribute, or gone since it was listed.
+        if (!EntryDetails(rec.Listing, i, facts, false, kExcludingBits & ~rec.SearchAttr)) continue;
         rec.Attr = facts.Attr;
         rec.Time = facts.Time;
         rec.Size = facts.Size;

@@ -83,8 +83,11 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
     return DriveValid(d) ? 0 : dos::kInvalidDrive;
 }
 
-// The directory `part` names in the host directory `dir`, and the listing it was found
-// in; only entries with the directory bit are entered, so links and files never are.
+// Whether an entry of these attributes is a directory a path may pass through: links,
+// files and the roots of pseudo file systems (system directories) are not.
+bool PassedThrough(std::uint8_t attr) { return (attr & (dos::kDirectory | dos::kSysFile)) == dos::kDirectory; }
+
+// The directory `part` names in the host directory `dir`, and the listing it was found in.
 int StepInto(const std::string& root, const std::string& dir, std::string_view part, DirStep& step,
              ListingId& through) {
     if (HasWildcard(part)) return dos::kPathNotFound;
@@ -101,7 +104,7 @@ int StepInto(const std::string& root, const std::string& dir, std::string_view p
     }
     if (index < 0) return dos::kPathNotFound;
     std::uint32_t at = static_cast<std::uint32_t>(index);
-    if (!(EntryAttributes(through, at) & dos::kDirectory)) return dos::kPathNotFound;
+    if (!PassedThrough(EntryAttributes(through, at))) return dos::kPathNotFound;
     const DosEntry* e = ListingEntry(through, at);
     step = DirStep{e->Name.Str(), std::string(e->Host)};
     return 0;
@@ -197,13 +200,11 @@ bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& host
     return true;
 }
 
-// Whether the directory of the steps is still one inside the drive: the listings a path
-// passes through may be a moment old, and a directory may have been swapped for a link.
-bool DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
-    int fd = OpenInsideRoot(state.Drives[d].Root, HostDirOf(d, steps), O_PATH | O_DIRECTORY);
-    if (fd < 0) return false;
-    hostcall::Close(fd);
-    return true;
+// Whether the directory of the steps is still one inside the drive (0, or a DOS error):
+// the listings a path passes through may be a moment old, and a directory may have been
+// swapped for a link.
+int DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
+    return DirectoryInsideRoot(state.Drives[d].Root, HostDirOf(d, steps));
 }
 
 // The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
@@ -222,7 +223,7 @@ std::vector<DirStep> StepsFor(std::uint8_t d, const std::string& hostPath) {
         ListingId id;
         if (OpenListing(root, HostDirOf(d, steps), id) != 0) return {};
         std::int32_t index = FindEntryByHost(id, part);
-        if (index < 0 || !(EntryAttributes(id, static_cast<std::uint32_t>(index)) & dos::kDirectory))
+        if (index < 0 || !PassedThrough(EntryAttributes(id, static_cast<std::uint32_t>(index))))
             return {};
         steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->Name.Str(), part});
     }
@@ -376,7 +377,7 @@ void ChangeDir(std::string_view path) {
         std::vector<DirStep> steps =
             (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
         error = Walk(d, steps, rest);
-        if (error == 0 && !DirectoryInside(d, steps)) error = kPathNotFound;
+        if (error == 0) error = DirectoryInside(d, steps);
         if (error == 0) {
             state.Drives[d].Cwd = std::move(steps);
             state.Current = d;

@@ -16,6 +16,7 @@
 
 #include "backend.h"
 #include "cp437.h"
+#include "descriptors.h"
 #include "dos.h"
 #include "errline.h"
 #include "printer.h"
@@ -193,6 +194,8 @@ void SetCommandTail(int argc, char** argv) {
 void StartRun() {
     InstallSignals();
     platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
+    // A directory that cannot be opened for want of a descriptor is never taken as missing.
+    platform::OnNoDescriptorLeft([] { dos::RunError(dos::kTooManyOpenFiles); });
 }
 
 void KeepForEnd(std::string_view text, bool relayed) {

@@ -15,13 +15,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
+#include "descriptors.h"
 #include "dosformat.h"
 #include "hostcall.h"
 #include "readahead.h"
@@ -30,35 +28,6 @@
 namespace platform {
 
 namespace {
-
-// Mount types whose roots are no storage a locator should walk (kernel views, control
-// files, automounters that would mount on every look).
-constexpr std::string_view kPseudoFsTypes[] = {
-    "autofs",
-    "binder",
-    "binfmt_misc",
-    "bpf",
-    "cgroup",
-    "cgroup2",
-    "configfs",
-    "debugfs",
-    "devpts",
-    "devtmpfs",
-    "efivarfs",
-    "fuse.gvfsd-fuse",
-    "fuse.portal",
-    "fusectl",
-    "hugetlbfs",
-    "mqueue",
-    "nsfs",
-    "proc",
-    "pstore",
-    "rpc_pipefs",
-    "securityfs",
-    "selinuxfs",
-    "sysfs",
-    "tracefs",
-};
 
 constexpr std::uint32_t kSlotBits = 12;
 constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;      // searches open at once, at most
@@ -94,7 +63,8 @@ struct Slot {
     std::vector<std::uint32_t> ByKey;  // entry indices in key order, made at the first lookup
     std::uint32_t FirstHost = 0;       // entries from here on are in host-name order
     // The directory as it was when read, and a descriptor of it while the entries are
-    // kept: their details are asked of the directory that was listed, not of a path.
+    // kept: their details are asked of the directory that was listed, not of a path.  One
+    // given up to keep within the budget is opened again when an entry is asked of it.
     int Fd = -1;
     struct stat Own = {};              // the directory's own state at the last look
     bool Racy = false;
@@ -119,61 +89,12 @@ struct ViewState {
     std::uint64_t Readings = 0;
     std::size_t BuiltListings = 0;
     std::size_t CachedEntries = 0;
-    bool MountsRead = false;
-    std::unordered_map<std::string, std::vector<std::string>> PseudoMounts;  // parent: names
     bool Stepwise = false;  // paths are opened one directory at a time (no openat2)
     RootDir Root;           // the last drive root opened from
     std::vector<char> ReadBuffer;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
 };
 ViewState view;
-
-// --- the mount table ---
-
-// Mount points in the table write blanks, tabs, newlines and backslashes as \ooo.
-std::string DecodeMountField(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            int v = 0;
-            bool ok = true;
-            for (std::size_t k = 1; k <= 3; ++k) {
-                char c = field[i + k];
-                if (c < '0' || c > '7') ok = false;
-                v = v * 8 + (c - '0');
-            }
-            if (ok) {
-                out += static_cast<char>(v);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
-void ReadMounts() {
-    view.MountsRead = true;
-    view.PseudoMounts.clear();
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;) f.push_back(w);
-        auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 5 || dash == f.end() || dash + 1 == f.end()) continue;
-        const std::string& type = *(dash + 1);
-        if (std::find(std::begin(kPseudoFsTypes), std::end(kPseudoFsTypes), type) == std::end(kPseudoFsTypes))
-            continue;
-        std::string point = DecodeMountField(f[4]);
-        std::size_t slash = point.rfind('/');
-        if (point == "/" || slash == std::string::npos) continue;
-        std::string parent = slash == 0 ? "/" : point.substr(0, slash);
-        view.PseudoMounts[parent].push_back(point.substr(slash + 1));
-    }
-}
 
 // --- opening inside a drive ---
 
@@ -229,7 +150,10 @@ int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
 }
 
 void CloseRoot() {
-    if (view.Root.Fd >= 0) hostcall::Close(view.Root.Fd);
+    if (view.Root.Fd >= 0) {
+        hostcall::Close(view.Root.Fd);
+        ReleaseDescriptor();
+    }
     view.Root = RootDir{};
 }
 
@@ -241,6 +165,7 @@ int RootDescriptor(const std::string& root) {
     CloseRoot();
     int fd = hostcall::Open(root.c_str(), kStepFlags);
     if (fd < 0) return -1;
+    HoldDescriptor();
     view.Root.Path = root;
     view.Root.Fd = fd;
     view.Root.OpenedAt = now;
@@ -248,23 +173,6 @@ int RootDescriptor(const std::string& root) {
 }
 
 // --- reading a directory ---
-
-EntryKind KindOf(unsigned char type) {
-    switch (type) {
-        case DT_DIR: return EntryKind::Directory;
-        case DT_REG: return EntryKind::File;
-        case DT_LNK: return EntryKind::Link;
-        case DT_UNKNOWN: return EntryKind::Unknown;
-        default: return EntryKind::Other;
-    }
-}
-
-EntryKind KindOfMode(mode_t mode) {
-    if (S_ISDIR(mode)) return EntryKind::Directory;
-    if (S_ISREG(mode)) return EntryKind::File;
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return EntryKind::Other;
-}
 
 DosEntry DotEntry(const char* name) {
     DosEntry e;
@@ -275,22 +183,33 @@ DosEntry DotEntry(const char* name) {
     return e;
 }
 
-void MarkPseudoRoots(Slot& s) {
-    if (!view.MountsRead) ReadMounts();
-    auto it = view.PseudoMounts.find(s.HostPath);
-    if (it == view.PseudoMounts.end()) return;
-    auto begin = s.Entries.begin() + s.FirstHost;
-    for (const std::string& name : it->second) {
-        auto e = std::lower_bound(begin, s.Entries.end(), std::string_view(name),
-                                  [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-        if (e != s.Entries.end() && e->Host == name) e->PseudoRoot = true;
+// Closes the descriptor a listing keeps of its directory; its entries stay, and the
+// directory is opened again when an entry is asked of it.
+void CloseListingDescriptor(Slot& s) {
+    if (s.Fd < 0) return;
+    hostcall::Close(s.Fd);
+    ReleaseDescriptor();
+    s.Fd = -1;
+}
+
+// The descriptor the view used least recently is given up: a listing's, else the drive
+// root's.
+bool GiveUpOldest() {
+    Slot* oldest = nullptr;
+    for (Slot& s : view.Slots)
+        if (s.Fd >= 0 && (oldest == nullptr || s.LastUse < oldest->LastUse)) oldest = &s;
+    if (oldest != nullptr) {
+        CloseListingDescriptor(*oldest);
+        return true;
     }
+    if (view.Root.Fd < 0) return false;
+    CloseRoot();
+    return true;
 }
 
 void DropEntries(Slot& s) {
     if (!s.Built) return;
-    hostcall::Close(s.Fd);
-    s.Fd = -1;
+    CloseListingDescriptor(s);
     view.BuiltListings -= 1;
     view.CachedEntries -= s.Entries.size();
     s.Built = false;
@@ -327,16 +246,104 @@ void EnforceBudget(std::uint32_t keep) {
     }
 }
 
+Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
+    auto it = view.ByPath.find(root + '\0' + hostPath);
+    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
+}
+
+std::string ParentOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : hostPath.substr(0, slash);
+}
+
+// An entry's host name as the host's calls take it.
+struct EntryName {
+    char Text[NAME_MAX + 1];
+    explicit EntryName(std::string_view host) {
+        std::size_t length = std::min<std::size_t>(host.size(), NAME_MAX);
+        std::memcpy(Text, host.data(), length);
+        Text[length] = 0;
+    }
+};
+
+// Index of the listing's entry whose host name is `host`, or -1 (the entries from
+// `FirstHost` on are in host-name order).
+std::int32_t HostIndex(const Slot& s, std::string_view host) {
+    auto begin = s.Entries.begin() + s.FirstHost;
+    auto it = std::lower_bound(begin, s.Entries.end(), host,
+                               [](const DosEntry& a, std::string_view b) { return a.Host < b; });
+    if (it == s.Entries.end() || it->Host != host) return -1;
+    return static_cast<std::int32_t>(it - s.Entries.begin());
+}
+
+// Marks the entry `name` of a listing as a pseudo file system's root: it is a system
+// directory, which no walk enters and no path passes through.
+void MarkPseudoRoot(Slot& s, std::string_view name) {
+    std::int32_t index = HostIndex(s, name);
+    if (index < 0) return;
+    DosEntry& e = s.Entries[static_cast<std::uint32_t>(index)];
+    e.PseudoRoot = true;
+    if (e.Resolved) e.Attr |= dos::kSysFile;
+}
+
+// Whether the directory `hostPath` below the drive's root, open as `fd` in the state `st`,
+// is a pseudo file system's root, also one mounted after its parent was listed: then its
+// entry in the parent's listing shows it from now on.
+bool LeftOutMount(const std::string& root, const std::string& hostPath, int fd, const struct stat& st) {
+    if (hostPath == root) return false;  // a drive mapped onto one is the user's choice
+    Slot* parent = BuiltSlotOf(root, ParentOf(hostPath));
+    struct stat up;
+    bool pseudo = parent ? PseudoMountRoot(fd, st, parent->Own.st_dev)
+                         : hostcall::FStatAt(fd, "..", &up, 0) == 0 ? PseudoMountRoot(fd, st, up.st_dev)
+                                                                   : PseudoFileSystem(fd);
+    if (pseudo && parent) MarkPseudoRoot(*parent, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+    return pseudo;
+}
+
 int HostError(int error) {
+    if (NoDescriptor(error)) return dos::kTooManyOpenFiles;
     return (error == EACCES || error == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
 }
 
+// After an open of the view's own, tried again while the view had descriptors to give up:
+// when the host still had none, the run ends (NoDescriptorLeft); else `fd` as it is.
+int EndIfNoDescriptor(int fd) {
+    if (fd < 0 && NoDescriptor(errno)) {
+        int error = errno;
+        NoDescriptorLeft();
+        errno = error;
+    }
+    return fd;
+}
+
+int OwnOpenInsideRoot(const std::string& root, const std::string& path, int flags) {
+    return EndIfNoDescriptor(OpenInsideRoot(root, path, flags));
+}
+
+// The descriptor of the directory a listing was read from, opened again when it was
+// given up: -1 when it cannot be, or when the directory at its path is no longer the one
+// that was listed.
+int ListingDir(Slot& s) {
+    if (s.Fd >= 0) return s.Fd;
+    int fd = OwnOpenInsideRoot(s.Root, s.HostPath, O_PATH | O_DIRECTORY);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (hostcall::FStat(fd, &st) != 0 || st.st_dev != s.Own.st_dev || st.st_ino != s.Own.st_ino) {
+        hostcall::Close(fd);
+        return -1;
+    }
+    HoldDescriptor();
+    s.Fd = fd;
+    return fd;
+}
+
 // The directory `hostPath` of a drive, opened from the root down: 0 with its descriptor
-// and its state, or the DOS error 3 or 5.
+// and its state, or the DOS error 3 (also for a pseudo file system's root), 4 (no
+// descriptor to be had) or 5.
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
-    fd = OpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
+    fd = OwnOpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return HostError(errno);
-    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st)) return 0;
     hostcall::Close(fd);
     fd = -1;
     return dos::kPathNotFound;
@@ -345,7 +352,7 @@ int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd,
 // The state of `path` inside the drive, reached from the root without following a link
 // (a link itself has none here).
 bool StatInsideRoot(const std::string& root, const std::string& path, struct stat& st) {
-    int fd = OpenInsideRoot(root, path, O_PATH);
+    int fd = OwnOpenInsideRoot(root, path, O_PATH);
     if (fd < 0) return false;
     bool ok = hostcall::FStat(fd, &st) == 0 && !S_ISLNK(st.st_mode);
     hostcall::Close(fd);
@@ -399,7 +406,7 @@ void SortByHost(std::vector<RawName>& raw) {
 // as the host gave them: in host byte order, sorted as indices into one block.
 void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
     std::vector<RawName> readOrder;
-    const bool racy = RacyAt(std::time(nullptr), st);
+    const bool racy = RacyAt(HostSeconds(), st);
     if (racy) readOrder = raw;
     SortByHost(raw);
 
@@ -414,13 +421,13 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     for (const RawName& r : raw) {
         DosEntry e;
         e.Host = r.Host();
-        e.Kind = KindOf(r.Type);
+        e.Kind = KindOfType(r.Type);
         s.Entries.push_back(e);
     }
     std::vector<RawName>().swap(raw);
     NameEntries(s);
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
-    MarkPseudoRoots(s);
+    HoldDescriptor();
     s.Fd = fd;
     s.Own = st;
     s.Racy = racy;
@@ -510,28 +517,20 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
     return true;
 }
 
-const Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
-    auto it = view.ByPath.find(root + '\0' + hostPath);
-    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
-}
-
 // The state of an entry as the host has it now: any entry a name in the listed
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
-bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
+bool EntryState(Slot& s, const DosEntry& e, struct stat& st) {
     if (e.Kind != EntryKind::Dot) {
-        char name[NAME_MAX + 1];
-        std::size_t length = std::min<std::size_t>(e.Host.size(), NAME_MAX);
-        std::memcpy(name, e.Host.data(), length);
-        name[length] = 0;
-        return hostcall::FStatAt(s.Fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        int dir = ListingDir(s);
+        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+        return dir >= 0 && hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) == 0;
     }
     if (e.Host == ".") {
         st = s.Own;
         return true;
     }
-    std::size_t slash = s.HostPath.rfind('/');
-    std::string parent = slash == 0 ? std::string("/") : s.HostPath.substr(0, slash);
+    const std::string parent = ParentOf(s.HostPath);
     // A walk has the parent's listing at hand: its state is that of the directory listed there.
     if (const Slot* p = BuiltSlotOf(s.Root, parent)) {
         st = p->Own;
@@ -540,12 +539,38 @@ bool EntryState(const Slot& s, const DosEntry& e, struct stat& st) {
     return StatInsideRoot(s.Root, parent, st);
 }
 
-std::uint8_t Resolve(const Slot& s, DosEntry& e) {
+// Whether a directory entry in the state `st` is the root of a pseudo file system mounted
+// there.  Its own file system is asked only when its device is not the listing's, and
+// without setting off an automount (no O_DIRECTORY, no reading).
+bool PseudoRootEntry(Slot& s, const DosEntry& e, const struct stat& st) {
+    if (st.st_dev == s.Own.st_dev) return false;
+    int fd = EndIfNoDescriptor(OpenGivingUp([&] {
+        int dir = ListingDir(s);
+        return dir < 0 ? -1 : hostcall::OpenAt(dir, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    }));
+    if (fd < 0) return false;
+    bool pseudo = PseudoMountRoot(fd, st, s.Own.st_dev);
+    hostcall::Close(fd);
+    return pseudo;
+}
+
+// An entry's state when the host was asked for it already.
+struct AskedState {
+    struct stat St = {};
+    bool Known = false;
+};
+
+// The entry's attributes, worked out once.  A directory's state is asked to tell a pseudo
+// file system's root (one question that the entry's details take up, kept in `asked`).
+std::uint8_t Resolve(Slot& s, DosEntry& e, AskedState& asked) {
     if (e.Resolved) return e.Attr;
-    struct stat st;
-    if (e.Kind == EntryKind::Unknown) e.Kind = EntryState(s, e, st) ? KindOfMode(st.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Unknown || e.Kind == EntryKind::Directory) asked.Known = EntryState(s, e, asked.St);
+    if (e.Kind == EntryKind::Unknown) e.Kind = asked.Known ? KindOfMode(asked.St.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Directory && asked.Known && S_ISDIR(asked.St.st_mode) && PseudoRootEntry(s, e, asked.St))
+        e.PseudoRoot = true;
     std::uint8_t attr = 0;
     std::string target;
+    struct stat st;
     switch (e.Kind) {
         case EntryKind::Dot: attr = dos::kDirectory; break;
         case EntryKind::Directory: attr = dos::kDirectory | (e.PseudoRoot ? dos::kSysFile : 0); break;
@@ -615,7 +640,7 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
     if (!s.Racy) return true;
     if (SameNames(fd, s.ReadOrder)) {
         // Found the same once its time has aged: any later change gives it a new time.
-        if (!RacyAt(std::time(nullptr), st)) {
+        if (!RacyAt(HostSeconds(), st)) {
             s.Racy = false;
             std::vector<RawName>().swap(s.ReadOrder);
         }
@@ -632,25 +657,26 @@ bool AsReadAhead(const AheadListing& was, const struct stat& st) {
     return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
 }
 
-// The directories of the listing from `from` on that a walk enters (directories whose
-// names have no dot), as host paths, in the listing's order.
-void AddWalked(const Slot& s, std::uint32_t from, std::vector<std::string>& out) {
+// The directories of the listing from `from` on that a walk enters, in the listing's
+// order; whether one is a pseudo file system's root the reader asks of it, unless its
+// entry tells already.
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
     for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
         const DosEntry& e = s.Entries[i];
-        if (e.Kind == EntryKind::Directory && !e.PseudoRoot && e.Host.find('.') == std::string_view::npos)
-            out.push_back(JoinHostPath(s.HostPath, e.Host));
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
+            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
     }
 }
 
 // Where a walk that came down to this directory goes next: into its subdirectories, then
 // on to those after it in its parent's listing.  Nothing when the parent is not at hand,
 // as no walk came down here.
-std::vector<std::string> WalkCourse(std::uint32_t index) {
+std::vector<AheadDir> WalkCourse(std::uint32_t index) {
     const Slot& s = view.Slots[index];
-    std::vector<std::string> next;
+    std::vector<AheadDir> next;
     std::size_t slash = s.HostPath.rfind('/');
     if (s.HostPath == s.Root || slash == std::string::npos) return next;
-    const Slot* parent = BuiltSlotOf(s.Root, slash == 0 ? std::string("/") : s.HostPath.substr(0, slash));
+    const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));
     if (parent == nullptr) return next;
     AddWalked(s, s.FirstHost, next);
     std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
@@ -709,7 +735,12 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         Slot& s = view.Slots[index];
         s.LastUse = ++view.Clock;
         if (SameAsRead(s, fd, st)) {
-            hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
+            if (s.Fd >= 0) {
+                hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
+            } else {
+                HoldDescriptor();  // its own was given up: this one serves
+                s.Fd = fd;
+            }
             s.Own = st;
         } else if (int error = ReadDirectory(index, fd, st); error != 0) {
             return error;
@@ -764,29 +795,27 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
 
 std::int32_t FindEntryByHost(ListingId id, const std::string& host) {
     Slot* s = SlotOf(id);
-    if (!s) return -1;
-    auto begin = s->Entries.begin() + s->FirstHost;
-    auto it = std::lower_bound(begin, s->Entries.end(), std::string_view(host),
-                               [](const DosEntry& a, std::string_view b) { return a.Host < b; });
-    if (it == s->Entries.end() || it->Host != host) return -1;
-    return static_cast<std::int32_t>(it - s->Entries.begin());
+    return s ? HostIndex(*s, host) : -1;
 }
 
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->Entries.size()) return 0;
-    return Resolve(*s, s->Entries[index]);
+    AskedState asked;
+    return Resolve(*s, s->Entries[index], asked);
 }
 
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath) {
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath, std::uint8_t excluded) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->Entries.size()) return false;
     DosEntry& e = s->Entries[index];
-    std::uint8_t attr = Resolve(*s, e);
+    AskedState asked;
+    std::uint8_t attr = Resolve(*s, e, asked);
+    if (attr & excluded) return false;
     std::string path = withPath ? EntryPath(*s, e) : std::string();
-    struct stat st;
+    struct stat& st = asked.St;
     bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
-                                                                       : EntryState(*s, e, st);
+                                                                       : asked.Known || EntryState(*s, e, st);
     if (!known) return false;
     facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.Attr = attr;
@@ -817,15 +846,10 @@ void ReleaseListing(ListingId id) {
 void ResetListings() {
     for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
         if (view.Slots[i].Used) FreeSlot(i);
-    view.MountsRead = false;
+    SetDescriptorGiver(GiveUpOldest);
+    SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseRoot();
-}
-
-std::uint64_t CoarseMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }
@@ -926,10 +950,21 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags, 
         errno = ENOENT;
         return -1;
     }
-    if (rel.find_first_not_of('/') == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
-    int dir = RootDescriptor(root);
-    if (dir < 0) return -1;
-    return OpenBeneath(dir, rel.substr(rel.find_first_not_of('/')), flags, mode);
+    const std::size_t from = rel.find_first_not_of('/');
+    // The host out of descriptors: the view gives up one of its own (perhaps the root's)
+    // at each try.
+    return OpenGivingUp([&] {
+        if (from == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
+        int dir = RootDescriptor(root);
+        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags, mode);
+    });
+}
+
+int DirectoryInsideRoot(const std::string& root, const std::string& path) {
+    int fd = OwnOpenInsideRoot(root, path, O_PATH | O_DIRECTORY);
+    if (fd < 0) return NoDescriptor(errno) ? dos::kTooManyOpenFiles : dos::kPathNotFound;
+    hostcall::Close(fd);
+    return 0;
 }
 
 void OpenStepByStep(bool on) { view.Stepwise = on; }

@@ -10,19 +10,18 @@
 #include <string_view>
 
 #include "shortstr.h"
+#include "viewclock.h"
+#include "walkrule.h"
 #include "wildcard.h"
 
 namespace platform {
-
-// What readdir told of an entry; nothing more is asked of the host until it is needed.
-enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
 
 struct DosEntry {
     std::string_view Host;      // host name, kept in its listing's name block; "." and ".."
     ShortString<12> Name;       // the DOS name
     char Key[kKeyLength] = {};  // the DOS name as an 8 + 3 key
-    EntryKind Kind = EntryKind::Unknown;
-    bool PseudoRoot = false;    // root of a mounted pseudo file system
+    EntryKind Kind = EntryKind::Unknown;  // what readdir told; asked of the host only when needed
+    bool PseudoRoot = false;    // root of a mounted pseudo file system, once looked at
     bool Resolved = false;      // `Attr` is known
     std::uint8_t Attr = 0;      // directory, hidden, system and archive bits
 };
@@ -53,9 +52,6 @@ enum class Freshness { Checked, Recent };
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness = Freshness::Checked);
 
-// A coarse monotonic clock in milliseconds, for trusting recent checks.
-std::uint64_t CoarseMs();
-
 // What was read for a listing: a new number at every reading, 0 for a handle no longer
 // known.  A path resolved through a listing resolves the same way while the listing
 // holds the same reading and is trusted as `Recent`.
@@ -71,15 +67,17 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]);
 std::int32_t FindEntryByHost(ListingId id, const std::string& host);
 // The directory, hidden, system and archive bits (read-only comes with the details).
 std::uint8_t EntryAttributes(ListingId id, std::uint32_t index);
-// Asks the host for an entry's dates, size and permissions; false when it is gone.  The
+// Asks the host for an entry's dates, size and permissions; false when it is gone, or when
+// it has one of the attribute bits `excluded` (one question of the host serves both).  The
 // host path is filled in only when `withPath` asks for it (opening the file needs it).
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false);
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false,
+                  std::uint8_t excluded = 0);
 
 // A search holds its listing while it runs, so that its handle stays valid.
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
-// Forgets every listing and reads the host's mount table again.
+// Forgets every listing.
 void ResetListings();
 // How many listings hold their entries in memory, and how many entries they hold.
 std::size_t CachedListings();
@@ -95,6 +93,10 @@ std::uint32_t PackHostTime(std::time_t t);
 // listed.  `mode` is that of a file the open creates.  A descriptor, or -1 with errno set
 // (a link on the way gives ENOTDIR or ELOOP).
 int OpenInsideRoot(const std::string& root, const std::string& path, int flags, mode_t mode = 0);
+// Whether `path` (canonical, the root or below it) is a directory reached that way: 0, or
+// the DOS error 3, or 4 when it cannot be looked at for want of a descriptor (which ends
+// the run, see NoDescriptorLeft).
+int DirectoryInsideRoot(const std::string& root, const std::string& path);
 // Test hook: while on, such opens go one directory at a time, as on a host whose kernel
 // cannot do the whole walk in one call.
 void OpenStepByStep(bool on);

@@ -14,6 +14,10 @@
 #include <deque>
 #include <mutex>
 
+#include "descriptors.h"
+#include "viewclock.h"
+#include "walkrule.h"
+
 namespace platform {
 
 const char* NameBlocks::Add(const char* name, std::size_t length) {
@@ -36,23 +40,7 @@ int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vect
     });
 }
 
-#ifdef QUILLANE_FAULTS
-
-bool ReadsAhead() { return false; }
-bool WantsCourse() { return false; }
-void ReadAheadFrom(const std::string&, const std::vector<std::string>&) {}
-bool TakeAhead(const std::string&, const std::string&, AheadListing&) { return false; }
-bool AwaitReadAhead(const std::string&, const std::string&) { return false; }
-std::size_t ReadAheadAfter(std::size_t) { return 0; }
-
-#else
-
 namespace {
-
-// The store: a walk of small directories runs a few dozen ahead; one huge directory is
-// held alone.
-constexpr std::size_t kMaxReady = 64;
-constexpr std::size_t kMaxReadyBytes = 4u << 20;
 
 struct ReadDir {
     std::string Path;
@@ -67,7 +55,7 @@ struct Ahead {
     std::condition_variable Changed;
     std::string Root;
     std::uint64_t Course = 0;        // a new number at each ReadAheadFrom
-    std::vector<std::string> Todo;   // paths to read, the next at the back
+    std::vector<AheadDir> Todo;      // directories to read, the next at the back
     std::string Busy;                // the path being read now
     std::deque<ReadDir> Done;        // read, in the walk's order
     std::size_t DoneBytes = 0;
@@ -83,8 +71,8 @@ Ahead* ahead = nullptr;
 std::size_t startAfter = 64;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
 
-bool RoomLeft(const Ahead& a) { return a.Done.size() < kMaxReady && a.DoneBytes < kMaxReadyBytes; }
-bool HalfFree(const Ahead& a) { return a.Done.size() <= kMaxReady / 2 && a.DoneBytes <= kMaxReadyBytes / 2; }
+bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
+bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2; }
 
 // Of the thread alone: its own descriptor of the root it reads below.
 struct ReaderRoot {
@@ -100,60 +88,74 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
     return r.Fd;
 }
 
-// Reads `path` below `root` as a search would open it: beneath the root, never through a
-// link.  False when it cannot be read; `Off` when the host cannot open that way at all.
-bool ReadOne(ReaderRoot& r, const std::string& root, const std::string& path, std::vector<char>& buffer,
-             ReadDir& out, bool& off) {
-    int dir = OpenRoot(r, root);
-    std::string_view rel = std::string_view(path).substr(std::min(root.size(), path.size()));
+// The directory `dir` below `root`, opened as a search would open it: beneath the root,
+// never through a link, and not when it is a pseudo file system's root, which the walk
+// leaves out (asked first of a descriptor that reads nothing and sets off no automount).
+// A descriptor to read it by, or -1; `off` when the host cannot open that way at all.
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off) {
+    int at = OpenRoot(r, root);
+    std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
     std::size_t from = rel.find_first_not_of('/');
-    if (dir < 0 || from == std::string_view::npos) return false;
+    if (at < 0 || from == std::string_view::npos) return -1;
     std::string relPath(rel.substr(from));
     struct open_how how = {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd = hostcall::OpenAt2(dir, relPath.c_str(), &how);
-    if (fd < 0) {
+    long found = hostcall::OpenAt2(at, relPath.c_str(), &how);
+    if (found < 0) {
         off = errno == ENOSYS || errno == EPERM;
-        return false;
+        return -1;
     }
-    int d = static_cast<int>(fd);
-    bool ok = hostcall::FStat(d, &out.Listing.St) == 0 && S_ISDIR(out.Listing.St.st_mode) &&
-              ReadAllNames(d, buffer, out.Listing.Names, out.Listing.Raw) == 0;
-    out.Listing.ReadAt = std::time(nullptr);
-    hostcall::Close(d);
-    out.Path = path;
+    int path = static_cast<int>(found);
+    int fd = -1;
+    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
+        fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    hostcall::Close(path);
+    return fd;
+}
+
+// Reads the directory `dir` below `root`; false when it is not one to read.
+bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer, ReadDir& out,
+             bool& off) {
+    int fd = OpenToRead(r, root, dir, out.Listing.St, off);
+    if (fd < 0) return false;
+    bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
+    out.Listing.ReadAt = HostSeconds();
+    hostcall::Close(fd);
+    out.Path = dir.Path;
     out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);
     return ok;
 }
 
-// The subdirectories a walk enters, in its order: plain directory names without a dot
-// (a dot gives a DOS name an extension or hides it), in ascending byte order.
-std::vector<std::string> Subdirectories(const ReadDir& r) {
-    std::vector<std::string> names;
+// The subdirectories a walk enters, in its order (ascending byte order of their names).
+std::vector<AheadDir> Subdirectories(const ReadDir& r) {
+    std::vector<AheadDir> below;
     for (const RawName& n : r.Listing.Raw)
-        if (n.Type == DT_DIR && std::memchr(n.At, '.', n.Length) == nullptr) names.emplace_back(n.Host());
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = r.Path + (r.Path.back() == '/' ? "" : "/") + name;
-    return names;
+        if (EnteredByName(KindOfType(n.Type), n.Host()))
+            below.push_back(AheadDir{std::string(n.Host()), r.Listing.St.st_dev});
+    std::sort(below.begin(), below.end(), [](const AheadDir& a, const AheadDir& b) { return a.Path < b.Path; });
+    for (AheadDir& d : below) d.Path = r.Path + (r.Path.back() == '/' ? "" : "/") + d.Path;
+    return below;
 }
 
 void ReadLoop() {
+    hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
     Ahead& a = *ahead;
     ReaderRoot root;
     std::vector<char> buffer;
     std::unique_lock<std::mutex> hold(a.Lock);
     for (;;) {
         a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
-        a.Busy = std::move(a.Todo.back());
+        const AheadDir dir = std::move(a.Todo.back());
         a.Todo.pop_back();
+        a.Busy = dir.Path;
         const std::uint64_t course = a.Course;
-        const std::string rootPath = a.Root, path = a.Busy;
+        const std::string rootPath = a.Root;
         hold.unlock();
         ReadDir r;
         bool off = false;
-        bool ok = ReadOne(root, rootPath, path, buffer, r, off);
-        std::vector<std::string> below = ok ? Subdirectories(r) : std::vector<std::string>();
+        bool ok = ReadOne(root, rootPath, dir, buffer, r, off);
+        std::vector<AheadDir> below = ok ? Subdirectories(r) : std::vector<AheadDir>();
         hold.lock();
         a.Busy.clear();
         a.Off = a.Off || off;
@@ -167,8 +169,8 @@ void ReadLoop() {
     }
 }
 
-// The reading thread, started at the first walk; it takes no signal, which stay the
-// program's own.
+// The reading thread, started at the first reading ahead (a walk that has come down into
+// `startAfter` directories); it takes no signal, which stay the program's own.
 void StartReader() {
     if (ahead->Started) return;
     ahead->Started = true;
@@ -185,11 +187,9 @@ void StartReader() {
 
 }  // namespace
 
-bool ReadsAhead() { return true; }
+bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
 
-bool WantsCourse() { return ++walked > startAfter; }
-
-void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next) {
+void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     if (next.empty()) return;
     if (ahead == nullptr) ahead = new Ahead;
     std::lock_guard<std::mutex> hold(ahead->Lock);
@@ -222,7 +222,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             return true;
         }
         // Being read, or the next to be: worth the wait.
-        if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back() != path)) return false;
+        if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path)) return false;
         a.Waiting = true;
         a.Changed.wait(hold);
         a.Waiting = false;
@@ -242,13 +242,27 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     return found;
 }
 
+AheadStore AwaitStore() {
+    AheadStore store;
+    if (ahead == nullptr) return store;
+    Ahead& a = *ahead;
+    std::unique_lock<std::mutex> hold(a.Lock);
+    a.Waiting = true;
+    a.Changed.wait_for(hold, std::chrono::seconds(1),
+                       [&a] { return a.Busy.empty() && (a.Todo.empty() || a.Full || a.Off); });
+    a.Waiting = false;
+    for (const ReadDir& r : a.Done) store.Paths.push_back(r.Path);
+    store.Bytes = a.DoneBytes;
+    store.Pending = a.Todo.size() + (a.Busy.empty() ? 0 : 1);
+    store.Full = a.Full;
+    return store;
+}
+
 std::size_t ReadAheadAfter(std::size_t directories) {
     std::size_t was = startAfter;
     startAfter = directories;
     walked = 0;
     return was;
 }
-
-#endif
 
 }  // namespace platform

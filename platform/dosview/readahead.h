@@ -72,13 +72,27 @@ struct AheadListing {
     std::vector<RawName> Raw;
 };
 
-// The walk goes on with the directories `next` below `root` (host paths, the one it goes
-// to first at the front): they and those below them are read ahead, depth first, as far
-// as a bounded store allows; what was read ahead for another course is dropped.
-void ReadAheadFrom(const std::string& root, const std::vector<std::string>& next);
+// The store of what was read ahead: a walk of small directories runs a few dozen ahead;
+// one huge directory is held alone.  Once full, reading goes on when the walk has taken
+// half of it.
+constexpr std::size_t kAheadListings = 64;
+constexpr std::size_t kAheadBytes = 4u << 20;
+
+// A directory the walk goes to: its host path, and the device of the directory it was
+// found in (which tells a mount's root).
+struct AheadDir {
+    std::string Path;
+    dev_t ParentDev = 0;
+};
+
+// The walk goes on with the directories `next` below `root` (the one it goes to first at
+// the front): they and those below them that a walk enters are read ahead, depth first,
+// as far as a bounded store allows; what was read ahead for another course is dropped.
+void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
 
 // Whether the walk, having come down into one more directory, should say where it goes
-// next: only once reading ahead has started, so a small walk builds no course.
+// next: only once reading ahead has started, so a small walk builds no course, and never
+// under a limit of descriptors that leaves the reading thread none to spare.
 bool WantsCourse();
 
 // Takes what was read ahead of `path` below `root`, waiting while it is being read, and
@@ -95,9 +109,15 @@ std::size_t ReadAheadAfter(std::size_t directories);
 bool AwaitReadAhead(const std::string& root, const std::string& path);
 std::uint64_t ListingsTakenAhead();
 
-// Whether names are read ahead at all: never in a build with the fault seam, whose counts
-// of host calls must not depend on another thread.
-bool ReadsAhead();
+// Test hook: what the store holds once the reader has nothing it may read now (its course
+// is read, or the store is full), waited for up to a second.
+struct AheadStore {
+    std::vector<std::string> Paths;  // read and not taken yet, in the walk's order
+    std::size_t Bytes = 0;
+    std::size_t Pending = 0;         // directories of the course still to read
+    bool Full = false;               // the reader waits for the walk to take from the store
+};
+AheadStore AwaitStore();
 
 }  // namespace platform
 

@@ -207,6 +207,14 @@ bool IsShortName(std::string_view host) {
     return true;
 }
 
+bool HasExtension(std::string_view host) {
+    if (host.find('.') == std::string_view::npos) return false;
+    if (IsShortName(host)) return true;
+    std::string name, ext;
+    AliasParts(host, name, ext);
+    return !ext.empty();
+}
+
 void AssignShortNames(const NameTable& table) {
     if (AllShortAndUpper(table)) {
         for (std::size_t i = 0; i < table.Count; ++i) table.Name(i) = table.Host(i);

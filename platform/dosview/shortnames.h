@@ -16,6 +16,10 @@ namespace platform {
 // 1-8 name characters and, after a dot, 1-3 extension characters.
 bool IsShortName(std::string_view host);
 
+// Whether the DOS name a host name gets has an extension: the same for the name itself
+// and for any alias of it, whatever else its directory holds.
+bool HasExtension(std::string_view host);
+
 // The DOS names of one directory's host names, given in listing order (the order they
 // are listed in).  Names that are already valid 8.3 names keep them unless an earlier
 // entry took it; the rest get aliases with the smallest free "~N", after them.  An entry

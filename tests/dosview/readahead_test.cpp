@@ -1,12 +1,17 @@
 // Listings read ahead of a walk on another core: the walk lists what it would list
 // without them, and a directory changed or swapped after it was read ahead is seen as it
 // is when the walk comes to it.
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <thread>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "dosfixture.h"
+#include "mounts.h"
 #include "readahead.h"
 
 namespace dosfs_test {
@@ -17,20 +22,43 @@ using progtest::Utc;
 
 constexpr std::uint8_t kAll = dos::kAnyFile;
 
-class ReadAhead : public DosFsTest {
+// Reading ahead from the first directory on: these walks are small.
+class WithReadAhead : public DosFsTest {
 protected:
     void SetUp() override {
         DosFsTest::SetUp();
-        if (!platform::ReadsAhead()) GTEST_SKIP() << "no read-ahead in a build with the fault seam";
-        startAfter = platform::ReadAheadAfter(0);  // these walks are small
+        startAfter = platform::ReadAheadAfter(0);
+    }
+    void TearDown() override {
+        platform::ReadAheadAfter(startAfter);
+        platform::SetHostSecondsAhead(0);
+        DosFsTest::TearDown();
+    }
+    // Drive C on the tree made so far, its directories made old, so that what is read of
+    // them is taken as it is.
+    void Start() {
+        for (const auto& e : fs::recursive_directory_iterator(tmp.Path()))
+            if (e.is_directory() && !e.is_symlink()) progtest::SetMtime(e.path(), kOld);
+        progtest::SetMtime(tmp.Path(), kOld);
+        MapC();
+        root = fs::canonical(tmp.Path()).string();
+    }
+
+    static constexpr std::time_t kOld = 978307200;  // 2001-01-01
+    std::size_t startAfter = 0;
+    std::string root;
+};
+
+class ReadAhead : public WithReadAhead {
+protected:
+    void SetUp() override {
+        WithReadAhead::SetUp();
         for (const char* dir : {"A", "B", "C"}) {
             for (const char* file : {"ONE.TXT", "TWO.TXT"}) tmp.File(std::string(dir) + "/" + file, "x", kOld);
             tmp.File(std::string(dir) + "/SUB/IN.TXT", "x", kOld);
         }
-        for (const char* dir : {"A/SUB", "B/SUB", "C/SUB", "A", "B", "C", ""}) progtest::SetMtime(tmp.Path() / dir, kOld);
         outside.File("PASSWD", "o", kOld);
-        MapC();
-        root = fs::canonical(tmp.Path()).string();
+        Start();
     }
 
     // Lists a directory and goes into its subdirectories, as the locator's walk does:
@@ -48,15 +76,7 @@ protected:
         ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/B"));
     }
 
-    void TearDown() override {
-        if (platform::ReadsAhead()) platform::ReadAheadAfter(startAfter);
-        DosFsTest::TearDown();
-    }
-
-    static constexpr std::time_t kOld = 978307200;  // 2001-01-01
-    std::size_t startAfter = 0;
     progtest::TempDir outside;
-    std::string root;
 };
 
 TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
@@ -90,7 +110,7 @@ TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
 TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
     progtest::SetMtime(tmp.Path() / "B", std::time(nullptr));
     IntoA();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    platform::SetHostSecondsAhead(3);  // the walk comes to it well after its tick
     const std::uint64_t taken = platform::ListingsTakenAhead();
     EXPECT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
     EXPECT_EQ(taken, platform::ListingsTakenAhead());
@@ -104,6 +124,111 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadLeadsNowhere) {
     EXPECT_TRUE(FindAll("C:\\B\\*.*", kAll, &end).empty());
     EXPECT_EQ(dos::kPathNotFound, end);
     EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+}
+
+// The reader goes where the walk goes and nowhere else: not into a hidden directory, one
+// whose DOS name has an extension, or a pseudo file system mounted three levels down; but
+// into a directory whose trailing dot gives its DOS name none.
+TEST_F(ReadAhead, TheReaderReadsWhatTheWalkEntersAndNothingElse) {
+    if (!progtest::kPrivateMounts) GTEST_SKIP() << "no mount namespace of our own to mount in";
+    for (const char* dir : {"B/.HID/IN", "B/E.XT/IN", "B/SUB/Z", "C/FOO./IN"}) tmp.Dir(dir);
+    Start();
+    progtest::Mounted proc("proc", tmp.Path() / "B/SUB/Z");
+    ASSERT_TRUE(proc.Ok());
+    IntoA();
+    std::vector<std::string> expected;
+    for (const char* dir : {"A/SUB", "B", "B/SUB", "C", "C/FOO.", "C/FOO./IN", "C/SUB"})
+        expected.push_back(root + "/" + dir);
+    EXPECT_EQ(expected, platform::AwaitStore().Paths);
+    // The walk enters the same directories, and nothing below the mount.
+    std::vector<std::string> walked;
+    Walk("C:\\B\\", walked);
+    Walk("C:\\C\\", walked);
+    std::set<std::string> dirs;
+    for (const std::string& line : walked) dirs.insert(line.substr(0, line.find(' ')));
+    EXPECT_EQ((std::set<std::string>{"C:\\B\\", "C:\\B\\SUB\\", "C:\\C\\", "C:\\C\\FOO~1\\",
+                                     "C:\\C\\FOO~1\\IN\\", "C:\\C\\SUB\\"}),
+              dirs);
+}
+
+// Directories with many long names fill the store's bytes before its count.
+void ManyLongNames(const fs::path& dir, int count) {
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%06d", i);
+        const std::string name = prefix + std::string(250 - 6, 'n');
+        int fd = ::open((dir / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+}
+
+class AheadStoreBounds : public WithReadAhead {
+protected:
+    // D000, D001, ... after A: coming down into A, the walk's course is every one of them.
+    void Course(int dirs, int namesEach) {
+        tmp.Dir("A");
+        for (int i = 0; i < dirs; ++i) ManyLongNames(tmp.Path() / Name(i), namesEach);
+        Start();
+        ASSERT_EQ(static_cast<std::size_t>(dirs) + 1, FindAll("C:\\*.*", kAll).size());
+        ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
+    }
+    static std::string Name(int i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "D%03d", i);
+        return name;
+    }
+    std::vector<std::string> Paths(int from, int to) const {
+        std::vector<std::string> paths;
+        for (int i = from; i < to; ++i) paths.push_back(root + "/" + Name(i));
+        return paths;
+    }
+    // The walk comes to the directories from `from` up to `to`, each taken from the store.
+    void Take(int from, int to) {
+        const std::uint64_t taken = platform::ListingsTakenAhead();
+        for (int i = from; i < to; ++i) FindAll("C:\\" + Name(i) + "\\*.*", kAll);
+        EXPECT_EQ(taken + static_cast<std::uint64_t>(to - from), platform::ListingsTakenAhead());
+    }
+};
+
+TEST_F(AheadStoreBounds, AtMost64ListingsThenTheReaderWaitsUntilTheWalkTookHalf) {
+    Course(100, 1);
+    platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(Paths(0, 64), store.Paths);
+    EXPECT_TRUE(store.Full);
+    EXPECT_EQ(36u, store.Pending);
+    Take(0, 31);  // 33 left: more than half, the reader still waits
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(31, 64), store.Paths);
+    EXPECT_TRUE(store.Full);
+    EXPECT_EQ(36u, store.Pending);
+    Take(31, 32);  // half of it free: the reader fills the store again
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(32, 96), store.Paths);
+    EXPECT_EQ(4u, store.Pending);
+    Take(32, 100);
+}
+
+TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf) {
+    Course(10, 2000);  // about half a MiB of names each
+    platform::AheadStore store = platform::AwaitStore();
+    const int held = static_cast<int>(store.Paths.size());
+    EXPECT_GE(store.Bytes, platform::kAheadBytes);
+    EXPECT_LT(store.Bytes, platform::kAheadBytes + platform::kAheadBytes / 4);  // the last one crossed it
+    EXPECT_TRUE(store.Full);
+    ASSERT_LT(held, 10);
+    EXPECT_EQ(Paths(0, held), store.Paths);
+    EXPECT_EQ(static_cast<std::size_t>(10 - held), store.Pending);
+    Take(0, 1);  // still more than half of the bytes: the reader waits
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(1, held), store.Paths);
+    EXPECT_TRUE(store.Full);
+    Take(1, held);
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(held, 10), store.Paths);
+    EXPECT_EQ(0u, store.Pending);
+    Take(held, 10);
 }
 
 }  // namespace

@@ -214,4 +214,36 @@ TEST(HostileTreeTest, UnreadableDirectoriesAreListedAndSkipped) {
     EXPECT_EQ(names, (std::set<std::string>{"LOCKED", "NOEXEC", "SEEN.TXT"}));
 }
 
+// A process allowed few descriptors finds every file, or ends with run-time error 4 (too
+// many open files): never a list with directories left out and a run that reports success.
+// Ten of eighty directories hold UNIQ.TXT two levels down, enough for the read-ahead to
+// start where the limit leaves it room.
+TEST(HostileTreeTest, FewDescriptorsFindEveryFileOrEndWithRuntimeError4) {
+    TempDir c;
+    V expected;
+    for (int i = 10; i < 90; ++i) {
+        const std::string dir = "D" + std::to_string(i) + "/S/T";
+        if (i % 8 == 0) {
+            c.File(dir + "/UNIQ.TXT", "u", Stamp());
+            expected.push_back("UNIQ.TXT|C:\\D" + std::to_string(i) + "\\S\\T|01/04/03|09:05.08");
+        }
+        c.Dir(dir, Stamp());
+    }
+    ASSERT_EQ(10u, expected.size());
+    int ended = 0;
+    for (unsigned limit : {5u, 6u, 8u, 12u, 24u}) {
+        RunResult r = Quillane(c, {{"/D=C", "/M=UNIQ.TXT"}, kToTheEnd, {}, limit});
+        const std::string what = "limit " + std::to_string(limit) + ": exit " + std::to_string(r.exitCode);
+        if (r.exitCode == 4) {
+            EXPECT_NE(r.err.find("Runtime error 4"), std::string::npos) << what << "\n" << r.err;
+            EXPECT_LT(limit, 8u) << what << ": a limit of 8 is enough";
+            ++ended;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
+        EXPECT_EQ(Results(Dump(r, 1)), expected) << what;
+    }
+    EXPECT_GT(ended, 0) << "no limit low enough to run out";
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ struct Locate {
     std::vector<std::string> args = {};
     std::string keys = {};
     std::map<std::string, std::string> env = {};  // added to (or replacing) the defaults
+    unsigned openFiles = 0;                       // the run's limit of descriptors; 0: as ours
 };
 
 // Quillane with drive C on `c` (and nothing else mapped), colour mode 3, unless the
@@ -39,6 +40,7 @@ inline RunResult Quillane(const TempDir& c, const Locate& l) {
     o.keys = l.keys;
     o.env = {{"DOS_DRIVES", "C=" + c.Path().string()}, {"DOS_VIDEO", "3"}};
     for (const auto& [k, v] : l.env) o.env[k] = v;
+    o.openFiles = l.openFiles;
     return progtest::Run(o);
 }
 

@@ -2,6 +2,7 @@
 #include "progrun.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,14 @@ RunResult Run(const RunOptions& options) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        for (int fd : {in, out, err})
+            if (fd > 2) close(fd);  // the program starts with the standard three alone
+        if (options.openFiles > 0) {
+            struct rlimit limit {};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = options.openFiles;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -40,6 +40,7 @@ struct RunOptions {
     std::map<std::string, std::string> env;    // DOS_* settings and the like; TZ=UTC is preset
     std::filesystem::path cwd;                 // empty: a fresh temporary directory
     unsigned timeoutSeconds = 0;               // a run still going then gets SIGALRM; 0: none
+    unsigned openFiles = 0;                    // the run's limit of descriptors; 0: as ours
 };
 
 struct RunResult {

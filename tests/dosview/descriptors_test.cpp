@@ -1,0 +1,116 @@
+// The descriptors the DOS view keeps: within a budget set from the process's limit, given
+// up oldest first when the host has none left, and a directory that still cannot be opened
+// for want of one ends the run through the run-time's hook (run-time error 4) or, without
+// one, fails with error 4: never as a directory that is not there.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "descriptors.h"
+#include "dosfixture.h"
+#include "dosview.h"
+
+namespace dosfs_test {
+namespace {
+
+using progtest::Utc;
+
+constexpr std::uint8_t kAll = dos::kAnyFile;
+
+int endings = 0;
+void CountEnding() { ++endings; }
+
+class Descriptors : public DosFsTest {
+protected:
+    // D0 to D9, each with S/F.TXT, all old so that their listings are trusted.
+    void SetUp() override {
+        DosFsTest::SetUp();
+        ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+        for (int i = 0; i < 10; ++i) tmp.File(Dir(i) + "/S/F.TXT", "f", Utc(2003, 1, 4));
+        for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.Path()))
+            if (e.is_directory()) progtest::SetMtime(e.path(), Utc(2001, 1, 1));
+        progtest::SetMtime(tmp.Path(), Utc(2001, 1, 1));
+        endings = 0;
+    }
+    void TearDown() override {
+        for (int fd : taken) close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved);
+        platform::OnNoDescriptorLeft(nullptr);
+        platform::ResetListings();
+        DosFsTest::TearDown();
+    }
+    static std::string Dir(int i) { return "D" + std::to_string(i); }
+    static std::string Pattern(int i) { return "C:\\" + Dir(i) + "\\S\\*.*"; }
+
+    // The process's soft limit, and drive C started under it.
+    void StartUnder(rlim_t soft) {
+        struct rlimit limit = saved;
+        limit.rlim_cur = soft;
+        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &limit));
+        MapC();
+    }
+    // Takes every descriptor the process has left, as other files of the program would.
+    void TakeEveryDescriptor() {
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+        ASSERT_TRUE(errno == EMFILE) << errno;
+    }
+
+    struct rlimit saved {};
+    std::vector<int> taken;
+};
+
+TEST_F(Descriptors, AWalkKeepsNoMoreThanTheBudgetAndGivesAllBack) {
+    StartUnder(26);
+    EXPECT_EQ(8u, platform::DescriptorBudget());  // (26 - 10) / 2
+    std::size_t most = 0;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll))) << i;
+        most = std::max(most, platform::HeldDescriptors());
+    }
+    EXPECT_EQ(8u, most);
+    platform::ResetListings();
+    EXPECT_EQ(0u, platform::HeldDescriptors());
+}
+
+TEST_F(Descriptors, WhenTheHostHasNoneLeftTheViewGivesUpItsOwnAndGoesOn) {
+    StartUnder(64);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(3u, FindAll(Pattern(i), kAll).size()) << i;
+    const std::size_t held = platform::HeldDescriptors();
+    ASSERT_GE(held, 6u);
+    TakeEveryDescriptor();
+    for (int i = 6; i < 10; ++i) {
+        int end = 0;
+        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll, &end))) << i;
+        EXPECT_EQ(dos::kNoMoreFiles, end) << i;
+    }
+    EXPECT_EQ(held, platform::HeldDescriptors());  // one given up for each one kept
+    EXPECT_EQ(0, endings);
+}
+
+// The view keeps only the root's listing, and opening a directory below needs the root and
+// the directory: giving the one up gains nothing.
+TEST_F(Descriptors, ADirectoryThatStillCannotBeOpenedEndsTheRunOrIsErrorFour) {
+    StartUnder(64);
+    ASSERT_EQ(10u, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(1u, platform::HeldDescriptors());
+    TakeEveryDescriptor();
+    int end = 0;
+    EXPECT_TRUE(FindAll(Pattern(1), kAll, &end).empty());  // no hook: the error alone
+    EXPECT_EQ(dos::kTooManyOpenFiles, end);
+    dos::ChangeDir("C:\\" + Dir(2));
+    EXPECT_EQ(dos::kTooManyOpenFiles, dos::IoResult());
+    platform::OnNoDescriptorLeft(CountEnding);
+    EXPECT_TRUE(FindAll(Pattern(3), kAll, &end).empty());
+    EXPECT_EQ(dos::kTooManyOpenFiles, end);
+    EXPECT_GE(endings, 1);
+    // With a descriptor to spare again, the walk goes on where it was.
+    close(taken.back());
+    taken.pop_back();
+    EXPECT_EQ(3u, FindAll(Pattern(4), kAll).size());
+}
+
+}  // namespace
+}  // namespace dosfs_test

@@ -6,7 +6,7 @@
 
 #include "backend.h"
 #include "consolehost.h"
-#include "pchost.h"
+#include "pcinternal.h"
 
 namespace con {
 namespace {

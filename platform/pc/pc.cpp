@@ -1,6 +1,6 @@
 // The emulated PC: two video memories, the BIOS video services, the adapter status port,
 // the shift flags and the keyboard buffer that the console back end fills.
-#include "pchost.h"
+#include "pcinternal.h"
 
 #include <cstring>
 

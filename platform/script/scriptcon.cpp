@@ -14,7 +14,7 @@
 #include "backend.h"
 #include "errline.h"
 #include "keyscript.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "snapshot.h"
 
 namespace {

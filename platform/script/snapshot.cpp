@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cp437.h"
-#include "pchost.h"
+#include "pcinternal.h"
 
 namespace snapshot {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pchost.h"
+#include "pcinternal.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include "consolehost.h"
 #include "drives.h"
 #include "errline.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "runtime.h"
 #include "scriptcon.h"
 #include "settings.h"

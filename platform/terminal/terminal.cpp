@@ -13,7 +13,7 @@
 #include "cp437.h"
 #include "errline.h"
 #include "keyrecord.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "termdraw.h"
 #include "termkeys.h"
 #include "termtty.h"

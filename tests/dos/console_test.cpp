@@ -6,7 +6,7 @@
 #include "console.h"
 #include "consolehost.h"
 #include "dos.h"
-#include "pchost.h"
+#include "pcinternal.h"
 
 namespace {
 

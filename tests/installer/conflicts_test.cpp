@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "conflicts.h"
 #include "display.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "video.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "console.h"
 #include "display.h"
 #include "dos.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "video.h"
 
 namespace {

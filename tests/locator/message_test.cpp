@@ -7,7 +7,7 @@
 #include "console.h"
 #include "dos.h"
 #include "message.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "screen.h"
 
 namespace {

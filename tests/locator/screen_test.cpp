@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pchost.h"
+#include "pcinternal.h"
 #include "screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "dos.h"
 #include "drives.h"
 #include "message.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "progrun.h"
 #include "screen.h"
 #include "settings.h"

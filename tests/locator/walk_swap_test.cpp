@@ -16,7 +16,7 @@
 #include "drives.h"
 #include "lists.h"
 #include "locator.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "progrun.h"
 #include "results.h"
 #include "screen.h"

@@ -6,7 +6,7 @@
 #include "console.h"
 #include "consolehost.h"
 #include "golden.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "progrun.h"
 
 namespace {

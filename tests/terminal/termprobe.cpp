@@ -15,7 +15,7 @@
 #include "about.h"
 #include "console.h"
 #include "dos.h"
-#include "pchost.h"
+#include "pcinternal.h"
 #include "startup.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pchost.h"
+#include "pcinternal.h"
 #include "video.h"
 
 namespace {

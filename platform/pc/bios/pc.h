@@ -1,6 +1,6 @@
 // The emulated PC as the programs see it: the video memories, the BIOS video services,
 // the keyboard's scan codes, the adapter status port and the shift flags.  The back ends'
-// side of the same PC (the keyboard buffer, power-on, test hooks) is in pchost.h, which no
+// side of the same PC (the keyboard buffer, power-on, test hooks) is in pcinternal.h, which no
 // program includes.
 #pragma once
 

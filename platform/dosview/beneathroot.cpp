@@ -15,13 +15,11 @@
 #include "dosformat.h"
 #include "dosview.h"
 #include "hostcall.h"
+#include "viewlimits.h"
 
 namespace platform {
 
 namespace {
-
-// The drive's root stays open this long, as a drive found ready is trusted.
-constexpr std::uint64_t kRootTrustMs = 1000;
 
 constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 

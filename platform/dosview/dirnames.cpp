@@ -8,7 +8,7 @@ namespace platform {
 
 const char* NameBlocks::Add(const char* name, std::size_t length) {
     if (Blocks.empty() || Used + length > Size) {
-        Size = std::max<std::size_t>(length, Blocks.empty() ? 4096 : 65536);
+        Size = std::max<std::size_t>(length, Blocks.empty() ? kFirstNameBlock : kNameBlock);
         Blocks.push_back(std::unique_ptr<char[]>(new char[Size]));  // no need to clear
         Bytes += Size;
         Used = 0;

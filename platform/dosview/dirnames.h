@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostcall.h"
+#include "viewlimits.h"
 
 namespace platform {
 
@@ -38,8 +39,7 @@ struct NameBlocks {
 // errno.
 template <typename Take>
 int EachName(int fd, std::vector<char>& buffer, Take take) {
-    constexpr std::size_t kBufferBytes = 256 * 1024;
-    if (buffer.empty()) buffer.resize(kBufferBytes);
+    if (buffer.empty()) buffer.resize(kDirReadBytes);
     char* buf = buffer.data();
     for (;;) {
         long n = hostcall::DirRead(fd, buf, buffer.size());

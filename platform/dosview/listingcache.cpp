@@ -16,27 +16,19 @@
 #include "hostcall.h"
 #include "listingread.h"
 #include "readahead.h"
+#include "viewlimits.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kSlotBits = 12;
-constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;      // searches open at once, at most
-constexpr std::uint32_t kGenerationMask = 0x7FFFF;         // keeps a handle positive
-constexpr std::size_t kMaxBuiltListings = 24;              // well above a walk's depth
-constexpr std::size_t kMaxCachedEntries = 250000;
-// A directory changed less than this before it was read may change again within the
-// same timestamp tick, so its listing is read anew rather than trusted (a path passing
-// through it trusts it for a moment, as any listing: a name not found looks again).
-constexpr std::time_t kRacySeconds = 2;
 // Whether a directory in state `st` was changed too near `at` to be told from a later
 // change in the same timestamp tick.
 bool RacyAt(std::time_t at, const struct stat& st) {
     std::time_t age = at - st.st_mtim.tv_sec;
     return age < kRacySeconds && age > -kRacySeconds;
 }
-constexpr std::uint64_t kRecentMs = 1000;
+
 struct CacheState {
     std::vector<Slot> Slots;
     std::vector<std::uint32_t> FreeSlots;

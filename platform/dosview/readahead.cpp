@@ -48,7 +48,7 @@ struct Ahead {
     bool Waiting = false;            // the walk waits for a directory being read
 };
 Ahead* ahead = nullptr;
-std::size_t startAfter = 64;  // directories a walk comes down into before reading ahead
+std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }

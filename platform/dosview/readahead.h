@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dirnames.h"
+#include "viewlimits.h"
 
 namespace platform {
 
@@ -24,12 +25,6 @@ struct AheadListing {
     NameBlocks Names;
     std::vector<RawName> Raw;
 };
-
-// The store of what was read ahead: a walk of small directories runs a few dozen ahead;
-// one huge directory is held alone.  Once full, reading goes on when the walk has taken
-// half of it.
-constexpr std::size_t kAheadListings = 64;
-constexpr std::size_t kAheadBytes = 4u << 20;
 
 // A directory the walk goes to: its host path, and the device of the directory it was
 // found in (which tells a mount's root).
@@ -52,8 +47,8 @@ bool WantsCourse();
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
 
-// Reading ahead starts once a walk has come down into this many directories (64): a
-// smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
+// Reading ahead starts once a walk has come down into this many directories
+// (kReadAheadAfter): a smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
 // number it had.
 std::size_t ReadAheadAfter(std::size_t directories);
 

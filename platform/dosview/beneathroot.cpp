@@ -106,6 +106,8 @@ bool CloseHeldRoot() {
     return held;
 }
 
+bool HoldsRoot() { return heldRoot.Fd >= 0; }
+
 int EndIfNoDescriptor(int fd) {
     if (fd < 0 && NoDescriptor(errno)) {
         int error = errno;

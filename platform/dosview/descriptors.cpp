@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "layercheck.h"
 #include "viewlimits.h"
 
 namespace platform {
@@ -38,10 +39,15 @@ std::size_t HeldDescriptors() { return fds.Held; }
 void HoldDescriptor() {
     while (fds.Held >= fds.Budget && GiveUpOldestDescriptor()) {
     }
+    // Still at the budget, yet the view gives up none: it counts more than it keeps.
+    LAYER_CHECK(fds.Held < fds.Budget || fds.GiveUp == nullptr);
     fds.Held += 1;
 }
 
-void ReleaseDescriptor() { fds.Held -= 1; }
+void ReleaseDescriptor() {
+    LAYER_CHECK(fds.Held > 0);  // one closed that was never counted
+    fds.Held -= 1;
+}
 
 void SetDescriptorGiver(bool (*giveUpOldest)()) { fds.GiveUp = giveUpOldest; }
 

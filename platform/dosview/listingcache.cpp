@@ -14,8 +14,10 @@
 #include "beneathroot.h"
 #include "descriptors.h"
 #include "hostcall.h"
+#include "layercheck.h"
 #include "listingread.h"
 #include "readahead.h"
+#include "viewcheck.h"
 #include "viewlimits.h"
 
 namespace platform {
@@ -41,6 +43,13 @@ struct CacheState {
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
 };
 CacheState view;
+
+// The states a slot may be in: free (nothing kept), Used by a directory without its
+// entries (a search holds it), or Built, holding entries and perhaps a descriptor.
+void CheckSlot(const Slot& s) {
+    LAYER_CHECK(s.Used || (!s.Built && s.Holds == 0));
+    LAYER_CHECK(s.Built || (!s.Keyed && s.Fd < 0 && s.Entries.empty()));
+}
 
 // Closes the descriptor a listing keeps of its directory; its entries stay, and the
 // directory is opened again when an entry is asked of it.
@@ -84,6 +93,7 @@ void FreeSlot(std::uint32_t index) {
     s.Used = false;
     s.Holds = 0;
     s.Generation = (s.Generation + 1) & kGenerationMask;
+    CheckSlot(s);
     view.FreeSlots.push_back(index);
 }
 
@@ -262,6 +272,7 @@ Slot* SlotOf(ListingId id) {
     std::uint32_t index;
     if (!Known(id, index)) return nullptr;
     Slot& s = view.Slots[index];
+    CheckSlot(s);
     s.LastUse = ++view.Clock;
     if (!s.Built) {
         int fd;
@@ -313,6 +324,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     view.Slots[index].CheckedAt = now;
     OpenedLast(index);
     id = IdOf(index);
+    CheckViewBalance();
     return 0;
 }
 
@@ -344,6 +356,7 @@ void ReleaseListing(ListingId id) {
 }
 
 void ResetListings() {
+    CheckViewBalance();
     for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
         if (view.Slots[i].Used) FreeSlot(i);
     SetDescriptorGiver(GiveUpOldest);
@@ -353,6 +366,30 @@ void ResetListings() {
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }
+
+ViewTally TallyView() {
+    ViewTally t;
+    t.BuiltListings = view.BuiltListings;
+    t.CachedEntries = view.CachedEntries;
+    t.HeldDescriptors = HeldDescriptors();
+    t.OpenDescriptors = HoldsRoot() ? 1 : 0;
+    for (const Slot& s : view.Slots) {
+        t.BuiltSlots += s.Built ? 1 : 0;
+        t.SlotEntries += s.Built ? s.Entries.size() : 0;
+        t.OpenDescriptors += s.Fd >= 0 ? 1 : 0;
+    }
+    return t;
+}
+
+void CheckViewBalance() {
+#ifdef QUILLANE_CHECKS
+    const ViewTally t = TallyView();
+    LAYER_CHECK(t.BuiltListings == t.BuiltSlots);
+    LAYER_CHECK(t.CachedEntries == t.SlotEntries);
+    LAYER_CHECK(t.HeldDescriptors == t.OpenDescriptors);
+    LAYER_CHECK(view.FreeSlots.size() <= view.Slots.size() && view.Slots.size() <= kMaxSlots);
+#endif
+}
 std::size_t CachedEntries() { return view.CachedEntries; }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "descriptors.h"
+#include "layercheck.h"
 #include "viewclock.h"
 #include "walkrule.h"
 
@@ -53,6 +54,18 @@ std::size_t walked = 0;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
 bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2; }
+
+// The store's counts are what it holds, and within its bounds (the last one read may pass
+// the bytes); a full store holds something for the walk to take.  Under `Lock`.
+void CheckStore([[maybe_unused]] const Ahead& a) {
+#ifdef QUILLANE_CHECKS
+    std::size_t bytes = 0;
+    for (const ReadDir& r : a.Done) bytes += r.Bytes;
+    LAYER_CHECK(bytes == a.DoneBytes);
+    LAYER_CHECK(a.Done.size() <= kAheadListings);
+    LAYER_CHECK(!a.Full || !a.Done.empty());
+#endif
+}
 
 // Of the thread alone: its own descriptor of the root it reads below.
 struct ReaderRoot {
@@ -126,6 +139,7 @@ void ReadLoop() {
     std::unique_lock<std::mutex> hold(a.Lock);
     for (;;) {
         a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
+        LAYER_CHECK(a.Started && a.Busy.empty());  // one reader, and it reads one at a time
         const AheadDir dir = std::move(a.Todo.back());
         a.Todo.pop_back();
         a.Busy = dir.Path;
@@ -145,6 +159,7 @@ void ReadLoop() {
             a.Done.push_back(std::move(r));
             a.Full = !RoomLeft(a);
         }
+        CheckStore(a);
         if (a.Waiting) a.Changed.notify_all();
     }
 }
@@ -195,6 +210,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             out = std::move(it->Listing);
             for (auto k = a.Done.begin(); k != it + 1; ++k) a.DoneBytes -= k->Bytes;
             a.Done.erase(a.Done.begin(), it + 1);
+            CheckStore(a);
             if (a.Full && HalfFree(a)) {
                 a.Full = false;
                 a.Changed.notify_all();
@@ -203,6 +219,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         }
         // Being read, or the next to be: worth the wait.
         if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path)) return false;
+        LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
         a.Changed.wait(hold);
         a.Waiting = false;

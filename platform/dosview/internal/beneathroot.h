@@ -25,5 +25,7 @@ std::string ParentOf(const std::string& hostPath);
 
 // Closes the drive's root held open; false when none is.
 bool CloseHeldRoot();
+// Whether the drive's root is held open (a descriptor the budget counts).
+bool HoldsRoot();
 
 }  // namespace platform

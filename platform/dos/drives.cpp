@@ -13,6 +13,7 @@
 #include "ascii.h"
 #include "backend.h"
 #include "dos.h"
+#include "doslimits.h"
 #include "dosstate.h"
 #include "hostcall.h"
 #include "settings.h"
@@ -32,9 +33,6 @@ struct Drive {
     std::uint64_t ReadyAt = 0;   // CoarseMs when the drive was last found ready
     bool SeenReady = false;
 };
-
-// A drive found ready is trusted for this long before the host is asked again.
-constexpr std::uint64_t kReadyTrustMs = 1000;
 
 struct DriveState {
     std::array<Drive, kDriveLetters> Drives;

@@ -24,6 +24,7 @@
 #include "backend.h"
 #include "dos.h"
 #include "dosstate.h"
+#include "doslimits.h"
 #include "dosview.h"
 #include "drives.h"
 #include "hostcall.h"
@@ -40,11 +41,6 @@ namespace {
 
 constexpr std::uint16_t kDiskWriteError = 101;
 constexpr std::uint16_t kFileNotOpen = 103;
-constexpr int kCommandGraceMs = 5000;
-constexpr int kCommandTickMs = 10;
-// What is kept of the command's standard error for the user: its last lines.
-constexpr std::size_t kReportLines = 20;
-constexpr std::size_t kReportBytes = 4096;
 
 enum class Device { Printer, Null, File };
 

@@ -18,16 +18,13 @@
 #include "cp437.h"
 #include "descriptors.h"
 #include "dos.h"
+#include "doslimits.h"
 #include "errline.h"
 #include "printer.h"
 #include "signals.h"
 
 namespace {
 
-// What a DOS program of its day found free below 640 KB for its heap.
-constexpr std::size_t kHeapBytes = 600u * 1024u;
-// After a fatal signal the program has this long to reach a service and end in order.
-constexpr unsigned kSignalGraceSeconds = 2;
 // The run-time error of a printer write that failed (critical error 10, write fault).
 constexpr int kPrinterWriteFault = dos::kCriticalBase + dos::kCritWriteFault;
 
@@ -86,7 +83,7 @@ void EmergencyEnd(int sig) {
 void OnEndSignal(int sig) {
     if (pendingSignal != 0) EmergencyEnd(pendingSignal);
     pendingSignal = sig;
-    alarm(kSignalGraceSeconds);
+    alarm(platform::kSignalGraceSeconds);
 }
 
 // A crash gives the terminal back and passes the signal on to whoever handled it before
@@ -223,7 +220,7 @@ String ParamStr(int n) {
 void* GetMem(std::size_t size) {
     platform::ServicePoint();
     platform::NoteActivity();
-    if (size > kHeapBytes - run.HeapUsed) RunError(kHeapOverflow);
+    if (size > platform::kHeapBytes - run.HeapUsed) RunError(kHeapOverflow);
     void* raw = std::calloc(1, sizeof(HeapBlock) + size);
     if (raw == nullptr) RunError(kHeapOverflow);
     auto* block = static_cast<HeapBlock*>(raw);

@@ -5,19 +5,15 @@
 
 #include <algorithm>
 
+#include "layercheck.h"
+#include "viewlimits.h"
+
 namespace platform {
 
 namespace {
 
-// What the process needs beside the view's own: the three standard descriptors, the
-// program's files and the printer's, the view's passing opens (two at a time while it
-// steps down a path) and the read-ahead thread's (its root, and two while it opens one).
-constexpr std::size_t kReserved = 10;
-// A walk keeps about one a level, and a DOS path of 255 characters has at most 127.
-constexpr std::size_t kMaxHeld = 256;
-
 struct DescriptorState {
-    std::size_t Budget = kMaxHeld;
+    std::size_t Budget = kMaxHeldDescriptors;
     bool ToSpare = true;
     std::size_t Held = 0;
     bool (*GiveUp)() = nullptr;
@@ -29,11 +25,11 @@ DescriptorState fds;
 
 void SetDescriptorBudget() {
     struct rlimit limit {};
-    std::size_t soft = kMaxHeld * 2 + kReserved;
+    std::size_t soft = kMaxHeldDescriptors * 2 + kReservedDescriptors;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         soft = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, soft));
-    fds.Budget = std::clamp<std::size_t>(soft > kReserved ? (soft - kReserved) / 2 : 0, 1, kMaxHeld);
-    fds.ToSpare = soft >= kReserved + 2;
+    fds.Budget = std::clamp<std::size_t>(soft > kReservedDescriptors ? (soft - kReservedDescriptors) / 2 : 0, 1, kMaxHeldDescriptors);
+    fds.ToSpare = soft >= kReservedDescriptors + 2;
 }
 
 std::size_t DescriptorBudget() { return fds.Budget; }
@@ -43,10 +39,15 @@ std::size_t HeldDescriptors() { return fds.Held; }
 void HoldDescriptor() {
     while (fds.Held >= fds.Budget && GiveUpOldestDescriptor()) {
     }
+    // Still at the budget, yet the view gives up none: it counts more than it keeps.
+    LAYER_CHECK(fds.Held < fds.Budget || fds.GiveUp == nullptr);
     fds.Held += 1;
 }
 
-void ReleaseDescriptor() { fds.Held -= 1; }
+void ReleaseDescriptor() {
+    LAYER_CHECK(fds.Held > 0);  // one closed that was never counted
+    fds.Held -= 1;
+}
 
 void SetDescriptorGiver(bool (*giveUpOldest)()) { fds.GiveUp = giveUpOldest; }
 

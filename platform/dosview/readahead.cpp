@@ -15,30 +15,11 @@
 #include <mutex>
 
 #include "descriptors.h"
+#include "layercheck.h"
 #include "viewclock.h"
 #include "walkrule.h"
 
 namespace platform {
-
-const char* NameBlocks::Add(const char* name, std::size_t length) {
-    if (Blocks.empty() || Used + length > Size) {
-        Size = std::max<std::size_t>(length, Blocks.empty() ? 4096 : 65536);
-        Blocks.push_back(std::unique_ptr<char[]>(new char[Size]));  // no need to clear
-        Bytes += Size;
-        Used = 0;
-    }
-    char* at = Blocks.back().get() + Used;
-    std::memcpy(at, name, length);
-    Used += length;
-    return at;
-}
-
-int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vector<RawName>& raw) {
-    return EachName(fd, buffer, [&](std::string_view name, unsigned char type) {
-        raw.push_back(RawName{names.Add(name.data(), name.size()), static_cast<std::uint32_t>(name.size()), type});
-        return true;
-    });
-}
 
 namespace {
 
@@ -68,11 +49,23 @@ struct Ahead {
     bool Waiting = false;            // the walk waits for a directory being read
 };
 Ahead* ahead = nullptr;
-std::size_t startAfter = 64;  // directories a walk comes down into before reading ahead
+std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
 bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2; }
+
+// The store's counts are what it holds, and within its bounds (the last one read may pass
+// the bytes); a full store holds something for the walk to take.  Under `Lock`.
+void CheckStore([[maybe_unused]] const Ahead& a) {
+#ifdef QUILLANE_CHECKS
+    std::size_t bytes = 0;
+    for (const ReadDir& r : a.Done) bytes += r.Bytes;
+    LAYER_CHECK(bytes == a.DoneBytes);
+    LAYER_CHECK(a.Done.size() <= kAheadListings);
+    LAYER_CHECK(!a.Full || !a.Done.empty());
+#endif
+}
 
 // Of the thread alone: its own descriptor of the root it reads below.
 struct ReaderRoot {
@@ -146,6 +139,7 @@ void ReadLoop() {
     std::unique_lock<std::mutex> hold(a.Lock);
     for (;;) {
         a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
+        LAYER_CHECK(a.Started && a.Busy.empty());  // one reader, and it reads one at a time
         const AheadDir dir = std::move(a.Todo.back());
         a.Todo.pop_back();
         a.Busy = dir.Path;
@@ -165,6 +159,7 @@ void ReadLoop() {
             a.Done.push_back(std::move(r));
             a.Full = !RoomLeft(a);
         }
+        CheckStore(a);
         if (a.Waiting) a.Changed.notify_all();
     }
 }
@@ -215,6 +210,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             out = std::move(it->Listing);
             for (auto k = a.Done.begin(); k != it + 1; ++k) a.DoneBytes -= k->Bytes;
             a.Done.erase(a.Done.begin(), it + 1);
+            CheckStore(a);
             if (a.Full && HalfFree(a)) {
                 a.Full = false;
                 a.Changed.notify_all();
@@ -223,6 +219,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         }
         // Being read, or the next to be: worth the wait.
         if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path)) return false;
+        LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
         a.Changed.wait(hold);
         a.Waiting = false;

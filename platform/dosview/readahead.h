@@ -5,64 +5,18 @@
 // the same state, is what was read.
 #pragma once
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hostcall.h"
+#include "dirnames.h"
+#include "viewlimits.h"
 
 namespace platform {
-
-// A host name as getdents64 gave it, kept in a block of names, and its type.
-struct RawName {
-    const char* At;
-    std::uint32_t Length;
-    unsigned char Type;
-    std::string_view Host() const { return {At, Length}; }
-};
-
-// The host names of one listing: blocks that are never moved, so that views of them stay
-// valid, filled one after another (a few KiB for a small directory, 64 KiB at a time for
-// a large one).
-struct NameBlocks {
-    std::vector<std::unique_ptr<char[]>> Blocks;
-    std::size_t Used = 0, Size = 0;
-    std::size_t Bytes = 0;  // held in all blocks
-    const char* Add(const char* name, std::size_t length);
-};
-
-// Hands every name of the directory open as `fd` but "." and ".." to `take(name, type)`,
-// as getdents64 gives them through `buffer`, until `take` says no more.  0, or the host's
-// errno.
-template <typename Take>
-int EachName(int fd, std::vector<char>& buffer, Take take) {
-    constexpr std::size_t kBufferBytes = 256 * 1024;
-    if (buffer.empty()) buffer.resize(kBufferBytes);
-    char* buf = buffer.data();
-    for (;;) {
-        long n = hostcall::DirRead(fd, buf, buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : 0;
-        for (long at = 0; at < n;) {
-            // glibc's dirent64 has the kernel's record layout.
-            const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
-            at += d->d_reclen;
-            const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            if (!take(std::string_view(name), d->d_type)) return 0;
-        }
-    }
-}
-
-// Every name of the directory open as `fd`, appended to `names` and `raw` in the order the
-// host gives them; 0, or the host's errno.
-int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vector<RawName>& raw);
 
 // What was read ahead of a directory: its state when it was opened, and its names.
 struct AheadListing {
@@ -71,12 +25,6 @@ struct AheadListing {
     NameBlocks Names;
     std::vector<RawName> Raw;
 };
-
-// The store of what was read ahead: a walk of small directories runs a few dozen ahead;
-// one huge directory is held alone.  Once full, reading goes on when the walk has taken
-// half of it.
-constexpr std::size_t kAheadListings = 64;
-constexpr std::size_t kAheadBytes = 4u << 20;
 
 // A directory the walk goes to: its host path, and the device of the directory it was
 // found in (which tells a mount's root).
@@ -99,8 +47,8 @@ bool WantsCourse();
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
 
-// Reading ahead starts once a walk has come down into this many directories (64): a
-// smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
+// Reading ahead starts once a walk has come down into this many directories
+// (kReadAheadAfter): a smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
 // number it had.
 std::size_t ReadAheadAfter(std::size_t directories);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "pcinternal.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ struct Settings {
     std::string ScreenPath;                 // DOS_SCREEN (empty: standard output)
     std::string RecordPath;                 // DOS_RECORD (empty: nothing recorded)
     std::uint32_t StartCentis = 12u * 360000u;  // DOS_TIME, hundredths since midnight
-    std::uint32_t EscDelayMs = 25;          // ESCDELAY: how long a lone Esc waits
+    std::uint32_t EscDelayMs = kEscDelayMs; // ESCDELAY: how long a lone Esc waits
 };
 
 // Environment lookup, so that tests can hand in their own.

@@ -16,19 +16,16 @@
 #include "pcinternal.h"
 #include "termdraw.h"
 #include "termkeys.h"
+#include "termlimits.h"
 #include "termtty.h"
 #include "typeahead.h"
 
 namespace {
 
-constexpr int kIdlePollMs = 8;                  // an idle KeyWaiting gives this much back
-// A wait for a key wakes this often even with nothing typed, so that a signal that came
-// just before it blocked is still noticed by the layer's service points.
-constexpr int kKeyWaitSliceMs = 100;
-constexpr std::uint64_t kBusyFrameUs = 30000;   // frames while the program is busy
-// Reads of the terminal at one input point at most, so that a flood of input cannot hold
-// the program up: what is left is read at the next.
-constexpr int kReadsAtOnce = 64;
+using termlimits::kBusyFrameUs;
+using termlimits::kIdlePollMs;
+using termlimits::kKeyWaitSliceMs;
+using termlimits::kReadsAtOnce;
 
 // A key put in the keyboard buffer, to be recorded once the program has read it.
 struct FedKey {

@@ -10,10 +10,6 @@
 
 namespace typeahead {
 
-constexpr std::uint64_t kWaitLimitUs = 1000000;  // longest a key waits for room
-// More keys than any program takes within the limit: past it the oldest goes at once.
-constexpr std::size_t kCapacity = 4096;
-
 enum class What : std::uint8_t { Key, ScrollLock };
 
 struct Typed {

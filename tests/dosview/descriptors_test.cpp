@@ -12,6 +12,7 @@
 #include "descriptors.h"
 #include "dosfixture.h"
 #include "dosview.h"
+#include "viewcheck.h"
 
 namespace dosfs_test {
 namespace {
@@ -110,6 +111,36 @@ TEST_F(Descriptors, ADirectoryThatStillCannotBeOpenedEndsTheRunOrIsErrorFour) {
     close(taken.back());
     taken.pop_back();
     EXPECT_EQ(3u, FindAll(Pattern(4), kAll).size());
+}
+
+// What the view counts of its listings, their entries and its descriptors stays what it
+// counts through a walk whose directories go away and whose opens find no descriptor.
+TEST_F(Descriptors, TheViewsCountsBalanceAfterAWalkWithFaults) {
+    auto balanced = [](const char* when) {
+        const platform::ViewTally t = platform::TallyView();
+        EXPECT_EQ(t.BuiltListings, t.BuiltSlots) << when;
+        EXPECT_EQ(t.CachedEntries, t.SlotEntries) << when;
+        EXPECT_EQ(t.HeldDescriptors, t.OpenDescriptors) << when;
+    };
+    StartUnder(26);  // a budget of 8: listings give theirs up on the way
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(3u, FindAll(Pattern(i), kAll).size()) << i;
+    balanced("walked");
+    ASSERT_GT(platform::CachedListings(), 8u);
+    std::filesystem::remove_all(tmp.Path() / Dir(2));  // listed, then gone
+    EXPECT_TRUE(FindAll(Pattern(2), kAll).empty());
+    balanced("gone");
+    TakeEveryDescriptor();
+    for (int i = 6; i < 10; ++i) FindAll(Pattern(i), kAll);
+    EXPECT_EQ(9u, FindAll("C:\\*.*", kAll).size());
+    balanced("out of descriptors");
+    for (int fd : taken) close(fd);
+    taken.clear();
+    EXPECT_EQ(3u, FindAll(Pattern(9), kAll).size());
+    balanced("again");
+    platform::CheckViewBalance();
+    platform::ResetListings();
+    balanced("reset");
+    EXPECT_EQ(0u, platform::HeldDescriptors());
 }
 
 }  // namespace

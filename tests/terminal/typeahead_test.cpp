@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "termlimits.h"
+
 namespace {
 
 using typeahead::Typed;
@@ -34,7 +36,7 @@ TEST(TypeAhead, KeysWaitForRoomAndNoLongerThanTheLimit) {
 
     typeahead::Add(q, Key('d', 0));
     typeahead::Add(q, Key('e', 900000));
-    EXPECT_EQ(Next(q, typeahead::kWaitLimitUs, true, true), 'd');  // just in time
+    EXPECT_EQ(Next(q, termlimits::kKeyDropUs, true, true), 'd');  // just in time
     EXPECT_EQ(Next(q, 1900001, false, false), 0);
     EXPECT_EQ(Next(q, 1900001, true, true), 0);  // 'e' waited too long: gone
     EXPECT_TRUE(q.Items.empty());
@@ -44,9 +46,9 @@ TEST(TypeAhead, KeysWaitForRoomAndNoLongerThanTheLimit) {
 // still comes.
 TEST(TypeAhead, AFloodKeepsTheNewestKeys) {
     typeahead::Queue q;
-    for (std::size_t i = 0; i < typeahead::kCapacity + 10; ++i)
+    for (std::size_t i = 0; i < termlimits::kTypeAheadKeys + 10; ++i)
         typeahead::Add(q, Key(static_cast<std::uint16_t>(i), 0));
-    EXPECT_EQ(q.Items.size(), typeahead::kCapacity);
+    EXPECT_EQ(q.Items.size(), termlimits::kTypeAheadKeys);
     EXPECT_EQ(Next(q, 0, true, true), 10);
 }
 

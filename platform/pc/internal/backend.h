@@ -14,6 +14,10 @@ namespace platform {
 // replay only while all of them agree.
 constexpr std::uint64_t kPollUs = 1000;
 constexpr std::uint64_t kDayUs = 24ull * 60 * 60 * 1000000;
+// How long a lone Esc waits for the rest of a key's sequence when ESCDELAY does not say:
+// too short for a user to feel before Esc acts, long enough for a terminal's sequence to
+// come whole (the terminal back end's other tunables are in its termlimits.h).
+constexpr std::uint32_t kEscDelayMs = 25;
 
 // What a back end is started with, taken from the settings by the layer's start-up.
 struct BackendOptions {
@@ -21,7 +25,7 @@ struct BackendOptions {
     std::string ScreenPath;      // where snapshots go (empty: standard output)
     std::uint32_t StartCentis = 0;  // the clock at start, hundredths since midnight
     std::string RecordPath;      // where the terminal records the keys read (empty: nowhere)
-    std::uint32_t EscDelayMs = 25;  // how long a lone Esc waits for the rest of a sequence
+    std::uint32_t EscDelayMs = kEscDelayMs;  // how long a lone Esc waits for the rest of a sequence
 };
 
 enum class InputKind { WaitKey, KeyWaiting, ShiftFlags };

@@ -1,0 +1,26 @@
+// DOS's and the run-time's tunables in one place, each with why it is what it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// What a DOS program of its day found free below 640 KB for its heap.
+constexpr std::size_t kHeapBytes = 600u * 1024u;
+// After a fatal signal the program has this long to reach a service and end in order.
+constexpr unsigned kSignalGraceSeconds = 2;
+// A drive found ready is trusted for this long before the host is asked again.
+constexpr std::uint64_t kReadyTrustMs = 1000;
+
+// --- the printer's command (DOS_LPT1='|...') ---
+// How long a command is given to end once its pages are written, before it is stopped.
+constexpr int kCommandGraceMs = 5000;
+// How often a waiting printer looks at its command again.
+constexpr int kCommandTickMs = 10;
+// What is kept of the command's standard error for the user: its last lines, enough to
+// tell why it failed, not enough to bury the program's own last line.
+constexpr std::size_t kReportLines = 20;
+constexpr std::size_t kReportBytes = 4096;
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Reading a directory into a listing: the directory opened from the drive's root, its
+// names read, sorted and given their 8.3 names; and a directory read again to tell
+// whether it still holds the names it held.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "dirnames.h"
+#include "listingcache.h"
+#include "readahead.h"
+
+namespace platform {
+
+// The directory `hostPath` of a drive, opened from the root down: 0 with its descriptor
+// and its state, or the DOS error 3 (also for a pseudo file system's root), 4 (no
+// descriptor to be had) or 5.
+int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st);
+
+// Every name of the directory, kept in `names`; 0 or the DOS error of a directory the
+// host does not let us read.
+int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw);
+
+// The slot's entries (it holds none) made from the names as the host gave them: "." and
+// ".." below the root, then the names in host byte order with their DOS names and keys.
+// The names' blocks pass to the slot; `raw` is used up.
+void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw);
+
+// Whether the directory open as `fd` holds exactly the names (and types) of the reading
+// in `order`, in the same order.
+bool SameNames(int fd, const std::vector<RawName>& order);
+
+// Where a walk that came down to the slot's directory goes next: into its subdirectories,
+// then on to those after it in its parent's listing.  Nothing when the parent is not at
+// hand, as no walk came down here.
+std::vector<AheadDir> WalkCourse(const Slot& s);
+
+}  // namespace platform

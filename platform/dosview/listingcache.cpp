@@ -1,0 +1,395 @@
+// The cache of recent listings: slots handed out by generation, kept within a budget of
+// listings and entries, and the rules by which a cached listing is trusted, looked at again
+// or read anew, also for a directory that changed just before it was read.
+#include "listingcache.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "beneathroot.h"
+#include "descriptors.h"
+#include "hostcall.h"
+#include "layercheck.h"
+#include "listingread.h"
+#include "readahead.h"
+#include "viewcheck.h"
+#include "viewlimits.h"
+
+namespace platform {
+
+namespace {
+
+// Whether a directory in state `st` was changed too near `at` to be told from a later
+// change in the same timestamp tick.
+bool RacyAt(std::time_t at, const struct stat& st) {
+    std::time_t age = at - st.st_mtim.tv_sec;
+    return age < kRacySeconds && age > -kRacySeconds;
+}
+
+struct CacheState {
+    std::vector<Slot> Slots;
+    std::vector<std::uint32_t> FreeSlots;
+    std::unordered_map<std::string, std::uint32_t> ByPath;  // root, NUL, host path
+    std::array<std::uint32_t, 4> LastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
+    std::uint64_t Clock = 0;
+    std::uint64_t Readings = 0;
+    std::size_t BuiltListings = 0;
+    std::size_t CachedEntries = 0;
+    std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
+};
+CacheState view;
+
+// The states a slot may be in: free (nothing kept), Used by a directory without its
+// entries (a search holds it), or Built, holding entries and perhaps a descriptor.
+void CheckSlot(const Slot& s) {
+    LAYER_CHECK(s.Used || (!s.Built && s.Holds == 0));
+    LAYER_CHECK(s.Built || (!s.Keyed && s.Fd < 0 && s.Entries.empty()));
+}
+
+// Closes the descriptor a listing keeps of its directory; its entries stay, and the
+// directory is opened again when an entry is asked of it.
+void CloseListingDescriptor(Slot& s) {
+    if (s.Fd < 0) return;
+    hostcall::Close(s.Fd);
+    ReleaseDescriptor();
+    s.Fd = -1;
+}
+
+// The descriptor the view used least recently is given up: a listing's, else the drive
+// root's.
+bool GiveUpOldest() {
+    Slot* oldest = nullptr;
+    for (Slot& s : view.Slots)
+        if (s.Fd >= 0 && (oldest == nullptr || s.LastUse < oldest->LastUse)) oldest = &s;
+    if (oldest != nullptr) {
+        CloseListingDescriptor(*oldest);
+        return true;
+    }
+    return CloseHeldRoot();
+}
+
+void DropEntries(Slot& s) {
+    if (!s.Built) return;
+    CloseListingDescriptor(s);
+    view.BuiltListings -= 1;
+    view.CachedEntries -= s.Entries.size();
+    s.Built = false;
+    s.Keyed = false;
+    std::vector<RawName>().swap(s.ReadOrder);
+    std::vector<DosEntry>().swap(s.Entries);
+    std::vector<std::uint32_t>().swap(s.ByKey);
+    s.Names.clear();
+}
+
+void FreeSlot(std::uint32_t index) {
+    Slot& s = view.Slots[index];
+    DropEntries(s);
+    view.ByPath.erase(s.Root + '\0' + s.HostPath);
+    s.Used = false;
+    s.Holds = 0;
+    s.Generation = (s.Generation + 1) & kGenerationMask;
+    CheckSlot(s);
+    view.FreeSlots.push_back(index);
+}
+
+// Keeps the memory of the cache within bounds: the least recently used listings give up
+// their entries (a search still on one reads it again when it goes on).
+void EnforceBudget(std::uint32_t keep) {
+    while (view.BuiltListings > kMaxBuiltListings || view.CachedEntries > kMaxCachedEntries) {
+        std::uint32_t victim = kMaxSlots;
+        for (std::uint32_t i = 0; i < view.Slots.size(); ++i) {
+            const Slot& s = view.Slots[i];
+            if (i == keep || !s.Built) continue;
+            if (victim == kMaxSlots || s.LastUse < view.Slots[victim].LastUse) victim = i;
+        }
+        if (victim == kMaxSlots) return;
+        DropEntries(view.Slots[victim]);
+        if (view.Slots[victim].Holds == 0) FreeSlot(victim);
+    }
+}
+
+// Builds the slot's listing of the directory open as `fd` (which it keeps) from its names
+// as the host gave them: in host byte order, sorted as indices into one block.
+void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
+    std::vector<RawName> readOrder;
+    const bool racy = RacyAt(HostSeconds(), st);
+    if (racy) readOrder = raw;
+
+    Slot& s = view.Slots[index];
+    DropEntries(s);
+    FillEntries(s, block, raw);
+    HoldDescriptor();
+    s.Fd = fd;
+    s.Own = st;
+    s.Racy = racy;
+    s.ReadOrder = std::move(readOrder);
+    s.Reading = ++view.Readings;
+    s.Built = true;
+    view.BuiltListings += 1;
+    view.CachedEntries += s.Entries.size();
+    EnforceBudget(index);
+}
+
+// Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
+// failure).
+int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
+    NameBlocks block;
+    std::vector<RawName> raw;
+    if (int error = ReadNames(fd, block, raw); error != 0) {
+        hostcall::Close(fd);
+        return error;
+    }
+    BuildListing(index, fd, st, block, raw);
+    return 0;
+}
+
+std::uint32_t AllocateSlot() {
+    if (!view.FreeSlots.empty()) {
+        std::uint32_t i = view.FreeSlots.back();
+        view.FreeSlots.pop_back();
+        return i;
+    }
+    if (view.Slots.size() < kMaxSlots) {
+        view.Slots.emplace_back();
+        return static_cast<std::uint32_t>(view.Slots.size() - 1);
+    }
+    // Every slot is held by a search: those left unfinished give way, oldest first.
+    std::uint32_t victim = 0;
+    for (std::uint32_t i = 1; i < view.Slots.size(); ++i)
+        if (view.Slots[i].LastUse < view.Slots[victim].LastUse) victim = i;
+    FreeSlot(victim);
+    view.FreeSlots.pop_back();
+    return victim;
+}
+
+ListingId IdOf(std::uint32_t index) {
+    return static_cast<ListingId>((view.Slots[index].Generation << kSlotBits) | index);
+}
+
+// Whether a handle is of a slot in use by the same generation, and that slot's index.
+bool Known(ListingId id, std::uint32_t& index) {
+    if (id < 0) return false;
+    index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
+    if (index >= view.Slots.size()) return false;
+    const Slot& s = view.Slots[index];
+    return s.Used && s.Generation == (static_cast<std::uint32_t>(id) >> kSlotBits);
+}
+
+// The slot of (root, hostPath), looked for first where the last open was: a search names
+// the directory it searched a moment ago again.
+std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+    for (std::uint32_t index : view.LastSlots) {
+        if (index >= view.Slots.size()) continue;
+        const Slot& s = view.Slots[index];
+        if (s.Used && s.HostPath == hostPath && s.Root == root) return index;
+    }
+    key.assign(root).append(1, '\0').append(hostPath);
+    auto it = view.ByPath.find(key);
+    return it == view.ByPath.end() ? kMaxSlots : it->second;
+}
+
+// Notes a slot as opened last, for FindSlot.
+void OpenedLast(std::uint32_t index) {
+    auto& last = view.LastSlots;
+    auto at = std::find(last.begin(), last.end(), index);
+    if (at == last.end()) at = last.end() - 1;
+    std::rotate(last.begin(), at, at + 1);
+    last[0] = index;
+}
+
+// Whether the slot's listing may be taken as it is, without asking the host.
+bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.CheckedAt < kRecentMs; }
+
+// Whether two states of a directory are of the same directory, with its names and
+// permissions untouched in between.
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether the directory as the host has it now, open as `fd`, is the one the slot has
+// read.  Its change time counts too: a directory changed and given its old time back (a
+// copy or an unpacked archive keeping times) is not the one read.  One changed just
+// before it was read is read again, and found unchanged when it gives the very names it
+// gave then.
+bool SameAsRead(Slot& s, int fd, const struct stat& st) {
+    if (!s.Built || !SameState(s.Own, st)) return false;
+    if (!s.Racy) return true;
+    if (SameNames(fd, s.ReadOrder)) {
+        // Found the same once its time has aged: any later change gives it a new time.
+        if (!RacyAt(HostSeconds(), st)) {
+            s.Racy = false;
+            std::vector<RawName>().swap(s.ReadOrder);
+        }
+        return true;
+    }
+    hostcall::Seek(fd, 0, SEEK_SET);  // to be read anew from its first name
+    return false;
+}
+
+// Whether what was read ahead of a directory is its listing now, found in the state `st`:
+// the same directory, its names and permissions untouched since, and not changed just
+// before it was read (that one may have changed again within the same timestamp tick).
+bool AsReadAhead(const AheadListing& was, const struct stat& st) {
+    return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
+}
+
+// A new slot for (root, hostPath) holding the directory open as `fd`.
+int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
+               const struct stat& st, std::uint32_t& index) {
+    index = AllocateSlot();
+    Slot& s = view.Slots[index];
+    s.Used = true;
+    s.Holds = 0;
+    s.Root = root;
+    s.HostPath = hostPath;
+    s.LastUse = ++view.Clock;
+    AheadListing ahead;
+    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead, st);
+    if (taken) {
+        ++view.TakenAhead;
+        BuildListing(index, fd, st, ahead.Names, ahead.Raw);
+    } else if (int error = ReadDirectory(index, fd, st); error != 0) {
+        view.FreeSlots.push_back(index);
+        view.Slots[index].Used = false;
+        return error;
+    }
+    if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
+    view.ByPath.emplace(std::move(key), index);
+    if (!taken && WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
+    return 0;
+}
+
+}  // namespace
+
+Slot* SlotOf(ListingId id) {
+    std::uint32_t index;
+    if (!Known(id, index)) return nullptr;
+    Slot& s = view.Slots[index];
+    CheckSlot(s);
+    s.LastUse = ++view.Clock;
+    if (!s.Built) {
+        int fd;
+        struct stat st;
+        if (OpenDirectory(s.Root, s.HostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0) return nullptr;
+    }
+    return &s;
+}
+
+Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
+    auto it = view.ByPath.find(root + '\0' + hostPath);
+    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
+}
+
+std::uint64_t ListingsTakenAhead() { return view.TakenAhead; }
+
+int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
+                Freshness freshness) {
+    id = kNoListing;
+    std::string key;
+    std::uint32_t index = FindSlot(root, hostPath, key);
+    std::uint64_t now = CoarseMs();
+    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.Slots[index], now)) {
+        view.Slots[index].LastUse = ++view.Clock;
+        OpenedLast(index);
+        id = IdOf(index);
+        return 0;
+    }
+    int fd;
+    struct stat st;
+    if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
+    if (index != kMaxSlots) {
+        Slot& s = view.Slots[index];
+        s.LastUse = ++view.Clock;
+        if (SameAsRead(s, fd, st)) {
+            if (s.Fd >= 0) {
+                hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
+            } else {
+                HoldDescriptor();  // its own was given up: this one serves
+                s.Fd = fd;
+            }
+            s.Own = st;
+        } else if (int error = ReadDirectory(index, fd, st); error != 0) {
+            return error;
+        }
+    } else if (int error = NewListing(root, hostPath, key, fd, st, index); error != 0) {
+        return error;
+    }
+    view.Slots[index].CheckedAt = now;
+    OpenedLast(index);
+    id = IdOf(index);
+    CheckViewBalance();
+    return 0;
+}
+
+std::uint64_t ListingReading(ListingId id) {
+    Slot* s = SlotOf(id);
+    return s ? s->Reading : 0;
+}
+
+bool TrustedAsRead(ListingId id, std::uint64_t reading) {
+    std::uint32_t index;
+    if (!Known(id, index)) return false;
+    Slot& s = view.Slots[index];
+    if (s.Reading != reading || !TrustedNow(s, CoarseMs())) return false;
+    s.LastUse = ++view.Clock;  // used as a path passes through it
+    return true;
+}
+
+void HoldListing(ListingId id) {
+    Slot* s = SlotOf(id);
+    if (s) s->Holds += 1;
+}
+
+void ReleaseListing(ListingId id) {
+    std::uint32_t index;
+    if (!Known(id, index)) return;
+    Slot& s = view.Slots[index];
+    if (s.Holds > 0) s.Holds -= 1;
+    if (s.Holds == 0 && !s.Built) FreeSlot(index);
+}
+
+void ResetListings() {
+    CheckViewBalance();
+    for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
+        if (view.Slots[i].Used) FreeSlot(i);
+    SetDescriptorGiver(GiveUpOldest);
+    SetDescriptorBudget();
+    view.LastSlots.fill(kMaxSlots);
+    CloseHeldRoot();
+}
+
+std::size_t CachedListings() { return view.BuiltListings; }
+
+ViewTally TallyView() {
+    ViewTally t;
+    t.BuiltListings = view.BuiltListings;
+    t.CachedEntries = view.CachedEntries;
+    t.HeldDescriptors = HeldDescriptors();
+    t.OpenDescriptors = HoldsRoot() ? 1 : 0;
+    for (const Slot& s : view.Slots) {
+        t.BuiltSlots += s.Built ? 1 : 0;
+        t.SlotEntries += s.Built ? s.Entries.size() : 0;
+        t.OpenDescriptors += s.Fd >= 0 ? 1 : 0;
+    }
+    return t;
+}
+
+void CheckViewBalance() {
+#ifdef QUILLANE_CHECKS
+    const ViewTally t = TallyView();
+    LAYER_CHECK(t.BuiltListings == t.BuiltSlots);
+    LAYER_CHECK(t.CachedEntries == t.SlotEntries);
+    LAYER_CHECK(t.HeldDescriptors == t.OpenDescriptors);
+    LAYER_CHECK(view.FreeSlots.size() <= view.Slots.size() && view.Slots.size() <= kMaxSlots);
+#endif
+}
+std::size_t CachedEntries() { return view.CachedEntries; }
+
+}  // namespace platform

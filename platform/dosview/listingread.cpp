@@ -1,0 +1,158 @@
+// Reading a host directory into a listing: opened from the drive's root (a pseudo file
+// system's root is left out), its names read, sorted in host byte order and given 8.3 names.
+#include "listingread.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "beneathroot.h"
+#include "descriptors.h"
+#include "dosformat.h"
+#include "entrylookups.h"
+#include "hostcall.h"
+#include "shortnames.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<char> readBuffer;  // getdents64's, made at the first reading
+
+int HostError(int error) {
+    if (NoDescriptor(error)) return dos::kTooManyOpenFiles;
+    return (error == EACCES || error == EPERM) ? dos::kAccessDenied : dos::kPathNotFound;
+}
+
+// Whether the directory `hostPath` below the drive's root, open as `fd` in the state `st`,
+// is a pseudo file system's root, also one mounted after its parent was listed: then its
+// entry in the parent's listing shows it from now on.
+bool LeftOutMount(const std::string& root, const std::string& hostPath, int fd, const struct stat& st) {
+    if (hostPath == root) return false;  // a drive mapped onto one is the user's choice
+    Slot* parent = BuiltSlotOf(root, ParentOf(hostPath));
+    struct stat up;
+    bool pseudo = parent ? PseudoMountRoot(fd, st, parent->Own.st_dev)
+                         : hostcall::FStatAt(fd, "..", &up, 0) == 0 ? PseudoMountRoot(fd, st, up.st_dev)
+                                                                   : PseudoFileSystem(fd);
+    if (pseudo && parent) MarkPseudoRoot(*parent, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+    return pseudo;
+}
+
+DosEntry DotEntry(const char* name) {
+    DosEntry e;
+    e.Host = name;
+    e.Name = name;
+    NameKey(name, e.Key);
+    e.Kind = EntryKind::Dot;
+    return e;
+}
+
+// Gives the host names from `FirstHost` on their DOS names and keys; an entry that can
+// get no name (ten million clashing aliases) leaves the listing.
+void NameEntries(Slot& s) {
+    const std::uint32_t first = s.FirstHost;
+    NameTable table;
+    table.Count = s.Entries.size() - first;
+    table.Host = [&s, first](std::size_t i) { return s.Entries[first + i].Host; };
+    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.Entries[first + i].Name; };
+    AssignShortNames(table);
+    auto named = s.Entries.begin() + first;
+    s.Entries.erase(std::remove_if(named, s.Entries.end(), [](const DosEntry& e) { return e.Name.Empty(); }),
+                    s.Entries.end());
+    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e) NameKey(e->Name.View(), e->Key);
+}
+
+// The names in ascending byte order.  Bytes every name starts with are left out of the
+// comparisons: a directory of thousands of names sharing a long prefix sorts as fast as
+// one of short names.
+void SortByHost(std::vector<RawName>& raw) {
+    if (raw.empty()) return;
+    std::size_t common = raw[0].Length;
+    for (const RawName& r : raw) {
+        std::size_t n = std::min<std::size_t>(common, r.Length);
+        common = static_cast<std::size_t>(std::mismatch(r.At, r.At + n, raw[0].At).first - r.At);
+        if (common == 0) break;
+    }
+    std::sort(raw.begin(), raw.end(), [common](const RawName& a, const RawName& b) {
+        // Byte by byte: past the shared prefix names differ within a few bytes.
+        std::size_t n = std::min(a.Length, b.Length);
+        for (std::size_t k = common; k < n; ++k)
+            if (a.At[k] != b.At[k]) return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
+        return a.Length < b.Length;
+    });
+}
+
+// The directories of the listing from `from` on that a walk enters, in the listing's
+// order; whether one is a pseudo file system's root the reader asks of it, unless its
+// entry tells already.
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
+    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
+        const DosEntry& e = s.Entries[i];
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
+            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
+    }
+}
+
+}  // namespace
+
+int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
+    fd = OwnOpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return HostError(errno);
+    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st)) return 0;
+    hostcall::Close(fd);
+    fd = -1;
+    return dos::kPathNotFound;
+}
+
+int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
+    int error = ReadAllNames(fd, readBuffer, names, raw);
+    return error != 0 ? HostError(error) : 0;
+}
+
+void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw) {
+    SortByHost(raw);
+    s.Entries.reserve(raw.size() + 2);
+    if (s.HostPath != s.Root) {
+        s.Entries.push_back(DotEntry("."));
+        s.Entries.push_back(DotEntry(".."));
+    }
+    s.FirstHost = static_cast<std::uint32_t>(s.Entries.size());
+    for (const RawName& r : raw) {
+        DosEntry e;
+        e.Host = r.Host();
+        e.Kind = KindOfType(r.Type);
+        s.Entries.push_back(e);
+    }
+    std::vector<RawName>().swap(raw);
+    NameEntries(s);
+    s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
+}
+
+bool SameNames(int fd, const std::vector<RawName>& order) {
+    std::size_t next = 0;
+    bool same = true;
+    int error = EachName(fd, readBuffer, [&](std::string_view name, unsigned char type) {
+        same = next < order.size() && order[next].Type == type && order[next].Host() == name;
+        ++next;
+        return same;
+    });
+    return error == 0 && same && next == order.size();
+}
+
+std::vector<AheadDir> WalkCourse(const Slot& s) {
+    std::vector<AheadDir> next;
+    std::size_t slash = s.HostPath.rfind('/');
+    if (s.HostPath == s.Root || slash == std::string::npos) return next;
+    const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));
+    if (parent == nullptr) return next;
+    AddWalked(s, s.FirstHost, next);
+    std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
+    auto after = std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
+                                  [](std::string_view n, const DosEntry& e) { return n < e.Host; });
+    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next);
+    return next;
+}
+
+}  // namespace platform

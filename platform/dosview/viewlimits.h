@@ -1,0 +1,58 @@
+// The DOS view's tunables in one place: each bounds the view's memory or descriptors, or
+// says how long something the host told is trusted without asking again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+// --- listing handles ---
+// A handle holds its slot in the low bits and the slot's generation above them, and stays
+// positive: 12 bits allow 4096 searches open at once, far more than any program keeps.
+constexpr std::uint32_t kSlotBits = 12;
+constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;
+constexpr std::uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
+
+// --- the cache of recent listings ---
+// Listings that keep their entries: well above a walk's depth, so that the directories a
+// walk came down through stay at hand.
+constexpr std::size_t kMaxBuiltListings = 24;
+// Entries all of them keep, at most: a few huge directories cannot fill the memory.
+constexpr std::size_t kMaxCachedEntries = 250000;
+// A directory changed less than this before it was read may change again within the same
+// timestamp tick, so its listing is read anew rather than trusted (a path passing through
+// it trusts it for a moment, as any listing: a name not found looks again).
+constexpr std::time_t kRacySeconds = 2;
+// A listing looked at within this long is taken as it is by a path passing through it.
+constexpr std::uint64_t kRecentMs = 1000;
+// The drive's root stays open this long, as a drive found ready is trusted.
+constexpr std::uint64_t kRootTrustMs = 1000;
+
+// --- descriptors kept open ---
+// What the process needs beside the view's own: the three standard descriptors, the
+// program's files and the printer's, the view's passing opens (two at a time while it
+// steps down a path) and the read-ahead thread's (its root, and two while it opens one).
+constexpr std::size_t kReservedDescriptors = 10;
+// A walk keeps about one a level, and a DOS path of 255 characters has at most 127.
+constexpr std::size_t kMaxHeldDescriptors = 256;
+
+// --- reading a directory ---
+// getdents64's buffer: a directory of a few thousand names is read in one call.
+constexpr std::size_t kDirReadBytes = 256 * 1024;
+// A listing's names go into blocks of this size: the first small, as most directories are.
+constexpr std::size_t kFirstNameBlock = 4096;
+constexpr std::size_t kNameBlock = 65536;
+
+// --- reading ahead of a walk ---
+// The store of what was read ahead: a walk of small directories runs a few dozen ahead;
+// one huge directory is held alone.  Once full, reading goes on when the walk has taken
+// half of it.
+constexpr std::size_t kAheadListings = 64;
+constexpr std::size_t kAheadBytes = 4u << 20;
+// Reading ahead starts once a walk has come down into this many directories: a smaller
+// walk ends before another thread would pay.
+constexpr std::size_t kReadAheadAfter = 64;
+
+}  // namespace platform

@@ -65,7 +65,8 @@ make_tree() {
 
 # An installer target of SIZE bytes with its marker at the very end, behind FILLER ("plain":
 # mkqexe's own bytes; "repeat": the marker's first 30 characters over and over).  Written
-# in large blocks, as a program file is: the host's cache then holds it as cat finds it.
+# in large blocks: the host's cache keeps a file in pieces as large as it was written in,
+# and reads it back the faster for it, for cat and the installer alike.
 make_target() {  # name size filler
     local dir=$trees/targets/$1 size=$2 area=634 trailer=64
     local stamp="$dir.options"

@@ -1,19 +1,25 @@
 // Makes the trees the walk is timed on, the same every time for the same options: a tree
 // of FANOUT subdirectories per level down to DEPTH, FILES files in each directory (ROOT
-// files in the top one), a share of names that need aliases; or one flat directory of
-// names sharing a long prefix.  Every time is fixed in the past (directories last, after
-// their contents), so a walk finds the tree settled, as a drive being searched is.
+// files in the top one), a share of names that need aliases; a tree shaped like a source
+// tree (uneven directories of about 14 entries, short and long names mixed); chains of
+// directories one inside the other; or one flat directory of names sharing a long prefix.
+// Every time is fixed in the past (directories last, after their contents), so a walk
+// finds the tree settled, as a drive being searched is.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,15 +29,21 @@ constexpr const char* kUsage =
     "  --depth N      levels of subdirectories below DIR (default 4)\n"
     "  --files N      files in each directory (default 9)\n"
     "  --root-files N files in DIR itself (default: as --files)\n"
-    "  --alias PCT    share of names that are not valid 8.3 names, in percent (default 30)\n"
+    "  --alias PCT    share of names that are not valid 8.3 names, in percent (default 30;\n"
+    "                 45 for --source and --chains)\n"
     "  --flat N       instead: one directory of N files sharing a long prefix\n"
+    "  --source N     instead: a source-like tree of about N entries, at most 9 levels deep:\n"
+    "                 directories of about 14 entries, fan-out uneven, names short and\n"
+    "                 long\n"
+    "  --chains N     instead: N chains of --depth directories one inside the other,\n"
+    "                 --files source-like files in each\n"
     "DIR must not exist yet.\n";
 
 constexpr std::time_t kDirTime = 946684800;   // 1 January 2000
 constexpr std::time_t kFileTime = 978307200;  // 1 January 2001
 
 struct Options {
-    long fanout = 10, depth = 4, files = 9, rootFiles = -1, alias = 30, flat = -1;
+    long fanout = 10, depth = 4, files = 9, rootFiles = -1, alias = -1, flat = -1, source = -1, chains = -1;
     const char* dir = nullptr;
 };
 
@@ -83,6 +95,15 @@ std::string DirName(long i, bool alias) {
     return buf;
 }
 
+// Makes the subdirectory and opens it.
+int MakeSubdir(int dir, const std::string& name) {
+    if (mkdirat(dir, name.c_str(), 0755) != 0) Fail("mkdir " + name);
+    int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sub < 0) Fail("open " + name);
+    entries += 1;
+    return sub;
+}
+
 // Directory `dir` at `level` (0 the top), its files and subdirectories; `where` names the
 // place for the alias choices.
 void MakeLevel(int dir, const Options& o, long level, std::uint32_t where) {
@@ -92,11 +113,7 @@ void MakeLevel(int dir, const Options& o, long level, std::uint32_t where) {
     if (level < o.depth) {
         for (long d = 0; d < o.fanout; ++d) {
             std::uint32_t child = Mix(where, static_cast<std::uint32_t>(d + 1000003));
-            std::string name = DirName(d, child % 100 < static_cast<std::uint32_t>(o.alias));
-            if (mkdirat(dir, name.c_str(), 0755) != 0) Fail("mkdir " + name);
-            int sub = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (sub < 0) Fail("open " + name);
-            entries += 1;
+            int sub = MakeSubdir(dir, DirName(d, child % 100 < static_cast<std::uint32_t>(o.alias)));
             MakeLevel(sub, o, level + 1, child);
             close(sub);
         }
@@ -111,6 +128,192 @@ void MakeFlat(int dir, long n) {
         MakeFile(dir, buf, i);
     }
     SettleDirectory(dir);
+}
+
+// --- source-like names and trees ---
+
+// SplitMix64: one fixed sequence, so that the same options make the same tree.
+struct Random {
+    std::uint64_t State = 0x9E3779B97F4A7C15u;
+    std::uint64_t Next() {
+        std::uint64_t z = (State += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    long Below(long n) { return n > 0 ? static_cast<long>(Next() % static_cast<std::uint64_t>(n)) : 0; }
+    template <std::size_t N>
+    const char* Pick(const char* const (&list)[N]) { return list[Below(N)]; }
+};
+Random random;
+
+constexpr const char* kWords[] = {
+    "main", "util", "io", "core", "parse", "lexer", "types", "config", "api", "test", "net", "log",
+    "hash", "list", "map", "tree", "str", "buf", "mem", "file", "path", "time", "math", "draw",
+    "font", "ui", "app", "cli", "server", "client", "model", "view", "index", "error", "event",
+    "token", "node", "queue", "cache", "pool", "init", "setup", "common", "base", "data", "sched"};
+constexpr const char* kShortExt[] = {"c", "h", "cpp", "hpp", "py", "js", "go", "rs", "txt", "md",
+                                     "sh", "o", "S", "in", "mk", "y", "xml", "css", "ts", "rb"};
+constexpr const char* kLongExt[] = {"json", "yaml", "html", "java", "toml", "cmake", "proto",
+                                    "class", "swift", "lock", "tsx", "jsonc"};
+constexpr const char* kBare[] = {"README", "LICENSE", "Makefile", "AUTHORS", "NEWS", "TODO", "COPYING"};
+constexpr const char* kShortDirs[] = {"src", "lib", "include", "test", "tests", "docs", "util", "core",
+                                      "net", "io", "api", "app", "bin", "tools", "cmake", "vendor",
+                                      "pkg", "internal", "examples", "scripts", "assets", "arch"};
+constexpr const char* kLongDirs[] = {"third_party", "node_modules", "integration", "CMakeFiles",
+                                     "__pycache__", "resources", "generated", "benchmarks",
+                                     "test_fixtures", "platform-support", "documentation"};
+
+// Whether a name cannot be a DOS name as it is (letters aside, which DOS upper-cases).
+bool NeedsAlias(const std::string& name) {
+    std::size_t dot = name.find('.');
+    if (dot == 0 || name.find('.', dot == std::string::npos ? dot : dot + 1) != std::string::npos) return true;
+    std::size_t base = dot == std::string::npos ? name.size() : dot;
+    std::size_t ext = dot == std::string::npos ? 0 : name.size() - dot - 1;
+    if (base > 8 || ext > 3 || (dot != std::string::npos && ext == 0)) return true;
+    return name.find_first_of(" +,;=[]") != std::string::npos;
+}
+
+// A file name of the kind asked for (one that needs an alias, or a valid 8.3 name).
+std::string SourceFileName(bool alias) {
+    for (;;) {
+        std::string name;
+        long form = random.Below(10);
+        if (!alias) {
+            name = form == 0 ? random.Pick(kBare) : std::string(random.Pick(kWords)) + "." + random.Pick(kShortExt);
+        } else if (form < 5) {
+            name = std::string(random.Pick(kWords)) + "_" + random.Pick(kWords) + "." + random.Pick(kShortExt);
+        } else if (form < 8) {
+            name = std::string(random.Pick(kWords)) + "." + random.Pick(kLongExt);
+        } else if (form < 9) {
+            name = std::string(".") + random.Pick(kWords) + "rc";
+        } else {
+            name = std::string(random.Pick(kWords)) + "." + random.Pick(kWords) + ".test.js";
+        }
+        std::size_t dot = name.find('.', 1);  // a number before the extension, now and then
+        if (random.Below(3) == 0) name.insert(dot == std::string::npos ? name.size() : dot, std::to_string(random.Below(100)));
+        if (NeedsAlias(name) == alias) return name;
+    }
+}
+
+std::string SourceDirName(bool alias) {
+    for (;;) {
+        std::string name = alias ? random.Pick(kLongDirs) : random.Pick(kShortDirs);
+        if (random.Below(4) == 0) name += std::to_string(random.Below(20));
+        if (NeedsAlias(name) == alias) return name;
+    }
+}
+
+// A name not yet used in the directory (compared as DOS compares, letters upper-cased).
+std::string Unique(std::set<std::string>& used, const std::string& wanted) {
+    auto upper = [](std::string n) {
+        for (char& c : n) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        return n;
+    };
+    std::string name = wanted;
+    for (long k = 2; !used.insert(upper(name)).second; ++k) {
+        std::size_t dot = wanted.rfind('.');
+        if (dot == 0 || dot == std::string::npos) dot = wanted.size();
+        name = wanted.substr(0, dot) + std::to_string(k) + wanted.substr(dot);
+    }
+    return name;
+}
+
+bool WantsAlias(const Options& o) { return random.Below(100) < o.alias; }
+
+void MakeSourceFiles(int dir, const Options& o, long n, std::set<std::string>& used) {
+    for (long i = 0; i < n; ++i) MakeFile(dir, Unique(used, SourceFileName(WantsAlias(o))), i);
+}
+
+constexpr long kSourceDepth = 9;
+constexpr double kSourceEntries = 14;
+
+// The mean number of subdirectories per directory with which a tree of `dirs` directories
+// is `levels` levels deep.
+double FanOutFor(double dirs, long levels) {
+    double low = 1.0, high = 64.0;
+    for (int i = 0; i < 60; ++i) {
+        double m = (low + high) / 2, total = 0, level = 1;
+        for (long k = 0; k <= levels; ++k, level *= m) total += level;
+        (total < dirs ? low : high) = m;
+    }
+    return low;
+}
+
+// `n` directories shared out among `parents` unevenly: a quarter of the parents get none,
+// a few get many.
+std::vector<long> Spread(long n, std::size_t parents) {
+    std::vector<double> upTo;  // the running sum of the parents' weights
+    double total = 0;
+    for (std::size_t i = 0; i < parents; ++i) {
+        double weight = random.Below(4) == 0 ? 0 : 1 + random.Below(8);
+        if (random.Below(20) == 0) weight *= 6;
+        total += i + 1 == parents && total + weight == 0 ? 1 : weight;
+        upTo.push_back(total);
+    }
+    std::vector<long> counts(parents, 0);
+    for (long k = 0; k < n; ++k) {
+        double at = static_cast<double>(random.Below(1 << 30)) / (1 << 30) * total;
+        counts[static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), at) - upTo.begin())] += 1;
+    }
+    return counts;
+}
+
+// Level by level: each level has its share of the directories (the counts grow by the same
+// factor from the top to the ninth level), shared out unevenly among the level above.
+void MakeSource(int top, const Options& o) {
+    const double fanOut = FanOutFor(static_cast<double>(o.source) / kSourceEntries, kSourceDepth);
+    std::vector<std::string> level = {"."}, made;
+    double width = 1;
+    for (long depth = 0; depth <= kSourceDepth; ++depth) {
+        width *= fanOut;
+        std::vector<long> counts = Spread(depth < kSourceDepth ? std::lround(width) : 0, level.size());
+        std::vector<std::string> next;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            int dir = openat(top, level[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) Fail("open " + level[i]);
+            std::set<std::string> used;
+            for (long d = 0; d < counts[i]; ++d) {
+                std::string name = Unique(used, SourceDirName(WantsAlias(o)));
+                close(MakeSubdir(dir, name));
+                next.push_back(level[i] + "/" + name);
+            }
+            // Mostly small directories, now and then a large one.
+            long size = 3 + random.Below(14) + (random.Below(4) == 0 ? random.Below(36) : 0);
+            MakeSourceFiles(dir, o, std::max<long>(size - counts[i], 1), used);
+            close(dir);
+        }
+        made.insert(made.end(), next.begin(), next.end());
+        level = std::move(next);
+    }
+    for (const std::string& path : made) {
+        int dir = openat(top, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) Fail("open " + path);
+        SettleDirectory(dir);
+        close(dir);
+    }
+    SettleDirectory(top);
+}
+
+// Chains of --depth directories, --files source-like files in each.  Below a chain's first
+// directory the names have two characters, so that even a deep chain fits a DOS path.
+void MakeChains(int top, const Options& o) {
+    for (long c = 0; c < o.chains; ++c) {
+        char name[32];
+        std::snprintf(name, sizeof name, "c%03ld", c);
+        std::vector<int> levels = {MakeSubdir(top, name)};
+        while (static_cast<long>(levels.size()) < o.depth)
+            levels.push_back(MakeSubdir(levels.back(), "d" + std::to_string(levels.size() % 10)));
+        for (int dir : levels) {
+            std::set<std::string> used;
+            MakeSourceFiles(dir, o, o.files, used);
+        }
+        for (auto dir = levels.rbegin(); dir != levels.rend(); ++dir) {  // the deepest first
+            SettleDirectory(*dir);
+            close(*dir);
+        }
+    }
+    SettleDirectory(top);
 }
 
 long Number(const char* text, const char* option) {
@@ -129,7 +332,8 @@ Options Parse(int argc, char** argv) {
         std::string a = argv[i];
         long* target = a == "--fanout" ? &o.fanout : a == "--depth" ? &o.depth : a == "--files" ? &o.files
                      : a == "--root-files" ? &o.rootFiles : a == "--alias" ? &o.alias
-                     : a == "--flat" ? &o.flat : nullptr;
+                     : a == "--flat" ? &o.flat : a == "--source" ? &o.source
+                     : a == "--chains" ? &o.chains : nullptr;
         if (target && i + 1 < argc) {
             *target = Number(argv[i + 1], argv[i]);
             ++i;
@@ -147,6 +351,7 @@ Options Parse(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         std::exit(2);
     }
+    if (o.alias < 0) o.alias = o.source >= 0 || o.chains >= 0 ? 45 : 30;
     return o;
 }
 
@@ -158,6 +363,8 @@ int main(int argc, char** argv) {
     int top = open(o.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) Fail(o.dir);
     if (o.flat >= 0) MakeFlat(top, o.flat);
+    else if (o.source >= 0) MakeSource(top, o);
+    else if (o.chains >= 0) MakeChains(top, o);
     else MakeLevel(top, o, 0, 1);
     close(top);
     std::printf("%llu\n", static_cast<unsigned long long>(entries));

@@ -93,16 +93,85 @@ bool OpenTargetFile(std::string_view name, dos::File& file) {
 
 void UseSearchBuffer(std::uint8_t* block) { window.Buffer = block; }
 
+namespace {
+
+// The places of a search tested at once: four vectors of `Width` bytes.  A vector type wider
+// than the CPU's registers makes slow code, so each width is built for the CPUs that have it.
+template <std::size_t Width>
+struct Lanes {
+    typedef std::uint8_t Bytes __attribute__((vector_size(Width)));
+    static constexpr std::size_t kStride = 4 * Width;
+};
+
+// From `at` on, the start of the first stride of places below `end` in which some place
+// holds the pattern's first byte and, `span` bytes further on, its last one; or the place
+// from which less than a whole stride is left.  Two bytes that far apart rule out nearly
+// every place at once, also in bytes full of the first one or of the pattern's beginning.
+template <std::size_t Width>
+[[gnu::always_inline]] inline std::size_t NextCandidates(const std::uint8_t* buffer, std::size_t at,
+                                                         std::size_t end, std::uint8_t first,
+                                                         std::uint8_t last, std::size_t span) {
+    using Bytes = typename Lanes<Width>::Bytes;
+    const Bytes firsts = Bytes{} + first, lasts = Bytes{} + last;
+    for (; at + Lanes<Width>::kStride <= end; at += Lanes<Width>::kStride) {
+        Bytes hits{};
+        for (std::size_t k = at; k < at + Lanes<Width>::kStride; k += Width) {
+            Bytes heads, tails;
+            std::memcpy(&heads, buffer + k, Width);
+            std::memcpy(&tails, buffer + k + span, Width);
+            hits |= (heads == firsts) & (tails == lasts);
+        }
+        std::uint64_t words[Width / 8], any = 0;
+        std::memcpy(words, &hits, Width);
+        for (std::uint64_t w : words) any |= w;
+        if (any != 0) return at;
+    }
+    return at;
+}
+
+using CandidateScan = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t, std::uint8_t,
+                                      std::uint8_t, std::size_t);
+
+// 16 bytes: SSE2, which every x86-64 has, and the vectors of other CPUs.
+std::size_t NextCandidates16(const std::uint8_t* buffer, std::size_t at, std::size_t end, std::uint8_t first,
+                             std::uint8_t last, std::size_t span) {
+    return NextCandidates<16>(buffer, at, end, first, last, span);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t NextCandidates32(const std::uint8_t* buffer, std::size_t at, std::size_t end,
+                                                     std::uint8_t first, std::uint8_t last, std::size_t span) {
+    return NextCandidates<32>(buffer, at, end, first, last, span);
+}
+#endif
+
+CandidateScan WidestScan() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return NextCandidates32;
+#endif
+    return NextCandidates16;
+}
+
+}  // namespace
+
 int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view pattern) {
+    static const CandidateScan nextCandidates = WidestScan();
     std::size_t length = pattern.size();
     if (length == 0 || n < length) return kNotFound;
-    // memchr finds each candidate first byte at the speed of memory; only there is the
-    // rest compared.
-    const std::uint8_t* last = buffer + (n - length);  // the last place a whole pattern fits
-    for (const std::uint8_t* at = buffer; at <= last; ++at) {
-        at = static_cast<const std::uint8_t*>(std::memchr(at, pattern[0], static_cast<std::size_t>(last - at) + 1));
-        if (at == nullptr) break;
-        if (std::memcmp(at + 1, pattern.data() + 1, length - 1) == 0) return static_cast<int>(at - buffer);
+    const auto first = static_cast<std::uint8_t>(pattern.front());
+    const auto last = static_cast<std::uint8_t>(pattern.back());
+    const std::size_t places = n - length + 1;  // where a whole pattern fits
+    // Only places whose first and last bytes are the pattern's are compared whole: a stride
+    // of the widest vectors that has such a place is looked at again in 16-byte vectors,
+    // which also take what is left after the last wide stride, and the places of a narrow
+    // stride that has one are compared one by one.
+    for (std::size_t at = 0; at < places;) {
+        at = nextCandidates(buffer, at, places, first, last, length - 1);
+        at = NextCandidates16(buffer, at, places, first, last, length - 1);
+        for (std::size_t stop = std::min(at + Lanes<16>::kStride, places); at < stop; ++at)
+            if (buffer[at] == first && buffer[at + length - 1] == last &&
+                std::memcmp(buffer + at, pattern.data(), length) == 0)
+                return static_cast<int>(at);
     }
     return kNotFound;
 }

@@ -53,6 +53,48 @@ TEST_F(Files, ReadSeekWriteAndClose) {
     EXPECT_EQ("01AB456789", tmp.Read("DATA/Q.EXE"));
 }
 
+// Another process changing the file while the program has it open, as a host descriptor of
+// its own does here.
+void WriteAside(const fs::path& host, off_t at, const std::string& bytes) {
+    int fd = open(host.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), pwrite(fd, bytes.data(), bytes.size(), at));
+    close(fd);
+}
+
+std::string Read(dos::File& f, std::uint16_t count) {
+    std::string buf(count, '\0');
+    std::uint16_t moved = 0;
+    dos::BlockRead(f, buf.data(), count, moved);
+    EXPECT_EQ(0, dos::IoResult());
+    return buf.substr(0, moved);
+}
+
+TEST_F(Files, AReadAfterASeekOrAWriteSeesTheHostFile) {
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) bytes += "0123456789";
+    fs::path host = tmp.File("Q.EXE", bytes);
+    MapC();
+    dos::File f;
+    ASSERT_EQ(0, Open(f, "C:\\Q.EXE"));
+    EXPECT_EQ("0123", Read(f, 4));
+    // A seek to where the program already stands reads the file as it is now.
+    WriteAside(host, 4, "wxyz");
+    dos::Seek(f, 4);
+    EXPECT_EQ("wxyz", Read(f, 4));
+    // A write lands at the program's position, and the read after it sees the host file.
+    WriteAside(host, 10, "PQ");
+    std::uint16_t moved = 0;
+    dos::BlockWrite(f, "AB", 2, moved);
+    EXPECT_EQ(0, dos::IoResult());
+    EXPECT_EQ(2, moved);
+    EXPECT_EQ("PQ", Read(f, 2));
+    dos::Seek(f, 8);
+    EXPECT_EQ("ABPQ", Read(f, 4));
+    dos::Close(f);
+    EXPECT_EQ("0123wxyzABPQ" + bytes.substr(12), tmp.Read("Q.EXE"));
+}
+
 TEST_F(Files, RefusedOpens) {
     progtest::TempDir outside;
     outside.File("SECRET.TXT", "outside");

@@ -41,6 +41,7 @@ struct CacheState {
     std::size_t BuiltListings = 0;
     std::size_t CachedEntries = 0;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
+    std::uint64_t ReadByWalk = 0;  // directories read on the walking thread
 };
 CacheState view;
 
@@ -97,17 +98,26 @@ void FreeSlot(std::uint32_t index) {
     view.FreeSlots.push_back(index);
 }
 
-// Keeps the memory of the cache within bounds: the least recently used listings give up
-// their entries (a search still on one reads it again when it goes on).
+// Keeps the memory of the cache within bounds: the least recently used listings no search
+// holds give up their entries.  A listing a search holds stays, so that a walk coming back
+// to an ancestor finds it at hand: a walk holds one a level, as many as a DOS path has
+// levels; past kMaxHeldListings, searches left unfinished give up theirs, oldest first.
 void EnforceBudget(std::uint32_t keep) {
-    while (view.BuiltListings > kMaxBuiltListings || view.CachedEntries > kMaxCachedEntries) {
-        std::uint32_t victim = kMaxSlots;
+    for (;;) {
+        std::size_t held = 0;
+        std::uint32_t loose = kMaxSlots, heldOldest = kMaxSlots;
         for (std::uint32_t i = 0; i < view.Slots.size(); ++i) {
             const Slot& s = view.Slots[i];
-            if (i == keep || !s.Built) continue;
-            if (victim == kMaxSlots || s.LastUse < view.Slots[victim].LastUse) victim = i;
+            if (!s.Built) continue;
+            held += s.Holds > 0 ? 1 : 0;
+            if (i == keep) continue;
+            std::uint32_t& oldest = s.Holds > 0 ? heldOldest : loose;
+            if (oldest == kMaxSlots || s.LastUse < view.Slots[oldest].LastUse) oldest = i;
         }
-        if (victim == kMaxSlots) return;
+        const std::size_t kept = std::min(held, kMaxHeldListings);
+        const bool over = view.BuiltListings > kMaxBuiltListings + kept || view.CachedEntries > kMaxCachedEntries;
+        const std::uint32_t victim = held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
+        if (!over || victim == kMaxSlots) return;
         DropEntries(view.Slots[victim]);
         if (view.Slots[victim].Holds == 0) FreeSlot(victim);
     }
@@ -144,6 +154,7 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
         hostcall::Close(fd);
         return error;
     }
+    ++view.ReadByWalk;
     BuildListing(index, fd, st, block, raw);
     return 0;
 }
@@ -391,5 +402,6 @@ void CheckViewBalance() {
 #endif
 }
 std::size_t CachedEntries() { return view.CachedEntries; }
+std::uint64_t ListingsReadByWalk() { return view.ReadByWalk; }
 
 }  // namespace platform

@@ -77,6 +77,11 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
+// The program waited for the user (a key read, a box that waits for a key or a time): what
+// was read ahead of the walk is dropped, so that a directory changed while the user looked
+// is read as it is now.  A search already open goes on with its listing.
+void KeyWaited();
+
 // Forgets every listing.
 void ResetListings();
 // How many listings hold their entries in memory, and how many entries they hold.

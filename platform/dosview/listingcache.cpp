@@ -133,7 +133,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     Slot& s = view.Slots[index];
     DropEntries(s);
     FillEntries(s, block, raw);
-    HoldDescriptor();
+    if (fd >= 0) HoldDescriptor();  // one read ahead has none: it is opened when an entry needs it
     s.Fd = fd;
     s.Own = st;
     s.Racy = racy;
@@ -244,36 +244,44 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
     return false;
 }
 
-// Whether what was read ahead of a directory is its listing now, found in the state `st`:
-// the same directory, its names and permissions untouched since, and not changed just
-// before it was read (that one may have changed again within the same timestamp tick).
-bool AsReadAhead(const AheadListing& was, const struct stat& st) {
-    return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
-}
-
-// A new slot for (root, hostPath) holding the directory open as `fd`.
-int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
-               const struct stat& st, std::uint32_t& index) {
-    index = AllocateSlot();
+// A slot taken for (root, hostPath); `key` is made when FindSlot did not make it.
+std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+    std::uint32_t index = AllocateSlot();
     Slot& s = view.Slots[index];
     s.Used = true;
     s.Holds = 0;
     s.Root = root;
     s.HostPath = hostPath;
     s.LastUse = ++view.Clock;
-    AheadListing ahead;
-    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead, st);
-    if (taken) {
-        ++view.TakenAhead;
-        BuildListing(index, fd, st, ahead.Names, ahead.Raw);
-    } else if (int error = ReadDirectory(index, fd, st); error != 0) {
-        view.FreeSlots.push_back(index);
-        view.Slots[index].Used = false;
-        return error;
-    }
     if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
     view.ByPath.emplace(std::move(key), index);
-    if (!taken && WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
+    return index;
+}
+
+// A new slot for (root, hostPath) made of what was read ahead of it, without opening it
+// again: the reader opened it beneath the root since the program's last key wait (the
+// store is emptied at each), and left it out when it was a pseudo file system's root.
+// False when nothing was read ahead of it, or when it was read just after it changed (it
+// may have changed again within the same timestamp tick).
+bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
+                      std::uint32_t& index) {
+    AheadListing ahead;
+    if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.St)) return false;
+    index = UseSlot(root, hostPath, key);
+    ++view.TakenAhead;
+    BuildListing(index, -1, ahead.St, ahead.Names, ahead.Raw);
+    return true;
+}
+
+// A new slot for (root, hostPath) holding the directory open as `fd`.
+int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
+               const struct stat& st, std::uint32_t& index) {
+    index = UseSlot(root, hostPath, key);
+    if (int error = ReadDirectory(index, fd, st); error != 0) {
+        FreeSlot(index);
+        return error;
+    }
+    if (WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
     return 0;
 }
 
@@ -300,6 +308,19 @@ Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
 
 std::uint64_t ListingsTakenAhead() { return view.TakenAhead; }
 
+namespace {
+
+// The slot's listing was looked at, at `now`: its handle.
+int Opened(std::uint32_t index, std::uint64_t now, ListingId& id) {
+    view.Slots[index].CheckedAt = now;
+    OpenedLast(index);
+    id = IdOf(index);
+    CheckViewBalance();
+    return 0;
+}
+
+}  // namespace
+
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness) {
     id = kNoListing;
@@ -312,12 +333,13 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         id = IdOf(index);
         return 0;
     }
+    if (index == kMaxSlots && ListingFromAhead(root, hostPath, key, index)) return Opened(index, now, id);
     int fd;
     struct stat st;
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
     if (index != kMaxSlots) {
         Slot& s = view.Slots[index];
-        s.LastUse = ++view.Clock;
+            s.LastUse = ++view.Clock;
         if (SameAsRead(s, fd, st)) {
             if (s.Fd >= 0) {
                 hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
@@ -332,12 +354,10 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     } else if (int error = NewListing(root, hostPath, key, fd, st, index); error != 0) {
         return error;
     }
-    view.Slots[index].CheckedAt = now;
-    OpenedLast(index);
-    id = IdOf(index);
-    CheckViewBalance();
-    return 0;
+    return Opened(index, now, id);
 }
+
+void KeyWaited() { DropReadAhead(); }
 
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);

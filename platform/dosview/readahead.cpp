@@ -199,6 +199,16 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Changed.notify_all();
 }
 
+void DropReadAhead() {
+    if (ahead == nullptr) return;
+    std::lock_guard<std::mutex> hold(ahead->Lock);
+    ahead->Course += 1;  // what is being read is not stored
+    ahead->Todo.clear();
+    ahead->Done.clear();
+    ahead->DoneBytes = 0;
+    ahead->Full = false;
+}
+
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
     if (ahead == nullptr) return false;
     Ahead& a = *ahead;

@@ -38,6 +38,10 @@ struct AheadDir {
 // as far as a bounded store allows; what was read ahead for another course is dropped.
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
 
+// The program waited for the user: what was read ahead is dropped, also what is being
+// read now, and the course with it, so that the walk reads what it comes to as it is now.
+void DropReadAhead();
+
 // Whether the walk, having come down into one more directory, should say where it goes
 // next: only once reading ahead has started, so a small walk builds no course, and never
 // under a limit of descriptors that leaves the reading thread none to spare.

@@ -1,6 +1,7 @@
 // Listings read ahead of a walk on another core: the walk lists what it would list
 // without them, and a directory changed or swapped after it was read ahead is seen as it
 // is when the walk comes to it.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -96,13 +97,25 @@ TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
     EXPECT_GT(platform::ListingsTakenAhead(), 0u);
 }
 
-TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
-    IntoA();
-    // Changed with its time set back, as an unpacked archive or a copy keeping times does.
-    tmp.File("B/NEW.TXT", "x", kOld);
-    progtest::SetMtime(tmp.Path() / "B", kOld);
-    EXPECT_EQ((std::vector<std::string>{".", "..", "NEW.TXT", "ONE.TXT", "SUB", "TWO.TXT"}),
-              NamesOf(FindAll("C:\\B\\*.*", kAll)));
+// What was read ahead serves the walk only until the program waits for the user: a
+// directory changed while the user looked at a page is read as it is now; one changed a
+// moment after it was read, with no key wait between, shows what it held then.
+TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHeldUntilAKeyWait) {
+    std::vector<std::string> held = {".", "..", "ONE.TXT", "SUB", "TWO.TXT"};
+    for (bool keyWait : {false, true}) {
+        SCOPED_TRACE(keyWait ? "a key wait between" : "no key wait between");
+        platform::ResetListings();
+        IntoA();
+        if (keyWait) platform::KeyWaited();
+        // Changed with its time set back, as an unpacked archive or a copy keeping times does.
+        const std::string name = keyWait ? "NEWER.TXT" : "NEW.TXT";
+        tmp.File("B/" + name, "x", kOld);
+        progtest::SetMtime(tmp.Path() / "B", kOld);
+        std::vector<std::string> now = held;
+        now.insert(std::lower_bound(now.begin() + 2, now.end(), name), name);
+        EXPECT_EQ(keyWait ? now : held, NamesOf(FindAll("C:\\B\\*.*", kAll)));
+        held = now;
+    }
 }
 
 // A directory read ahead just after it changed may have changed again within the same
@@ -116,14 +129,31 @@ TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
     EXPECT_EQ(taken, platform::ListingsTakenAhead());
 }
 
-TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadLeadsNowhere) {
+// Swapped for a link while the user looked at a page, it leads nowhere; swapped a moment
+// after it was read, with no key wait between, it shows at most what it held: never what
+// the link leads to.
+TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutside) {
     IntoA();
+    platform::KeyWaited();
     fs::rename(tmp.Path() / "B", tmp.Path() / "B.OLD");
     fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
     int end = 0;
     EXPECT_TRUE(FindAll("C:\\B\\*.*", kAll, &end).empty());
     EXPECT_EQ(dos::kPathNotFound, end);
     EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+
+    fs::remove(tmp.Path() / "B");
+    fs::rename(tmp.Path() / "C", tmp.Path() / "B");
+    progtest::SetMtime(tmp.Path(), kOld);
+    platform::ResetListings();
+    IntoA();  // B (once C) read ahead
+    fs::rename(tmp.Path() / "B", tmp.Path() / "B.NEW");
+    fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
+    const std::set<std::string> own = {".", "..", "ONE.TXT", "SUB", "TWO.TXT"};
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\*.*", kAll))) EXPECT_TRUE(own.count(name)) << name;
+    EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+    const std::set<std::string> sub = {".", "..", "IN.TXT"};
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll))) EXPECT_TRUE(sub.count(name)) << name;
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one

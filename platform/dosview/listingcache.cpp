@@ -139,6 +139,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     s.Racy = racy;
     s.ReadOrder = std::move(readOrder);
     s.Reading = ++view.Readings;
+    s.AheadSincePause = false;
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
@@ -266,10 +267,15 @@ std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std:
 bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
                       std::uint32_t& index) {
     AheadListing ahead;
-    if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.St)) return false;
+    if (!TakeAhead(root, hostPath, ahead)) return false;
+    if (RacyAt(ahead.ReadAt, ahead.St)) {
+        if (ahead.Fd >= 0) hostcall::Close(ahead.Fd);
+        return false;
+    }
     index = UseSlot(root, hostPath, key);
     ++view.TakenAhead;
-    BuildListing(index, -1, ahead.St, ahead.Names, ahead.Raw);
+    BuildListing(index, ahead.Fd, ahead.St, ahead.Names, ahead.Raw);
+    view.Slots[index].AheadSincePause = true;
     return true;
 }
 
@@ -333,7 +339,11 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         id = IdOf(index);
         return 0;
     }
-    if (index == kMaxSlots && ListingFromAhead(root, hostPath, key, index)) return Opened(index, now, id);
+    if (index != kMaxSlots ? view.Slots[index].Built && view.Slots[index].AheadSincePause
+                           : ListingFromAhead(root, hostPath, key, index)) {
+        view.Slots[index].LastUse = ++view.Clock;
+        return Opened(index, now, id);
+    }
     int fd;
     struct stat st;
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
@@ -357,7 +367,10 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     return Opened(index, now, id);
 }
 
-void KeyWaited() { DropReadAhead(); }
+void KeyWaited() {
+    for (Slot& s : view.Slots) s.AheadSincePause = false;
+    DropReadAhead();
+}
 
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "descriptors.h"
+#include "hostcall.h"
 #include "layercheck.h"
 #include "viewclock.h"
 #include "walkrule.h"
@@ -47,6 +48,9 @@ struct Ahead {
     // two threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;            // the walk waits for a directory being read
+    // Descriptors of the directories read, kept for the walk: those in the store and the
+    // one being read, within a share of the view's budget.
+    std::size_t KeptFds = 0, FdRoom = 0;
 };
 Ahead* ahead = nullptr;
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
@@ -59,9 +63,13 @@ bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.
 // the bytes); a full store holds something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
-    std::size_t bytes = 0;
-    for (const ReadDir& r : a.Done) bytes += r.Bytes;
+    std::size_t bytes = 0, fds = 0;
+    for (const ReadDir& r : a.Done) {
+        bytes += r.Bytes;
+        fds += r.Listing.Fd >= 0 ? 1 : 0;
+    }
     LAYER_CHECK(bytes == a.DoneBytes);
+    LAYER_CHECK(fds <= a.KeptFds && a.KeptFds <= fds + 1);  // the store's, and the one being read
     LAYER_CHECK(a.Done.size() <= kAheadListings);
     LAYER_CHECK(!a.Full || !a.Done.empty());
 #endif
@@ -84,8 +92,10 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
 // The directory `dir` below `root`, opened as a search would open it: beneath the root,
 // never through a link, and not when it is a pseudo file system's root, which the walk
 // leaves out (asked first of a descriptor that reads nothing and sets off no automount).
-// A descriptor to read it by, or -1; `off` when the host cannot open that way at all.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off) {
+// A descriptor to read it by, or -1; `off` when the host cannot open that way at all.  The
+// descriptor it was found by is left in `found` when `keep` asks for it, else closed.
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
+               int& found) {
     int at = OpenRoot(r, root);
     std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
     std::size_t from = rel.find_first_not_of('/');
@@ -94,23 +104,27 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
     struct open_how how = {};
     how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long found = hostcall::OpenAt2(at, relPath.c_str(), &how);
-    if (found < 0) {
+    long opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
+    if (opened < 0) {
         off = errno == ENOSYS || errno == EPERM;
         return -1;
     }
-    int path = static_cast<int>(found);
+    int path = static_cast<int>(opened);
     int fd = -1;
     if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
         fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    hostcall::Close(path);
+    if (keep && fd >= 0) {
+        found = path;
+    } else {
+        hostcall::Close(path);
+    }
     return fd;
 }
 
 // Reads the directory `dir` below `root`; false when it is not one to read.
 bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer, ReadDir& out,
-             bool& off) {
-    int fd = OpenToRead(r, root, dir, out.Listing.St, off);
+             bool& off, bool keepFd) {
+    int fd = OpenToRead(r, root, dir, out.Listing.St, off, keepFd, out.Listing.Fd);
     if (fd < 0) return false;
     bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
     out.Listing.ReadAt = HostSeconds();
@@ -145,15 +159,23 @@ void ReadLoop() {
         a.Busy = dir.Path;
         const std::uint64_t course = a.Course;
         const std::string rootPath = a.Root;
+        const bool keepFd = a.KeptFds < a.FdRoom;
+        a.KeptFds += keepFd ? 1 : 0;
         hold.unlock();
         ReadDir r;
         bool off = false;
-        bool ok = ReadOne(root, rootPath, dir, buffer, r, off);
+        bool ok = ReadOne(root, rootPath, dir, buffer, r, off, keepFd);
         std::vector<AheadDir> below = ok ? Subdirectories(r) : std::vector<AheadDir>();
         hold.lock();
         a.Busy.clear();
         a.Off = a.Off || off;
-        if (ok && course == a.Course) {
+        const bool stored = ok && course == a.Course;
+        if (!stored || r.Listing.Fd < 0) {
+            a.KeptFds -= keepFd ? 1 : 0;
+            if (r.Listing.Fd >= 0) hostcall::Close(r.Listing.Fd);
+            r.Listing.Fd = -1;
+        }
+        if (stored) {
             a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
             a.DoneBytes += r.Bytes;
             a.Done.push_back(std::move(r));
@@ -180,6 +202,17 @@ void StartReader() {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Drops the store's listings before `end`, closing the descriptors they keep.  Under `Lock`.
+void DropDone(Ahead& a, std::deque<ReadDir>::iterator end) {
+    for (auto k = a.Done.begin(); k != end; ++k) {
+        a.DoneBytes -= k->Bytes;
+        if (k->Listing.Fd < 0) continue;
+        hostcall::Close(k->Listing.Fd);
+        a.KeptFds -= 1;
+    }
+    a.Done.erase(a.Done.begin(), end);
+}
+
 }  // namespace
 
 bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
@@ -192,9 +225,10 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Course += 1;
     ahead->Root = root;
     ahead->Todo.assign(next.rbegin(), next.rend());
-    ahead->Done.clear();
-    ahead->DoneBytes = 0;
+    DropDone(*ahead, ahead->Done.end());
     ahead->Full = false;
+    // A quarter of the view's own budget: the program's files keep their room.
+    ahead->FdRoom = std::min(kAheadListings, DescriptorBudget() / 4);
     StartReader();
     ahead->Changed.notify_all();
 }
@@ -204,8 +238,7 @@ void DropReadAhead() {
     std::lock_guard<std::mutex> hold(ahead->Lock);
     ahead->Course += 1;  // what is being read is not stored
     ahead->Todo.clear();
-    ahead->Done.clear();
-    ahead->DoneBytes = 0;
+    DropDone(*ahead, ahead->Done.end());
     ahead->Full = false;
 }
 
@@ -218,8 +251,9 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         auto it = std::find_if(a.Done.begin(), a.Done.end(), [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
             out = std::move(it->Listing);
-            for (auto k = a.Done.begin(); k != it + 1; ++k) a.DoneBytes -= k->Bytes;
-            a.Done.erase(a.Done.begin(), it + 1);
+            if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
+            it->Listing.Fd = -1;
+            DropDone(a, it + 1);
             CheckStore(a);
             if (a.Full && HalfFree(a)) {
                 a.Full = false;

@@ -18,9 +18,12 @@
 
 namespace platform {
 
-// What was read ahead of a directory: its state when it was opened, and its names.
+// What was read ahead of a directory: its state when it was opened, its names, and the
+// descriptor it was found by beneath the root (-1 when the store had no room for one),
+// which passes to whoever takes the listing.
 struct AheadListing {
     struct stat St = {};
+    int Fd = -1;
     std::time_t ReadAt = 0;  // when its names were read
     NameBlocks Names;
     std::vector<RawName> Raw;

@@ -118,6 +118,18 @@ TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHeldUntilAKeyWa
     }
 }
 
+// A listing taken from the store serves the walk's next search of the same directory as
+// it is, until the program waits for the user: then that search looks at the directory.
+TEST_F(ReadAhead, AListingTakenFromTheStoreIsLookedAtAgainAfterAKeyWait) {
+    IntoA();
+    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    tmp.File("B/NEW.TXT", "x", kOld);
+    progtest::SetMtime(tmp.Path() / "B", kOld);
+    EXPECT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    platform::KeyWaited();
+    EXPECT_EQ(6u, FindAll("C:\\B\\*.*", kAll).size());
+}
+
 // A directory read ahead just after it changed may have changed again within the same
 // timestamp tick: its reading is not taken, however long the walk takes to come to it.
 TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {

@@ -350,7 +350,7 @@ TEST(DeepTreeTest, ALongPathRunsUnderTheDateAndStopsAtTheFrame) {
 // two files a level, old times throughout: where the walk's course was read ahead on the
 // other core, the walking thread takes the names without opening the directory for them.
 // Its host calls are what a fault plan counts (the reader's are left out).
-TEST(DeepTreeTest, AWalkReadAheadOpensMostDirectoriesOnceOnItsOwnThread) {
+TEST(DeepTreeTest, ADirectoryReadAheadIsNotOpenedAgainByTheWalk) {
     TempDir c, scratch;
     std::vector<std::string> dirs;
     for (int chain = 0; chain < 40; ++chain) {
@@ -367,10 +367,11 @@ TEST(DeepTreeTest, AWalkReadAheadOpensMostDirectoriesOnceOnItsOwnThread) {
     RunResult r = Quillane(c, {{"/D=C", "/M=*.ZZQ"}, kToTheEnd, {{"QUILLANE_FAULT_COUNTS", counts}}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     if (!std::filesystem::exists(counts)) GTEST_SKIP() << "a build without the fault seam counts no calls";
-    // Two searches a directory, each of which used to open it from the root; now the first
-    // of a directory read ahead takes its names as read.
+    // Two searches a directory, each of which used to open it from the root; now both
+    // searches of a directory read ahead take its listing as read, and the descriptor the
+    // reader found it by.
     const int opens = faultplan::ReadCounts(counts).at("open");
-    EXPECT_LT(opens, static_cast<int>(dirs.size() * 7 / 4)) << opens << " opens for " << dirs.size() << " directories";
+    EXPECT_LT(opens, static_cast<int>(dirs.size())) << opens << " opens for " << dirs.size() << " directories";
 }
 
 }  // namespace

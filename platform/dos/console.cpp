@@ -126,9 +126,9 @@ std::uint8_t WaitKey() {
 
 // A half-read extended key still waits in the BIOS's sense: no back end is asked.  With
 // a key in the buffer the back end is still asked, so that it sees a program that polls
-// and never reads.
-// A poll with nothing but clock reads and polls since the last is a program waiting for
-// the user (a box shown for a time or until a key), as the back end sees it too.
+// and never reads.  A poll with nothing but clock reads and polls since the last is a
+// program waiting for the user (a box shown for a time or until a key), as the back end
+// sees it too.
 bool KeyWaiting() {
     platform::ServicePoint();
     if (cs.PendingScan >= 0) return true;

@@ -349,7 +349,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
     if (index != kMaxSlots) {
         Slot& s = view.Slots[index];
-            s.LastUse = ++view.Clock;
+        s.LastUse = ++view.Clock;
         if (SameAsRead(s, fd, st)) {
             if (s.Fd >= 0) {
                 hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
@@ -407,6 +407,7 @@ void ResetListings() {
     SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseHeldRoot();
+    DropReadAhead();  // with the descriptors it keeps
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }

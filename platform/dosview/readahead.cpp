@@ -234,6 +234,7 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
 }
 
 void DropReadAhead() {
+    walked = 0;
     if (ahead == nullptr) return;
     std::lock_guard<std::mutex> hold(ahead->Lock);
     ahead->Course += 1;  // what is being read is not stored

@@ -168,6 +168,22 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
     for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll))) EXPECT_TRUE(sub.count(name)) << name;
 }
 
+// After a key wait reading ahead starts again only once the walk has come down into as
+// many directories as at its start: a walk that pauses at every page would have what is
+// read dropped before it comes to it.
+TEST_F(ReadAhead, AfterAKeyWaitReadingAheadWaitsForTheWalkToComeDownAgain) {
+    platform::ReadAheadAfter(2);
+    ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
+    platform::KeyWaited();
+    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    ASSERT_EQ(3u, FindAll("C:\\B\\SUB\\*.*", kAll).size());
+    const platform::AheadStore nothing = platform::AwaitStore();
+    EXPECT_TRUE(nothing.Paths.empty() && nothing.Pending == 0);
+    ASSERT_EQ(5u, FindAll("C:\\C\\*.*", kAll).size());  // the third since the wait
+    EXPECT_EQ(std::vector<std::string>{root + "/C/SUB"}, platform::AwaitStore().Paths);
+}
+
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one
 // whose DOS name has an extension, or a pseudo file system mounted three levels down; but
 // into a directory whose trailing dot gives its DOS name none.

@@ -93,7 +93,8 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
 // never through a link, and not when it is a pseudo file system's root, which the walk
 // leaves out (asked first of a descriptor that reads nothing and sets off no automount).
 // A descriptor to read it by, or -1; `off` when the host cannot open that way at all.  The
-// descriptor it was found by is left in `found` when `keep` asks for it, else closed.
+// descriptor it was found by is left in `found` when `keep` asks for it (perhaps the one
+// to read it by), else closed.
 int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
                int& found) {
     int at = OpenRoot(r, root);
@@ -101,10 +102,28 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
     std::size_t from = rel.find_first_not_of('/');
     if (at < 0 || from == std::string_view::npos) return -1;
     std::string relPath(rel.substr(from));
+    // Most directories lie on the root's own file system: opened to be read at once when no
+    // step crosses a mount (which the kernel refuses before it sets off an automount).
     struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+    long opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
+    if (opened >= 0) {
+        const int fd = static_cast<int>(opened);
+        if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (keep) found = fd;  // read and then kept, as one
+            return fd;
+        }
+        hostcall::Close(fd);
+        return -1;
+    }
+    if (errno != EXDEV) {
+        off = errno == ENOSYS || errno == EPERM;
+        return -1;
+    }
     how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
+    opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
     if (opened < 0) {
         off = errno == ENOSYS || errno == EPERM;
         return -1;
@@ -128,7 +147,7 @@ bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::v
     if (fd < 0) return false;
     bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
     out.Listing.ReadAt = HostSeconds();
-    hostcall::Close(fd);
+    if (fd != out.Listing.Fd) hostcall::Close(fd);
     out.Path = dir.Path;
     out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);
     return ok;

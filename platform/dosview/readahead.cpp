@@ -89,46 +89,29 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
     return r.Fd;
 }
 
-// The directory `dir` below `root`, opened as a search would open it: beneath the root,
-// never through a link, and not when it is a pseudo file system's root, which the walk
-// leaves out (asked first of a descriptor that reads nothing and sets off no automount).
-// A descriptor to read it by, or -1; `off` when the host cannot open that way at all.  The
-// descriptor it was found by is left in `found` when `keep` asks for it (perhaps the one
-// to read it by), else closed.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
-               int& found) {
-    int at = OpenRoot(r, root);
-    std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
-    std::size_t from = rel.find_first_not_of('/');
-    if (at < 0 || from == std::string_view::npos) return -1;
-    std::string relPath(rel.substr(from));
-    // Most directories lie on the root's own file system: opened to be read at once when no
-    // step crosses a mount (which the kernel refuses before it sets off an automount).
+constexpr std::uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+
+// `rel` opened below the directory `at` with `flags`, resolved as `resolve` says; a
+// descriptor, or -1 with `off` set when the host cannot open that way at all.  `crossed`
+// tells a refusal to cross a mount.
+int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint64_t resolve, bool& off,
+                 bool* crossed = nullptr) {
     struct open_how how = {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
-    long opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
-    if (opened >= 0) {
-        const int fd = static_cast<int>(opened);
-        if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (keep) found = fd;  // read and then kept, as one
-            return fd;
-        }
-        hostcall::Close(fd);
-        return -1;
-    }
-    if (errno != EXDEV) {
-        off = errno == ENOSYS || errno == EPERM;
-        return -1;
-    }
-    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    opened = hostcall::OpenAt2(at, relPath.c_str(), &how);
-    if (opened < 0) {
-        off = errno == ENOSYS || errno == EPERM;
-        return -1;
-    }
-    int path = static_cast<int>(opened);
+    how.flags = flags;
+    how.resolve = resolve;
+    long fd = hostcall::OpenAt2(at, rel.c_str(), &how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (crossed != nullptr && errno == EXDEV) *crossed = true;
+    else off = errno == ENOSYS || errno == EPERM;
+    return -1;
+}
+
+// Across a mount: asked first of a descriptor that reads nothing and sets off no automount
+// whether it is a pseudo file system's root, which the walk leaves out.
+int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct stat& st, bool& off, bool keep,
+                    int& found) {
+    int path = OpenResolved(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, kBeneath, off);
+    if (path < 0) return -1;
     int fd = -1;
     if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
         fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -137,6 +120,32 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
     } else {
         hostcall::Close(path);
     }
+    return fd;
+}
+
+// The directory `dir` below `root`, opened as a search would open it: beneath the root and
+// never through a link.  Most directories lie on the root's own file system: opened to be
+// read at once when no step crosses a mount (which the kernel refuses before it sets off
+// an automount).  A descriptor to read it by, or -1; `off` when the host cannot open that
+// way at all.  The descriptor it was found by is left in `found` when `keep` asks for it
+// (perhaps the one to read it by), else closed.
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
+               int& found) {
+    int at = OpenRoot(r, root);
+    std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
+    std::size_t from = rel.find_first_not_of('/');
+    if (at < 0 || from == std::string_view::npos) return -1;
+    const std::string relPath(rel.substr(from));
+    bool crossed = false;
+    const int fd = OpenResolved(at, relPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                                kBeneath | RESOLVE_NO_XDEV, off, &crossed);
+    if (crossed) return OpenAcrossMount(at, relPath, dir, st, off, keep, found);
+    if (fd < 0) return -1;
+    if (hostcall::FStat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        hostcall::Close(fd);
+        return -1;
+    }
+    if (keep) found = fd;  // read and then kept, as one
     return fd;
 }
 

@@ -6,6 +6,7 @@
 
 #include "backend.h"
 #include "consolehost.h"
+#include "dosview.h"
 #include "pcinternal.h"
 
 namespace con {
@@ -23,6 +24,7 @@ struct ConsoleState {
     std::uint8_t Attr = kStartAttr;
     std::uint8_t StartAttr = kStartAttr;
     int PendingScan = -1;  // scan code of an extended key whose 0 was already read
+    std::uint64_t ActivityAtPoll = 0;  // the PC's activity count at the last poll of the keys
     char Frame[6] = {kStartFrame[0], kStartFrame[1], kStartFrame[2],
                      kStartFrame[3], kStartFrame[4], kStartFrame[5]};
 };
@@ -115,6 +117,7 @@ std::uint8_t WaitKey() {
         return scan;
     }
     while (pc::KeyBufferEmpty()) platform::CurrentBackend().InputPoint(platform::InputKind::WaitKey);
+    platform::KeyWaited();  // the tree may have changed while the user looked
     std::uint16_t word = pc::PopKey();
     auto ch = static_cast<std::uint8_t>(word & 0xFF);
     if (ch == 0) cs.PendingScan = word >> 8;
@@ -123,11 +126,17 @@ std::uint8_t WaitKey() {
 
 // A half-read extended key still waits in the BIOS's sense: no back end is asked.  With
 // a key in the buffer the back end is still asked, so that it sees a program that polls
-// and never reads.
+// and never reads.  A poll with nothing but clock reads and polls since the last is a
+// program waiting for the user (a box shown for a time or until a key), as the back end
+// sees it too.
 bool KeyWaiting() {
     platform::ServicePoint();
     if (cs.PendingScan >= 0) return true;
+    const std::uint64_t activity = platform::ActivityCount();
+    const bool idle = activity == cs.ActivityAtPoll;
     platform::CurrentBackend().InputPoint(platform::InputKind::KeyWaiting);
+    cs.ActivityAtPoll = platform::ActivityCount();
+    if (idle) platform::KeyWaited();
     return !pc::KeyBufferEmpty();
 }
 

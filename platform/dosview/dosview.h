@@ -77,11 +77,19 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
+// The program waited for the user (a key read, a box that waits for a key or a time): what
+// was read ahead of the walk is dropped, so that a directory changed while the user looked
+// is read as it is now.  A search already open goes on with its listing.
+void KeyWaited();
+
 // Forgets every listing.
 void ResetListings();
 // How many listings hold their entries in memory, and how many entries they hold.
 std::size_t CachedListings();
 std::size_t CachedEntries();
+// How many directories the walking thread read from the host itself so far (listings
+// taken from what was read ahead not counted): a walk reads each directory once.
+std::uint64_t ListingsReadByWalk();
 
 // A host modification time packed as DOS stores it, in local time (TZ applies);
 // before 1980 gives 1 January 1980 00:00:00, after 2107 gives 31 December 2107 23:59:58.

@@ -41,6 +41,7 @@ struct CacheState {
     std::size_t BuiltListings = 0;
     std::size_t CachedEntries = 0;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
+    std::uint64_t ReadByWalk = 0;  // directories read on the walking thread
 };
 CacheState view;
 
@@ -97,17 +98,26 @@ void FreeSlot(std::uint32_t index) {
     view.FreeSlots.push_back(index);
 }
 
-// Keeps the memory of the cache within bounds: the least recently used listings give up
-// their entries (a search still on one reads it again when it goes on).
+// Keeps the memory of the cache within bounds: the least recently used listings no search
+// holds give up their entries.  A listing a search holds stays, so that a walk coming back
+// to an ancestor finds it at hand: a walk holds one a level, as many as a DOS path has
+// levels; past kMaxHeldListings, searches left unfinished give up theirs, oldest first.
 void EnforceBudget(std::uint32_t keep) {
-    while (view.BuiltListings > kMaxBuiltListings || view.CachedEntries > kMaxCachedEntries) {
-        std::uint32_t victim = kMaxSlots;
+    for (;;) {
+        std::size_t held = 0;
+        std::uint32_t loose = kMaxSlots, heldOldest = kMaxSlots;
         for (std::uint32_t i = 0; i < view.Slots.size(); ++i) {
             const Slot& s = view.Slots[i];
-            if (i == keep || !s.Built) continue;
-            if (victim == kMaxSlots || s.LastUse < view.Slots[victim].LastUse) victim = i;
+            if (!s.Built) continue;
+            held += s.Holds > 0 ? 1 : 0;
+            if (i == keep) continue;
+            std::uint32_t& oldest = s.Holds > 0 ? heldOldest : loose;
+            if (oldest == kMaxSlots || s.LastUse < view.Slots[oldest].LastUse) oldest = i;
         }
-        if (victim == kMaxSlots) return;
+        const std::size_t kept = std::min(held, kMaxHeldListings);
+        const bool over = view.BuiltListings > kMaxBuiltListings + kept || view.CachedEntries > kMaxCachedEntries;
+        const std::uint32_t victim = held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
+        if (!over || victim == kMaxSlots) return;
         DropEntries(view.Slots[victim]);
         if (view.Slots[victim].Holds == 0) FreeSlot(victim);
     }
@@ -123,12 +133,13 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     Slot& s = view.Slots[index];
     DropEntries(s);
     FillEntries(s, block, raw);
-    HoldDescriptor();
+    if (fd >= 0) HoldDescriptor();  // one read ahead has none: it is opened when an entry needs it
     s.Fd = fd;
     s.Own = st;
     s.Racy = racy;
     s.ReadOrder = std::move(readOrder);
     s.Reading = ++view.Readings;
+    s.AheadSincePause = false;
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
@@ -144,6 +155,7 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
         hostcall::Close(fd);
         return error;
     }
+    ++view.ReadByWalk;
     BuildListing(index, fd, st, block, raw);
     return 0;
 }
@@ -233,36 +245,49 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
     return false;
 }
 
-// Whether what was read ahead of a directory is its listing now, found in the state `st`:
-// the same directory, its names and permissions untouched since, and not changed just
-// before it was read (that one may have changed again within the same timestamp tick).
-bool AsReadAhead(const AheadListing& was, const struct stat& st) {
-    return SameState(was.St, st) && !RacyAt(was.ReadAt, st);
-}
-
-// A new slot for (root, hostPath) holding the directory open as `fd`.
-int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
-               const struct stat& st, std::uint32_t& index) {
-    index = AllocateSlot();
+// A slot taken for (root, hostPath); `key` is made when FindSlot did not make it.
+std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+    std::uint32_t index = AllocateSlot();
     Slot& s = view.Slots[index];
     s.Used = true;
     s.Holds = 0;
     s.Root = root;
     s.HostPath = hostPath;
     s.LastUse = ++view.Clock;
-    AheadListing ahead;
-    const bool taken = TakeAhead(root, hostPath, ahead) && AsReadAhead(ahead, st);
-    if (taken) {
-        ++view.TakenAhead;
-        BuildListing(index, fd, st, ahead.Names, ahead.Raw);
-    } else if (int error = ReadDirectory(index, fd, st); error != 0) {
-        view.FreeSlots.push_back(index);
-        view.Slots[index].Used = false;
-        return error;
-    }
     if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
     view.ByPath.emplace(std::move(key), index);
-    if (!taken && WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
+    return index;
+}
+
+// A new slot for (root, hostPath) made of what was read ahead of it, without opening it
+// again: the reader opened it beneath the root since the program's last key wait (the
+// store is emptied at each), and left it out when it was a pseudo file system's root.
+// False when nothing was read ahead of it, or when it was read just after it changed (it
+// may have changed again within the same timestamp tick).
+bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
+                      std::uint32_t& index) {
+    AheadListing ahead;
+    if (!TakeAhead(root, hostPath, ahead)) return false;
+    if (RacyAt(ahead.ReadAt, ahead.St)) {
+        if (ahead.Fd >= 0) hostcall::Close(ahead.Fd);
+        return false;
+    }
+    index = UseSlot(root, hostPath, key);
+    ++view.TakenAhead;
+    BuildListing(index, ahead.Fd, ahead.St, ahead.Names, ahead.Raw);
+    view.Slots[index].AheadSincePause = true;
+    return true;
+}
+
+// A new slot for (root, hostPath) holding the directory open as `fd`.
+int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
+               const struct stat& st, std::uint32_t& index) {
+    index = UseSlot(root, hostPath, key);
+    if (int error = ReadDirectory(index, fd, st); error != 0) {
+        FreeSlot(index);
+        return error;
+    }
+    if (WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
     return 0;
 }
 
@@ -289,6 +314,19 @@ Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
 
 std::uint64_t ListingsTakenAhead() { return view.TakenAhead; }
 
+namespace {
+
+// The slot's listing was looked at, at `now`: its handle.
+int Opened(std::uint32_t index, std::uint64_t now, ListingId& id) {
+    view.Slots[index].CheckedAt = now;
+    OpenedLast(index);
+    id = IdOf(index);
+    CheckViewBalance();
+    return 0;
+}
+
+}  // namespace
+
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness) {
     id = kNoListing;
@@ -300,6 +338,11 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         OpenedLast(index);
         id = IdOf(index);
         return 0;
+    }
+    if (index != kMaxSlots ? view.Slots[index].Built && view.Slots[index].AheadSincePause
+                           : ListingFromAhead(root, hostPath, key, index)) {
+        view.Slots[index].LastUse = ++view.Clock;
+        return Opened(index, now, id);
     }
     int fd;
     struct stat st;
@@ -321,11 +364,12 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     } else if (int error = NewListing(root, hostPath, key, fd, st, index); error != 0) {
         return error;
     }
-    view.Slots[index].CheckedAt = now;
-    OpenedLast(index);
-    id = IdOf(index);
-    CheckViewBalance();
-    return 0;
+    return Opened(index, now, id);
+}
+
+void KeyWaited() {
+    for (Slot& s : view.Slots) s.AheadSincePause = false;
+    DropReadAhead();
 }
 
 std::uint64_t ListingReading(ListingId id) {
@@ -363,6 +407,7 @@ void ResetListings() {
     SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseHeldRoot();
+    DropReadAhead();  // with the descriptors it keeps
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }
@@ -391,5 +436,6 @@ void CheckViewBalance() {
 #endif
 }
 std::size_t CachedEntries() { return view.CachedEntries; }
+std::uint64_t ListingsReadByWalk() { return view.ReadByWalk; }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "descriptors.h"
+#include "hostcall.h"
 #include "layercheck.h"
 #include "viewclock.h"
 #include "walkrule.h"
@@ -47,6 +48,9 @@ struct Ahead {
     // two threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;            // the walk waits for a directory being read
+    // Descriptors of the directories read, kept for the walk: those in the store and the
+    // one being read, within a share of the view's budget.
+    std::size_t KeptFds = 0, FdRoom = 0;
 };
 Ahead* ahead = nullptr;
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
@@ -59,9 +63,13 @@ bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.
 // the bytes); a full store holds something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
-    std::size_t bytes = 0;
-    for (const ReadDir& r : a.Done) bytes += r.Bytes;
+    std::size_t bytes = 0, fds = 0;
+    for (const ReadDir& r : a.Done) {
+        bytes += r.Bytes;
+        fds += r.Listing.Fd >= 0 ? 1 : 0;
+    }
     LAYER_CHECK(bytes == a.DoneBytes);
+    LAYER_CHECK(fds <= a.KeptFds && a.KeptFds <= fds + 1);  // the store's, and the one being read
     LAYER_CHECK(a.Done.size() <= kAheadListings);
     LAYER_CHECK(!a.Full || !a.Done.empty());
 #endif
@@ -81,40 +89,74 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
     return r.Fd;
 }
 
-// The directory `dir` below `root`, opened as a search would open it: beneath the root,
-// never through a link, and not when it is a pseudo file system's root, which the walk
-// leaves out (asked first of a descriptor that reads nothing and sets off no automount).
-// A descriptor to read it by, or -1; `off` when the host cannot open that way at all.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off) {
+constexpr std::uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+
+// `rel` opened below the directory `at` with `flags`, resolved as `resolve` says; a
+// descriptor, or -1 with `off` set when the host cannot open that way at all.  `crossed`
+// tells a refusal to cross a mount.
+int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint64_t resolve, bool& off,
+                 bool* crossed = nullptr) {
+    struct open_how how = {};
+    how.flags = flags;
+    how.resolve = resolve;
+    long fd = hostcall::OpenAt2(at, rel.c_str(), &how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (crossed != nullptr && errno == EXDEV) *crossed = true;
+    else off = errno == ENOSYS || errno == EPERM;
+    return -1;
+}
+
+// Across a mount: asked first of a descriptor that reads nothing and sets off no automount
+// whether it is a pseudo file system's root, which the walk leaves out.
+int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct stat& st, bool& off, bool keep,
+                    int& found) {
+    int path = OpenResolved(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, kBeneath, off);
+    if (path < 0) return -1;
+    int fd = -1;
+    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
+        fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (keep && fd >= 0) {
+        found = path;
+    } else {
+        hostcall::Close(path);
+    }
+    return fd;
+}
+
+// The directory `dir` below `root`, opened as a search would open it: beneath the root and
+// never through a link.  Most directories lie on the root's own file system: opened to be
+// read at once when no step crosses a mount (which the kernel refuses before it sets off
+// an automount).  A descriptor to read it by, or -1; `off` when the host cannot open that
+// way at all.  The descriptor it was found by is left in `found` when `keep` asks for it
+// (perhaps the one to read it by), else closed.
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
+               int& found) {
     int at = OpenRoot(r, root);
     std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
     std::size_t from = rel.find_first_not_of('/');
     if (at < 0 || from == std::string_view::npos) return -1;
-    std::string relPath(rel.substr(from));
-    struct open_how how = {};
-    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long found = hostcall::OpenAt2(at, relPath.c_str(), &how);
-    if (found < 0) {
-        off = errno == ENOSYS || errno == EPERM;
+    const std::string relPath(rel.substr(from));
+    bool crossed = false;
+    const int fd = OpenResolved(at, relPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                                kBeneath | RESOLVE_NO_XDEV, off, &crossed);
+    if (crossed) return OpenAcrossMount(at, relPath, dir, st, off, keep, found);
+    if (fd < 0) return -1;
+    if (hostcall::FStat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        hostcall::Close(fd);
         return -1;
     }
-    int path = static_cast<int>(found);
-    int fd = -1;
-    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
-        fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    hostcall::Close(path);
+    if (keep) found = fd;  // read and then kept, as one
     return fd;
 }
 
 // Reads the directory `dir` below `root`; false when it is not one to read.
 bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer, ReadDir& out,
-             bool& off) {
-    int fd = OpenToRead(r, root, dir, out.Listing.St, off);
+             bool& off, bool keepFd) {
+    int fd = OpenToRead(r, root, dir, out.Listing.St, off, keepFd, out.Listing.Fd);
     if (fd < 0) return false;
     bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
     out.Listing.ReadAt = HostSeconds();
-    hostcall::Close(fd);
+    if (fd != out.Listing.Fd) hostcall::Close(fd);
     out.Path = dir.Path;
     out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);
     return ok;
@@ -145,15 +187,23 @@ void ReadLoop() {
         a.Busy = dir.Path;
         const std::uint64_t course = a.Course;
         const std::string rootPath = a.Root;
+        const bool keepFd = a.KeptFds < a.FdRoom;
+        a.KeptFds += keepFd ? 1 : 0;
         hold.unlock();
         ReadDir r;
         bool off = false;
-        bool ok = ReadOne(root, rootPath, dir, buffer, r, off);
+        bool ok = ReadOne(root, rootPath, dir, buffer, r, off, keepFd);
         std::vector<AheadDir> below = ok ? Subdirectories(r) : std::vector<AheadDir>();
         hold.lock();
         a.Busy.clear();
         a.Off = a.Off || off;
-        if (ok && course == a.Course) {
+        const bool stored = ok && course == a.Course;
+        if (!stored || r.Listing.Fd < 0) {
+            a.KeptFds -= keepFd ? 1 : 0;
+            if (r.Listing.Fd >= 0) hostcall::Close(r.Listing.Fd);
+            r.Listing.Fd = -1;
+        }
+        if (stored) {
             a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
             a.DoneBytes += r.Bytes;
             a.Done.push_back(std::move(r));
@@ -180,6 +230,17 @@ void StartReader() {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Drops the store's listings before `end`, closing the descriptors they keep.  Under `Lock`.
+void DropDone(Ahead& a, std::deque<ReadDir>::iterator end) {
+    for (auto k = a.Done.begin(); k != end; ++k) {
+        a.DoneBytes -= k->Bytes;
+        if (k->Listing.Fd < 0) continue;
+        hostcall::Close(k->Listing.Fd);
+        a.KeptFds -= 1;
+    }
+    a.Done.erase(a.Done.begin(), end);
+}
+
 }  // namespace
 
 bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
@@ -192,11 +253,22 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Course += 1;
     ahead->Root = root;
     ahead->Todo.assign(next.rbegin(), next.rend());
-    ahead->Done.clear();
-    ahead->DoneBytes = 0;
+    DropDone(*ahead, ahead->Done.end());
     ahead->Full = false;
+    // A quarter of the view's own budget: the program's files keep their room.
+    ahead->FdRoom = std::min(kAheadListings, DescriptorBudget() / 4);
     StartReader();
     ahead->Changed.notify_all();
+}
+
+void DropReadAhead() {
+    walked = 0;
+    if (ahead == nullptr) return;
+    std::lock_guard<std::mutex> hold(ahead->Lock);
+    ahead->Course += 1;  // what is being read is not stored
+    ahead->Todo.clear();
+    DropDone(*ahead, ahead->Done.end());
+    ahead->Full = false;
 }
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
@@ -208,8 +280,9 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         auto it = std::find_if(a.Done.begin(), a.Done.end(), [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
             out = std::move(it->Listing);
-            for (auto k = a.Done.begin(); k != it + 1; ++k) a.DoneBytes -= k->Bytes;
-            a.Done.erase(a.Done.begin(), it + 1);
+            if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
+            it->Listing.Fd = -1;
+            DropDone(a, it + 1);
             CheckStore(a);
             if (a.Full && HalfFree(a)) {
                 a.Full = false;

@@ -18,9 +18,12 @@
 
 namespace platform {
 
-// What was read ahead of a directory: its state when it was opened, and its names.
+// What was read ahead of a directory: its state when it was opened, its names, and the
+// descriptor it was found by beneath the root (-1 when the store had no room for one),
+// which passes to whoever takes the listing.
 struct AheadListing {
     struct stat St = {};
+    int Fd = -1;
     std::time_t ReadAt = 0;  // when its names were read
     NameBlocks Names;
     std::vector<RawName> Raw;
@@ -37,6 +40,10 @@ struct AheadDir {
 // the front): they and those below them that a walk enters are read ahead, depth first,
 // as far as a bounded store allows; what was read ahead for another course is dropped.
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
+
+// The program waited for the user: what was read ahead is dropped, also what is being
+// read now, and the course with it, so that the walk reads what it comes to as it is now.
+void DropReadAhead();
 
 // Whether the walk, having come down into one more directory, should say where it goes
 // next: only once reading ahead has started, so a small walk builds no course, and never

@@ -16,9 +16,13 @@ constexpr std::uint32_t kMaxSlots = 1u << kSlotBits;
 constexpr std::uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
 
 // --- the cache of recent listings ---
-// Listings that keep their entries: well above a walk's depth, so that the directories a
-// walk came down through stay at hand.
+// Listings no search holds that keep their entries: the directories a path passes through
+// on its way to the one searched, and those searched a moment ago.
 constexpr std::size_t kMaxBuiltListings = 24;
+// Listings searches hold keep their entries besides, up to this many: a walk holds one a
+// level, and a DOS path of 255 characters has at most 128 levels.  Past it, searches left
+// unfinished give up theirs (a search goes on by reading its directory again).
+constexpr std::size_t kMaxHeldListings = 160;
 // Entries all of them keep, at most: a few huge directories cannot fill the memory.
 constexpr std::size_t kMaxCachedEntries = 250000;
 // A directory changed less than this before it was read may change again within the same
@@ -51,8 +55,9 @@ constexpr std::size_t kNameBlock = 65536;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
-// Reading ahead starts once a walk has come down into this many directories: a smaller
-// walk ends before another thread would pay.
+// Reading ahead starts once a walk has come down into this many directories since the
+// program last waited for the user: a smaller walk ends before another thread would pay,
+// and one that pauses at every few directories would see what is read dropped unused.
 constexpr std::size_t kReadAheadAfter = 64;
 
 }  // namespace platform

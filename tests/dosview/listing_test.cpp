@@ -315,14 +315,15 @@ void Walk(const std::string& dir, std::vector<std::string>& visited, std::size_t
     }
 }
 
-TEST_F(Listing, DeepWalkBeyondTheCacheVisitsEveryDirectoryOnce) {
-    // Thirty levels (deeper than the cache holds listings), a leaf beside each, and old
-    // times so that the listings are trusted from the cache.  The deepest pattern,
-    // "C:" + 30 x "\D" + "\*.*", stays within 79 characters.
+TEST_F(Listing, DeepWalkReadsEveryDirectoryOnce) {
+    // Sixty levels (far deeper than the cache keeps listings no search holds), a leaf
+    // beside each, and old times so that the listings are trusted from the cache.  The
+    // deepest pattern, "C:" + 60 x "\D" + "\*.*", is 126 characters.
+    constexpr int kLevels = 60;
     std::string rel, dos = "C:";
     std::vector<std::string> expected = {"C:"};
     std::vector<fs::path> dirs = {tmp.Path()};
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kLevels; ++i) {
         dirs.push_back(tmp.Dir(rel + "D"));
         dirs.push_back(tmp.Dir(rel + "L" + std::to_string(i)));
         rel += "D/";
@@ -330,14 +331,20 @@ TEST_F(Listing, DeepWalkBeyondTheCacheVisitsEveryDirectoryOnce) {
         expected.push_back(dos);
     }
     // Pre-order: the chain of D down to the bottom, then each level's leaf on the way back.
-    for (int i = 29; i >= 0; --i) expected.push_back(expected[static_cast<std::size_t>(i)] + "\\L" + std::to_string(i));
+    for (int i = kLevels - 1; i >= 0; --i)
+        expected.push_back(expected[static_cast<std::size_t>(i)] + "\\L" + std::to_string(i));
     for (const auto& d : dirs) progtest::SetMtime(d, Utc(2000, 1, 1));
     MapC();
+    const std::uint64_t readBefore = platform::ListingsReadByWalk();
     std::vector<std::string> visited;
     std::size_t maxCached = 0;
     Walk("C:", visited, maxCached);
     EXPECT_EQ(expected, visited);
-    EXPECT_LE(maxCached, 24u);
+    // Each directory read from the host once: a listing a search still holds stays, so the
+    // walk's return to an ancestor finds it at hand.
+    EXPECT_EQ(dirs.size(), platform::ListingsReadByWalk() - readBefore);
+    // What the cache keeps grows with the depth of the walk, not the size of the tree.
+    EXPECT_LE(maxCached, static_cast<std::size_t>(kLevels) + 1 + 24);
 }
 
 TEST_F(Listing, EntriesMadeLaterAreSeen) {

@@ -1,6 +1,7 @@
 // Listings read ahead of a walk on another core: the walk lists what it would list
 // without them, and a directory changed or swapped after it was read ahead is seen as it
 // is when the walk comes to it.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -96,13 +97,37 @@ TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
     EXPECT_GT(platform::ListingsTakenAhead(), 0u);
 }
 
-TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHoldsNow) {
+// What was read ahead serves the walk only until the program waits for the user: a
+// directory changed while the user looked at a page is read as it is now; one changed a
+// moment after it was read, with no key wait between, shows what it held then.
+TEST_F(ReadAhead, ADirectoryChangedAfterItWasReadAheadShowsWhatItHeldUntilAKeyWait) {
+    std::vector<std::string> held = {".", "..", "ONE.TXT", "SUB", "TWO.TXT"};
+    for (bool keyWait : {false, true}) {
+        SCOPED_TRACE(keyWait ? "a key wait between" : "no key wait between");
+        platform::ResetListings();
+        IntoA();
+        if (keyWait) platform::KeyWaited();
+        // Changed with its time set back, as an unpacked archive or a copy keeping times does.
+        const std::string name = keyWait ? "NEWER.TXT" : "NEW.TXT";
+        tmp.File("B/" + name, "x", kOld);
+        progtest::SetMtime(tmp.Path() / "B", kOld);
+        std::vector<std::string> now = held;
+        now.insert(std::lower_bound(now.begin() + 2, now.end(), name), name);
+        EXPECT_EQ(keyWait ? now : held, NamesOf(FindAll("C:\\B\\*.*", kAll)));
+        held = now;
+    }
+}
+
+// A listing taken from the store serves the walk's next search of the same directory as
+// it is, until the program waits for the user: then that search looks at the directory.
+TEST_F(ReadAhead, AListingTakenFromTheStoreIsLookedAtAgainAfterAKeyWait) {
     IntoA();
-    // Changed with its time set back, as an unpacked archive or a copy keeping times does.
+    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
     tmp.File("B/NEW.TXT", "x", kOld);
     progtest::SetMtime(tmp.Path() / "B", kOld);
-    EXPECT_EQ((std::vector<std::string>{".", "..", "NEW.TXT", "ONE.TXT", "SUB", "TWO.TXT"}),
-              NamesOf(FindAll("C:\\B\\*.*", kAll)));
+    EXPECT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    platform::KeyWaited();
+    EXPECT_EQ(6u, FindAll("C:\\B\\*.*", kAll).size());
 }
 
 // A directory read ahead just after it changed may have changed again within the same
@@ -116,14 +141,47 @@ TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
     EXPECT_EQ(taken, platform::ListingsTakenAhead());
 }
 
-TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadLeadsNowhere) {
+// Swapped for a link while the user looked at a page, it leads nowhere; swapped a moment
+// after it was read, with no key wait between, it shows at most what it held: never what
+// the link leads to.
+TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutside) {
     IntoA();
+    platform::KeyWaited();
     fs::rename(tmp.Path() / "B", tmp.Path() / "B.OLD");
     fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
     int end = 0;
     EXPECT_TRUE(FindAll("C:\\B\\*.*", kAll, &end).empty());
     EXPECT_EQ(dos::kPathNotFound, end);
     EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+
+    fs::remove(tmp.Path() / "B");
+    fs::rename(tmp.Path() / "C", tmp.Path() / "B");
+    progtest::SetMtime(tmp.Path(), kOld);
+    platform::ResetListings();
+    IntoA();  // B (once C) read ahead
+    fs::rename(tmp.Path() / "B", tmp.Path() / "B.NEW");
+    fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
+    const std::set<std::string> own = {".", "..", "ONE.TXT", "SUB", "TWO.TXT"};
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\*.*", kAll))) EXPECT_TRUE(own.count(name)) << name;
+    EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
+    const std::set<std::string> sub = {".", "..", "IN.TXT"};
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll))) EXPECT_TRUE(sub.count(name)) << name;
+}
+
+// After a key wait reading ahead starts again only once the walk has come down into as
+// many directories as at its start: a walk that pauses at every page would have what is
+// read dropped before it comes to it.
+TEST_F(ReadAhead, AfterAKeyWaitReadingAheadWaitsForTheWalkToComeDownAgain) {
+    platform::ReadAheadAfter(2);
+    ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
+    platform::KeyWaited();
+    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
+    ASSERT_EQ(3u, FindAll("C:\\B\\SUB\\*.*", kAll).size());
+    const platform::AheadStore nothing = platform::AwaitStore();
+    EXPECT_TRUE(nothing.Paths.empty() && nothing.Pending == 0);
+    ASSERT_EQ(5u, FindAll("C:\\C\\*.*", kAll).size());  // the third since the wait
+    EXPECT_EQ(std::vector<std::string>{root + "/C/SUB"}, platform::AwaitStore().Paths);
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one

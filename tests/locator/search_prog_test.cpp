@@ -1,6 +1,9 @@
 // Program tests of the search: the drive and mask lists as a run uses them, the walk's
 // order, what it lists and enters, dates and times, pages, drive probes, Esc.
 #include <algorithm>
+#include <filesystem>
+
+#include "faultplan.h"
 
 #include "quillane_run.h"
 
@@ -341,6 +344,34 @@ TEST(DeepTreeTest, ALongPathRunsUnderTheDateAndStopsAtTheFrame) {
     EXPECT_EQ(s.Text(5, 56, 24), "01/04/03\\FFF09:05.08GGGG");
     EXPECT_EQ(s.Text(5, 80, 1), "│");
     EXPECT_EQ(s.Text(6, 1, 3), "│  ");
+}
+
+// Forty chains of five directories (far more than a small walk that reads nothing ahead),
+// two files a level, old times throughout: where the walk's course was read ahead on the
+// other core, the walking thread takes the names without opening the directory for them.
+// Its host calls are what a fault plan counts (the reader's are left out).
+TEST(DeepTreeTest, ADirectoryReadAheadIsNotOpenedAgainByTheWalk) {
+    TempDir c, scratch;
+    std::vector<std::string> dirs;
+    for (int chain = 0; chain < 40; ++chain) {
+        std::string dir = "C" + std::to_string(chain);
+        for (int level = 0; level < 5; ++level, dir += "/D" + std::to_string(level)) {
+            c.File(dir + "/ONE.TXT", "1", Stamp());
+            c.File(dir + "/TWO.DAT", "2", Stamp());
+            dirs.push_back(dir);
+        }
+    }
+    for (auto d = dirs.rbegin(); d != dirs.rend(); ++d) progtest::SetMtime(c.Path() / *d, Stamp());
+    progtest::SetMtime(c.Path(), Stamp());
+    const std::string counts = (scratch.Path() / "counts.txt").string();
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.ZZQ"}, kToTheEnd, {{"QUILLANE_FAULT_COUNTS", counts}}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (!std::filesystem::exists(counts)) GTEST_SKIP() << "a build without the fault seam counts no calls";
+    // Two searches a directory, each of which used to open it from the root; now both
+    // searches of a directory read ahead take its listing as read, and the descriptor the
+    // reader found it by.
+    const int opens = faultplan::ReadCounts(counts).at("open");
+    EXPECT_LT(opens, static_cast<int>(dirs.size())) << opens << " opens for " << dirs.size() << " directories";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "locator.h"
 #include "pcinternal.h"
 #include "progrun.h"
+#include "readahead.h"
 #include "results.h"
 #include "screen.h"
 #include "search.h"
@@ -179,6 +181,23 @@ TEST(WalkSwapTest, ADirectoryNotYetVisitedChangedAtAPause) {
         }
         EXPECT_LE(watch.lines.size(), before.size() + kZLines.size()) << c.what << ": nothing beyond the tree's own";
     }
+}
+
+// Z read ahead while the walk was in A, then changed at the pause: the walk lists it as it
+// is after the pause, not as it was read.
+TEST(WalkSwapTest, ADirectoryReadAheadAndChangedAtAPauseIsListedAsItIsNow) {
+    const std::size_t startAfter = platform::ReadAheadAfter(0);
+    Walk([](const fs::path& d, const fs::path&) {
+        const std::string root = fs::canonical(d).string();
+        ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/Z"));
+        std::FILE* f = std::fopen((d / "Z" / "NEW.TXT").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        progtest::SetMtime(d / "Z", progtest::Utc(2003, 1, 4));  // as a copy keeping times leaves it
+    });
+    platform::ReadAheadAfter(startAfter);
+    // Found by both masks, "*.TXT" and "*.*".
+    EXPECT_EQ(2, std::count(watch.lines.begin(), watch.lines.end(), "NEW.TXT|C:\\Z"));
 }
 
 }  // namespace

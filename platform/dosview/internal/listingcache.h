@@ -42,6 +42,9 @@ struct Slot {
     // again can tell an unchanged directory by reading it, without building it anew.
     std::vector<RawName> ReadOrder;
     std::uint64_t CheckedAt = 0;       // CoarseMs of the last look at the directory
+    // Read ahead beneath the root since the program's last key wait: until the next, the
+    // walk's searches take the listing as it is, without opening the directory again.
+    bool AheadSincePause = false;
 };
 
 // The slot of a handle with its entries in memory (read again when they were given up),

@@ -26,7 +26,9 @@ constexpr int kTreeDepth = 4;
 constexpr int kTreeFanout = 6;
 constexpr int kFilesPerDir = 10;
 
-std::string SharedName(int i) { return "quarterly_report_for_the_northern_region_" + std::to_string(100000 + i) + ".xlsx"; }
+std::string SharedName(int i) {
+    return "quarterly_report_for_the_northern_region_" + std::to_string(100000 + i) + ".xlsx";
+}
 
 // A temporary tree made once per process and removed at its end.
 struct Tree {
@@ -46,7 +48,8 @@ struct Tree {
     }
     void MakeLevel(const fs::path& dir, int depth) {
         fs::create_directory(dir);
-        for (int f = 0; f < kFilesPerDir; ++f) std::ofstream(dir / ("file number " + std::to_string(f) + ".txt"));
+        for (int f = 0; f < kFilesPerDir; ++f)
+            std::ofstream(dir / ("file number " + std::to_string(f) + ".txt"));
         if (depth == kTreeDepth) return;
         for (int d = 0; d < kTreeFanout; ++d) MakeLevel(dir / ("SUB" + std::to_string(d)), depth + 1);
     }
@@ -92,7 +95,9 @@ void BM_FindAllSharedPrefix(benchmark::State& state) {
         platform::ResetListings();
         found = 0;
         dos::SearchRec rec;
-        for (dos::FindFirst("C:\\MANY\\*.*", dos::kAnyFile, rec); dos::DosError() == 0; dos::FindNext(rec)) ++found;
+        for (dos::FindFirst("C:\\MANY\\*.*", dos::kAnyFile, rec); dos::DosError() == 0;
+             dos::FindNext(rec))
+            ++found;
     }
     if (found != kSharedNames + 2) state.SkipWithError("wrong number of entries");
     state.SetItemsProcessed(state.iterations() * found);
@@ -109,7 +114,8 @@ struct WalkFigures {
 void Walk(const std::string& dir, WalkFigures& w) {
     ++w.dirs;
     dos::SearchRec rec;
-    for (dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); dos::DosError() == 0; dos::FindNext(rec)) ++w.entries;
+    for (dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); dos::DosError() == 0; dos::FindNext(rec))
+        ++w.entries;
     dos::SearchRec sub;
     for (dos::FindFirst(dir + "\\*.", dos::kDirectory, sub); dos::DosError() == 0; dos::FindNext(sub)) {
         w.maxCachedEntries = std::max(w.maxCachedEntries, platform::CachedEntries());

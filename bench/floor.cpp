@@ -38,7 +38,8 @@ void Walk(int dir, std::vector<char>& buffer) {
             // glibc's dirent64 has the kernel's record layout.
             const auto* d = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += d->d_reclen;
-            if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0))) continue;
+            if (d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0)))
+                continue;
             seen += 1;
             if (IsDirectory(dir, d)) subdirs.emplace_back(d->d_name);
         }

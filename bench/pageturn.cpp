@@ -23,7 +23,8 @@ struct Picture {
 std::uint16_t ShapeWord(const std::string& shape) {
     if (shape == "block") return pc::kCursorBlock;
     if (shape == "hidden") return pc::kCursorHidden;
-    if (shape.rfind("custom ", 0) == 0) return static_cast<std::uint16_t>(std::stoul(shape.substr(7), nullptr, 16));
+    if (shape.rfind("custom ", 0) == 0)
+        return static_cast<std::uint16_t>(std::stoul(shape.substr(7), nullptr, 16));
     return pc::kCursorUnderline;
 }
 
@@ -33,7 +34,8 @@ bool ReadPicture(std::istream& in, Picture& p) {
     if (!std::getline(in, line)) return false;
     int mode = 3;
     char shape[32] = {};
-    if (std::sscanf(line.c_str(), "mode %d cursor %d,%d %31[^\n]", &mode, &p.frame.Col, &p.frame.Row, shape) < 3)
+    if (std::sscanf(line.c_str(), "mode %d cursor %d,%d %31[^\n]", &mode, &p.frame.Col, &p.frame.Row,
+                    shape) < 3)
         return false;
     p.frame.Mono = mode == 7;
     p.frame.Shape = ShapeWord(shape);
@@ -41,14 +43,16 @@ bool ReadPicture(std::istream& in, Picture& p) {
         if (!std::getline(in, line)) return false;
         std::string bytes = cp437::FromUtf8(line);
         for (int col = 0; col < pc::kColumns && col < static_cast<int>(bytes.size()); ++col)
-            p.cells[static_cast<std::size_t>((row * pc::kColumns + col) * 2)] = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(col)]);
+            p.cells[static_cast<std::size_t>((row * pc::kColumns + col) * 2)] =
+                static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(col)]);
     }
     if (!std::getline(in, line) || line != "=== attributes") return false;
     for (int row = 0; row < pc::kRows; ++row) {
         if (!std::getline(in, line) || line.size() < 160) return false;
         for (int col = 0; col < pc::kColumns; ++col)
             p.cells[static_cast<std::size_t>((row * pc::kColumns + col) * 2 + 1)] =
-                static_cast<std::uint8_t>(std::stoul(line.substr(static_cast<std::size_t>(col * 2), 2), nullptr, 16));
+                static_cast<std::uint8_t>(
+                    std::stoul(line.substr(static_cast<std::size_t>(col * 2), 2), nullptr, 16));
     }
     p.frame.Cells = p.cells.data();
     return true;

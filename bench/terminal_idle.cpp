@@ -93,7 +93,8 @@ bool IdleCpu(double& cpu, long& polls) {
 std::vector<std::uint8_t> TypicalScreen() {
     std::vector<std::uint8_t> cells(pc::kVideoBytes);
     for (int row = 1; row <= pc::kRows; ++row) {
-        std::string text = "C:\\DOCS\\REPORT" + std::to_string(row) + ".TXT    12,345  01-02-95  10:20";
+        std::string text =
+            "C:\\DOCS\\REPORT" + std::to_string(row) + ".TXT    12,345  01-02-95  10:20";
         std::uint8_t attr = row == 1 ? 0x70 : row == 25 ? 0x30 : 0x1F;
         for (int col = 1; col <= pc::kColumns; ++col) {
             std::size_t i = static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2);

@@ -43,7 +43,8 @@ constexpr std::time_t kDirTime = 946684800;   // 1 January 2000
 constexpr std::time_t kFileTime = 978307200;  // 1 January 2001
 
 struct Options {
-    long fanout = 10, depth = 4, files = 9, rootFiles = -1, alias = -1, flat = -1, source = -1, chains = -1;
+    long fanout = 10, depth = 4, files = 9, rootFiles = -1, alias = -1, flat = -1, source = -1,
+         chains = -1;
     const char* dir = nullptr;
 };
 
@@ -83,8 +84,7 @@ std::string FileName(std::uint32_t where, long i, bool alias) {
     if (alias)
         std::snprintf(buf, sizeof buf, "Report for item %04ld of part %u.%s", i, where % 1000,
                       kExt[i % 6]);
-    else
-        std::snprintf(buf, sizeof buf, "F%05ld.%s", i, kExt[i % 6]);
+    else std::snprintf(buf, sizeof buf, "F%05ld.%s", i, kExt[i % 6]);
     return buf;
 }
 
@@ -124,7 +124,8 @@ void MakeLevel(int dir, const Options& o, long level, std::uint32_t where) {
 void MakeFlat(int dir, long n) {
     for (long i = 0; i < n; ++i) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "quarterly_report_for_the_northern_region_%06ld.xlsx", 100000 + i);
+        std::snprintf(buf, sizeof buf, "quarterly_report_for_the_northern_region_%06ld.xlsx",
+                      100000 + i);
         MakeFile(dir, buf, i);
     }
     SettleDirectory(dir);
@@ -141,33 +142,43 @@ struct Random {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
         return z ^ (z >> 31);
     }
-    long Below(long n) { return n > 0 ? static_cast<long>(Next() % static_cast<std::uint64_t>(n)) : 0; }
+    long Below(long n) {
+        return n > 0 ? static_cast<long>(Next() % static_cast<std::uint64_t>(n)) : 0;
+    }
     template <std::size_t N>
-    const char* Pick(const char* const (&list)[N]) { return list[Below(N)]; }
+    const char* Pick(const char* const (&list)[N]) {
+        return list[Below(N)];
+    }
 };
 Random random;
 
-constexpr const char* kWords[] = {
-    "main", "util", "io", "core", "parse", "lexer", "types", "config", "api", "test", "net", "log",
-    "hash", "list", "map", "tree", "str", "buf", "mem", "file", "path", "time", "math", "draw",
-    "font", "ui", "app", "cli", "server", "client", "model", "view", "index", "error", "event",
-    "token", "node", "queue", "cache", "pool", "init", "setup", "common", "base", "data", "sched"};
-constexpr const char* kShortExt[] = {"c", "h", "cpp", "hpp", "py", "js", "go", "rs", "txt", "md",
-                                     "sh", "o", "S", "in", "mk", "y", "xml", "css", "ts", "rb"};
-constexpr const char* kLongExt[] = {"json", "yaml", "html", "java", "toml", "cmake", "proto",
-                                    "class", "swift", "lock", "tsx", "jsonc"};
-constexpr const char* kBare[] = {"README", "LICENSE", "Makefile", "AUTHORS", "NEWS", "TODO", "COPYING"};
-constexpr const char* kShortDirs[] = {"src", "lib", "include", "test", "tests", "docs", "util", "core",
-                                      "net", "io", "api", "app", "bin", "tools", "cmake", "vendor",
-                                      "pkg", "internal", "examples", "scripts", "assets", "arch"};
-constexpr const char* kLongDirs[] = {"third_party", "node_modules", "integration", "CMakeFiles",
-                                     "__pycache__", "resources", "generated", "benchmarks",
-                                     "test_fixtures", "platform-support", "documentation"};
+constexpr const char* kWords[] = {"main",   "util",   "io",    "core",  "parse", "lexer", "types",
+                                  "config", "api",    "test",  "net",   "log",   "hash",  "list",
+                                  "map",    "tree",   "str",   "buf",   "mem",   "file",  "path",
+                                  "time",   "math",   "draw",  "font",  "ui",    "app",   "cli",
+                                  "server", "client", "model", "view",  "index", "error", "event",
+                                  "token",  "node",   "queue", "cache", "pool",  "init",  "setup",
+                                  "common", "base",   "data",  "sched"};
+constexpr const char* kShortExt[] = {"c",  "h", "cpp", "hpp", "py", "js", "go",  "rs",  "txt", "md",
+                                     "sh", "o", "S",   "in",  "mk", "y",  "xml", "css", "ts",  "rb"};
+constexpr const char* kLongExt[] = {"json",  "yaml",  "html",  "java", "toml", "cmake",
+                                    "proto", "class", "swift", "lock", "tsx",  "jsonc"};
+constexpr const char* kBare[] = {"README", "LICENSE", "Makefile", "AUTHORS",
+                                 "NEWS",   "TODO",    "COPYING"};
+constexpr const char* kShortDirs[] = {"src",      "lib",     "include", "test",   "tests", "docs",
+                                      "util",     "core",    "net",     "io",     "api",   "app",
+                                      "bin",      "tools",   "cmake",   "vendor", "pkg",   "internal",
+                                      "examples", "scripts", "assets",  "arch"};
+constexpr const char* kLongDirs[] = {"third_party",      "node_modules", "integration",
+                                     "CMakeFiles",       "__pycache__",  "resources",
+                                     "generated",        "benchmarks",   "test_fixtures",
+                                     "platform-support", "documentation"};
 
 // Whether a name cannot be a DOS name as it is (letters aside, which DOS upper-cases).
 bool NeedsAlias(const std::string& name) {
     std::size_t dot = name.find('.');
-    if (dot == 0 || name.find('.', dot == std::string::npos ? dot : dot + 1) != std::string::npos) return true;
+    if (dot == 0 || name.find('.', dot == std::string::npos ? dot : dot + 1) != std::string::npos)
+        return true;
     std::size_t base = dot == std::string::npos ? name.size() : dot;
     std::size_t ext = dot == std::string::npos ? 0 : name.size() - dot - 1;
     if (base > 8 || ext > 3 || (dot != std::string::npos && ext == 0)) return true;
@@ -180,9 +191,11 @@ std::string SourceFileName(bool alias) {
         std::string name;
         long form = random.Below(10);
         if (!alias) {
-            name = form == 0 ? random.Pick(kBare) : std::string(random.Pick(kWords)) + "." + random.Pick(kShortExt);
+            name = form == 0 ? random.Pick(kBare)
+                             : std::string(random.Pick(kWords)) + "." + random.Pick(kShortExt);
         } else if (form < 5) {
-            name = std::string(random.Pick(kWords)) + "_" + random.Pick(kWords) + "." + random.Pick(kShortExt);
+            name = std::string(random.Pick(kWords)) + "_" + random.Pick(kWords) + "." +
+                   random.Pick(kShortExt);
         } else if (form < 8) {
             name = std::string(random.Pick(kWords)) + "." + random.Pick(kLongExt);
         } else if (form < 9) {
@@ -191,7 +204,9 @@ std::string SourceFileName(bool alias) {
             name = std::string(random.Pick(kWords)) + "." + random.Pick(kWords) + ".test.js";
         }
         std::size_t dot = name.find('.', 1);  // a number before the extension, now and then
-        if (random.Below(3) == 0) name.insert(dot == std::string::npos ? name.size() : dot, std::to_string(random.Below(100)));
+        if (random.Below(3) == 0)
+            name.insert(dot == std::string::npos ? name.size() : dot,
+                        std::to_string(random.Below(100)));
         if (NeedsAlias(name) == alias) return name;
     }
 }
@@ -254,7 +269,8 @@ std::vector<long> Spread(long n, std::size_t parents) {
     std::vector<long> counts(parents, 0);
     for (long k = 0; k < n; ++k) {
         double at = static_cast<double>(random.Below(1 << 30)) / (1 << 30) * total;
-        counts[static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), at) - upTo.begin())] += 1;
+        counts[static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), at) - upTo.begin())] +=
+            1;
     }
     return counts;
 }
@@ -330,10 +346,15 @@ Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        long* target = a == "--fanout" ? &o.fanout : a == "--depth" ? &o.depth : a == "--files" ? &o.files
-                     : a == "--root-files" ? &o.rootFiles : a == "--alias" ? &o.alias
-                     : a == "--flat" ? &o.flat : a == "--source" ? &o.source
-                     : a == "--chains" ? &o.chains : nullptr;
+        long* target = a == "--fanout"       ? &o.fanout
+                       : a == "--depth"      ? &o.depth
+                       : a == "--files"      ? &o.files
+                       : a == "--root-files" ? &o.rootFiles
+                       : a == "--alias"      ? &o.alias
+                       : a == "--flat"       ? &o.flat
+                       : a == "--source"     ? &o.source
+                       : a == "--chains"     ? &o.chains
+                                             : nullptr;
         if (target && i + 1 < argc) {
             *target = Number(argv[i + 1], argv[i]);
             ++i;

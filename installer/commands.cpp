@@ -93,8 +93,7 @@ ShortString<6> ReadEntry(const KeyList& list, std::size_t& at) {
     // What is left of an entry cut by the list's end may be the lone 255 of the no-key
     // entry too; as a key it could not be written back.
     if (present == kNoKeyLength && list[first] == kNoKeyByte) return {};
-    return ShortString<6>(
-        std::string_view(reinterpret_cast<const char*>(list.data() + first), present));
+    return ShortString<6>(std::string_view(reinterpret_cast<const char*>(list.data() + first), present));
 }
 
 // Puts a sequence's entry at 1-based position `next` when it ends before position 300, so
@@ -118,24 +117,16 @@ void WriteEntry(KeyList& list, const ShortString<6>& sequence, std::int16_t& nex
 }  // namespace
 
 const std::array<std::uint8_t, kDisplayPositions> DisplayOrder = {
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    kSeparator,
-    11, 12, 13, 14, 15, 16, 21, 22, 23,
-    kSeparator,
-    0, 29, 28, 30, 31, 32, 33, 34,
-    kSeparator,
-    35, 36, 37, 38, 43, 44, 45, 46, 47, 49,
-    kSeparator,
-    39, 40, 41, 42, 24, 25, 26, 27,
-    kSeparator,
-    59, 60, 61,
-    kSeparator,
-    51, 52, 53,
-    kSeparator,
-    50, 58, 62,
+    1,  2,          3,  4,          5,  6,          7,  8,          9,  10, kSeparator, 11, 12,
+    13, 14,         15, 16,         21, 22,         23, kSeparator, 0,  29, 28,         30, 31,
+    32, 33,         34, kSeparator, 35, 36,         37, 38,         43, 44, 45,         46, 47,
+    49, kSeparator, 39, 40,         41, 42,         24, 25,         26, 27, kSeparator, 59, 60,
+    61, kSeparator, 51, 52,         53, kSeparator, 50, 58,         62,
 };
 
-std::uint8_t DisplaySlot(int position) { return DisplayOrder[static_cast<std::size_t>(position - 1)]; }
+std::uint8_t DisplaySlot(int position) {
+    return DisplayOrder[static_cast<std::size_t>(position - 1)];
+}
 
 void InitCommandTable() {
     for (int slot = 0; slot < kSlotCount; ++slot) {

@@ -10,10 +10,10 @@
 
 // One key binding.
 struct KeyRecord {
-    std::uint8_t Changed = 0;     // the last edit changed the sequence
-    std::uint8_t Conflict = 0;    // the conflict check found it clashing
-    ShortString<6> Sequence;      // key codes as read; empty = no key
-    std::uint8_t FirstColumn = 0; // the text field on the list screen, 1-based
+    std::uint8_t Changed = 0;      // the last edit changed the sequence
+    std::uint8_t Conflict = 0;     // the conflict check found it clashing
+    ShortString<6> Sequence;       // key codes as read; empty = no key
+    std::uint8_t FirstColumn = 0;  // the text field on the list screen, 1-based
     std::uint8_t LastColumn = 0;
 };
 
@@ -24,8 +24,8 @@ struct CommandSlot {
     KeyRecord Secondary;   // after "S:", columns 57 to 79
 };
 
-constexpr int kSlotCount = 64;       // slots 0 to 63
-constexpr int kListedSlots = 63;     // slots 0 to 62 are stored in the key lists
+constexpr int kSlotCount = 64;           // slots 0 to 63
+constexpr int kListedSlots = 63;         // slots 0 to 62 are stored in the key lists
 constexpr std::uint8_t kSeparator = 63;  // in the display order: a rule instead of a command
 constexpr int kDisplayPositions = 61;
 constexpr std::size_t kKeyListSize = 300;

@@ -47,14 +47,9 @@ bool PairConflict(int i, int j) {
         KeyRecord& markSecond;
     };
     const Test tests[] = {
-        {Pi, Pj, recPi, recPj},
-        {Pi, Sj, recPi, recSj},
-        {Pj, Pi, recPj, recPi},
-        {Pj, Si, recPj, recSi},
-        {Sj, Pi, recSj, recPi},
-        {Sj, Si, recSj, recSi},
-        {Si, Pj, recSi, recPj},
-        {Si, Sj, recSi, recSj},
+        {Pi, Pj, recPi, recPj}, {Pi, Sj, recPi, recSj}, {Pj, Pi, recPj, recPi},
+        {Pj, Si, recPj, recSi}, {Sj, Pi, recSj, recPi}, {Sj, Si, recSj, recSi},
+        {Si, Pj, recSi, recPj}, {Si, Sj, recSi, recSj},
     };
     bool clash = false;
     for (const Test& t : tests) {

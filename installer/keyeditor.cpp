@@ -93,8 +93,7 @@ void DrawKeySequence(const KeyRecord& key, int row, std::uint8_t attr) {
     ShortString<80> text = KeySequenceText(key.Sequence);
     video::PutText(PadRight(text.View().substr(0, width), width), static_cast<std::uint16_t>(row),
                    key.FirstColumn, attr);
-    con::CursorTo(key.FirstColumn + static_cast<int>(std::min<std::size_t>(text.Length(), width)),
-                  row);
+    con::CursorTo(key.FirstColumn + static_cast<int>(std::min<std::size_t>(text.Length(), width)), row);
 }
 
 bool EditKeySequence(int row, KeyRecord& key) {
@@ -113,8 +112,7 @@ bool EditKeySequence(int row, KeyRecord& key) {
     }
     bool changed = !(key.Sequence == edit.EntryValue);
     // The title line's rule goes back where the indicator stood.
-    video::PutText(ShortString<7>::Repeat(kDoubleRule, 7), 1, kIndicatorColumn,
-                   LabelAttr);
+    video::PutText(ShortString<7>::Repeat(kDoubleRule, 7), 1, kIndicatorColumn, LabelAttr);
     return changed;
 }
 

@@ -15,21 +15,21 @@ namespace {
 
 constexpr int kFirstRow = 4;
 constexpr int kLastRow = 25;
-constexpr int kPageRows = kLastRow - kFirstRow + 1;     // 22
-constexpr int kPageMove = kPageRows - 1;                // 21: a page move keeps one row in view
+constexpr int kPageRows = kLastRow - kFirstRow + 1;          // 22
+constexpr int kPageMove = kPageRows - 1;                     // 21: a page move keeps one row in view
 constexpr int kLastTop = kDisplayPositions - kPageRows + 1;  // 40
 
 // Codes the screen acts on, as ReadNavigationKey gives them.
-constexpr std::uint8_t kEnd = 2;      // End, Ctrl-B
-constexpr std::uint8_t kPgDn = 3;     // PgDn, Ctrl-C
-constexpr std::uint8_t kRight = 4;    // Right, Ctrl-D
-constexpr std::uint8_t kUp = 5;       // Up, Ctrl-E
-constexpr std::uint8_t kPgUp = 18;    // PgUp, Ctrl-R
-constexpr std::uint8_t kLeft = 19;    // Left, Ctrl-S
-constexpr std::uint8_t kHome = 20;    // Home, Ctrl-T
-constexpr std::uint8_t kUpToo = 23;   // Ctrl-W
-constexpr std::uint8_t kDown = 24;    // Down, Ctrl-X
-constexpr std::uint8_t kDownToo = 26; // Ctrl-Z
+constexpr std::uint8_t kEnd = 2;       // End, Ctrl-B
+constexpr std::uint8_t kPgDn = 3;      // PgDn, Ctrl-C
+constexpr std::uint8_t kRight = 4;     // Right, Ctrl-D
+constexpr std::uint8_t kUp = 5;        // Up, Ctrl-E
+constexpr std::uint8_t kPgUp = 18;     // PgUp, Ctrl-R
+constexpr std::uint8_t kLeft = 19;     // Left, Ctrl-S
+constexpr std::uint8_t kHome = 20;     // Home, Ctrl-T
+constexpr std::uint8_t kUpToo = 23;    // Ctrl-W
+constexpr std::uint8_t kDown = 24;     // Down, Ctrl-X
+constexpr std::uint8_t kDownToo = 26;  // Ctrl-Z
 constexpr std::uint8_t kRestore = 'R';
 
 struct ScanTranslation {
@@ -38,20 +38,15 @@ struct ScanTranslation {
 };
 // Extended keys that stand for the control keys of the same movement.
 constexpr ScanTranslation kScanTranslations[] = {
-    {pc::scan::kLeft, kLeft},
-    {pc::scan::kRight, kRight},
-    {pc::scan::kUp, kUp},
-    {pc::scan::kDown, kDown},
-    {pc::scan::kHome, kHome},
-    {pc::scan::kPgUp, kPgUp},
-    {pc::scan::kPgDn, kPgDn},
-    {pc::scan::kEnd, kEnd},
+    {pc::scan::kLeft, kLeft}, {pc::scan::kRight, kRight}, {pc::scan::kUp, kUp},
+    {pc::scan::kDown, kDown}, {pc::scan::kHome, kHome},   {pc::scan::kPgUp, kPgUp},
+    {pc::scan::kPgDn, kPgDn}, {pc::scan::kEnd, kEnd},
 };
 
 // Every other code is read and ignored.  1, 6, 8 and "C" are accepted and do nothing here.
 constexpr std::uint8_t kAccepted[] = {
-    1, kEnd, kPgDn, kRight, kUp, 6, 8, kEnter, kPgUp, kLeft, kHome, kUpToo, kDown, kDownToo,
-    kEsc, 'C', kRestore,
+    1,     kEnd,  kPgDn,  kRight, kUp,      6,    8,   kEnter,   kPgUp,
+    kLeft, kHome, kUpToo, kDown,  kDownToo, kEsc, 'C', kRestore,
 };
 
 // The screen's state, set afresh at each start; Current = Top + CursorRow - 4 always.

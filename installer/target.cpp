@@ -12,7 +12,8 @@ dos::File TargetFile;
 
 namespace {
 
-constexpr std::string_view kReadError = "I/O error reading from";  // no blank before the name, as it always was
+constexpr std::string_view kReadError =
+    "I/O error reading from";  // no blank before the name, as it always was
 
 // The window of the target held in the search buffer: BufferValid bytes that end at file
 // offset BufferEnd.  Only meaningful during FindInstallArea.
@@ -133,14 +134,15 @@ using CandidateScan = std::size_t (*)(const std::uint8_t*, std::size_t, std::siz
                                       std::uint8_t, std::size_t);
 
 // 16 bytes: SSE2, which every x86-64 has, and the vectors of other CPUs.
-std::size_t NextCandidates16(const std::uint8_t* buffer, std::size_t at, std::size_t end, std::uint8_t first,
-                             std::uint8_t last, std::size_t span) {
+std::size_t NextCandidates16(const std::uint8_t* buffer, std::size_t at, std::size_t end,
+                             std::uint8_t first, std::uint8_t last, std::size_t span) {
     return NextCandidates<16>(buffer, at, end, first, last, span);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] std::size_t NextCandidates32(const std::uint8_t* buffer, std::size_t at, std::size_t end,
-                                                     std::uint8_t first, std::uint8_t last, std::size_t span) {
+[[gnu::target("avx2")]] std::size_t NextCandidates32(const std::uint8_t* buffer, std::size_t at,
+                                                     std::size_t end, std::uint8_t first,
+                                                     std::uint8_t last, std::size_t span) {
     return NextCandidates<32>(buffer, at, end, first, last, span);
 }
 #endif
@@ -176,8 +178,7 @@ int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view p
     return kNotFound;
 }
 
-std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination,
-                              std::uint16_t count) {
+std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination, std::uint16_t count) {
     const auto length = static_cast<std::uint16_t>(marker.size());
     const auto keep = static_cast<std::uint16_t>(length + 1);
     SeekForReading(0);
@@ -194,8 +195,7 @@ std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination
         std::memcpy(destination, window.Buffer + p + length, count);
     } else {
         SeekForReading(offset);
-        if (ReadTarget(destination, count) < count)
-            Fatal(String(kReadError) + TargetName);
+        if (ReadTarget(destination, count) < count) Fatal(String(kReadError) + TargetName);
     }
     return offset;
 }
@@ -224,7 +224,8 @@ bool WriteInstallArea(std::uint32_t offset, const std::uint8_t* source, std::uin
     bool written = dos::IoResult() == 0 && moved == count;
     std::uint16_t damaged = written ? 0 : PutBackFoundArea(offset, moved);
     if (damaged > 0)
-        dos::ReportAtEnd(TargetName + ": its keyboard installation area is damaged: " + std::to_string(damaged) +
+        dos::ReportAtEnd(TargetName +
+                         ": its keyboard installation area is damaged: " + std::to_string(damaged) +
                          " of its " + std::to_string(kAreaSize) + " bytes could not be put back");
     return written;
 }

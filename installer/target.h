@@ -12,10 +12,10 @@
 
 // The installation area as stored, right after the marker's last character.
 constexpr std::size_t kAreaSize = 634;
-constexpr std::size_t kListSizeOffset = 0;    // 16-bit little-endian, must be 300
-constexpr std::size_t kSecondaryOffset = 2;   // packed secondary key list, 300 bytes
-constexpr std::size_t kOpaqueOffset = 302;    // 32 bytes the installer never interprets
-constexpr std::size_t kPrimaryOffset = 334;   // packed primary key list, 300 bytes
+constexpr std::size_t kListSizeOffset = 0;   // 16-bit little-endian, must be 300
+constexpr std::size_t kSecondaryOffset = 2;  // packed secondary key list, 300 bytes
+constexpr std::size_t kOpaqueOffset = 302;   // 32 bytes the installer never interprets
+constexpr std::size_t kPrimaryOffset = 334;  // packed primary key list, 300 bytes
 constexpr std::uint16_t kExpectedListSize = 300;
 using InstallArea = std::array<std::uint8_t, kAreaSize>;
 
@@ -40,8 +40,7 @@ int SearchBuffer(const std::uint8_t* buffer, std::uint16_t n, std::string_view p
 // Searches TargetFile for the marker and copies the `count` bytes after its first
 // occurrence into the destination; gives their file offset, or 0 when the marker does not
 // occur.  File errors and a short area end the program through Fatal.
-std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination,
-                              std::uint16_t count);
+std::uint32_t FindInstallArea(std::string_view marker, std::uint8_t* destination, std::uint16_t count);
 // Reads and checks the area; returns its offset only on success.
 std::uint32_t LoadInstallArea(InstallArea& destination);
 // Writes count bytes at the offset; true when all of them were written.  The area that

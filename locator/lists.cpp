@@ -18,10 +18,8 @@ struct List {
     Entry* Append() {
         Entry* e = new (dos::GetMem(sizeof(Entry))) Entry{};
         e->Prev = Last;
-        if (Last)
-            Last->Next = e;
-        else
-            First = e;
+        if (Last) Last->Next = e;
+        else First = e;
         Last = e;
         return e;
     }

@@ -118,7 +118,8 @@ void SearchSubdirectories(String path) {
     dos::SearchRec rec;
     dos::FindFirst(base + "*.", dos::kDirectory, rec);
     while (dos::DosError() == 0) {
-        if (rec.Attr == dos::kDirectory && !(rec.Name == ".") && !(rec.Name == "..") && Fits(base, rec.Name)) {
+        if (rec.Attr == dos::kDirectory && !(rec.Name == ".") && !(rec.Name == "..") &&
+            Fits(base, rec.Name)) {
             const String sub = base + rec.Name;
             SearchDirectory(sub);
             SearchSubdirectories(sub);

@@ -108,10 +108,8 @@ bool CanMoveRight(const Editor& e) {
 
 void Type(Editor& e, std::uint8_t c) {
     if (e.Index > Maximum(e) || Length(e) >= Maximum(e)) return Beep();
-    if (e.Index <= Length(e))
-        e.Text[e.Index - 1] = static_cast<char>(c);
-    else
-        e.Text += static_cast<char>(c);
+    if (e.Index <= Length(e)) e.Text[e.Index - 1] = static_cast<char>(c);
+    else e.Text += static_cast<char>(c);
     ++e.Index;
     Redraw(e);
 }

@@ -36,9 +36,18 @@ int HexDigit(char c) {
 
 // A <Name> token: the installer's display texts read back into bytes.
 bool NamedKey(const std::string& name, std::string& out) {
-    if (name == "Null") { out += '\0'; return true; }
-    if (name == "Esc") { out += '\x1B'; return true; }
-    if (name == "CtrlBks") { out += '\x7F'; return true; }
+    if (name == "Null") {
+        out += '\0';
+        return true;
+    }
+    if (name == "Esc") {
+        out += '\x1B';
+        return true;
+    }
+    if (name == "CtrlBks") {
+        out += '\x7F';
+        return true;
+    }
     for (int code = 0; code < 256; ++code) {
         auto scan = static_cast<std::uint8_t>(code);
         if (name != "?" && ExtendedKeyName(scan) == name) {
@@ -58,11 +67,20 @@ bool NamedKey(const std::string& name, std::string& out) {
 }
 
 bool Token(const std::string& t, std::string& out) {
-    if (t.size() == 1) { out += t[0]; return true; }
+    if (t.size() == 1) {
+        out += t[0];
+        return true;
+    }
     if (t.size() == 2 && t[0] == '^') {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[1])));
-        if (c == '?') { out += '\x7F'; return true; }
-        if (c >= '@' && c <= '_') { out += static_cast<char>(c - 64); return true; }
+        if (c == '?') {
+            out += '\x7F';
+            return true;
+        }
+        if (c >= '@' && c <= '_') {
+            out += static_cast<char>(c - 64);
+            return true;
+        }
         return false;
     }
     if (t.size() == 3 && t[0] == 'x' && HexDigit(t[1]) >= 0 && HexDigit(t[2]) >= 0) {
@@ -78,12 +96,18 @@ bool Sequence(const std::string& text, Entry& entry, std::string& bad) {
     std::string s = Trim(text);
     entry = Entry{};
     if (s.empty() || s == "-") return true;
-    if (s == "~0") { entry.Type = Entry::Empty; return true; }
+    if (s == "~0") {
+        entry.Type = Entry::Empty;
+        return true;
+    }
     std::istringstream words(s);
     std::string t;
     entry.Type = Entry::Bytes;
     while (words >> t) {
-        if (!Token(t, entry.Keys)) { bad = t; return false; }
+        if (!Token(t, entry.Keys)) {
+            bad = t;
+            return false;
+        }
     }
     return true;
 }
@@ -112,10 +136,19 @@ bool Parse(const std::string& text, Layout& layout, std::string& error) {
         std::string body = Trim(StripComment(line));
         if (body.empty()) continue;
         std::size_t colon = body.find(':');
-        if (colon == std::string::npos) { error = where + "no ':' after the command"; return false; }
+        if (colon == std::string::npos) {
+            error = where + "no ':' after the command";
+            return false;
+        }
         int slot = SlotOf(Trim(body.substr(0, colon)));
-        if (slot < 0) { error = where + "no such command or slot"; return false; }
-        if (seen[slot]) { error = where + "slot " + std::to_string(slot) + " given twice"; return false; }
+        if (slot < 0) {
+            error = where + "no such command or slot";
+            return false;
+        }
+        if (seen[slot]) {
+            error = where + "slot " + std::to_string(slot) + " given twice";
+            return false;
+        }
         seen[slot] = true;
         std::string rest = body.substr(colon + 1);
         std::size_t bar = rest.find('|');

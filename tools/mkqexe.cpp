@@ -78,7 +78,8 @@ Options ParseOptions(int argc, char** argv) {
         if (a == "--layout") o.LayoutPath = value();
         else if (a == "--at") o.At = Number(value(), 0, a);
         else if (a == "--trailer") o.Trailer = Number(value(), 0, a);
-        else if (a == "--list-size") o.ListSize = static_cast<unsigned>(Number(value(), 0, a) & 0xFFFF);
+        else if (a == "--list-size")
+            o.ListSize = static_cast<unsigned>(Number(value(), 0, a) & 0xFFFF);
         else if (a == "--second-marker") o.SecondMarker = static_cast<long>(Number(value(), 0, a));
         else if (a == "--cut") o.Cut = static_cast<long>(Number(value(), 0, a));
         else if (a == "--no-marker") o.NoMarker = true;
@@ -86,8 +87,10 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--opaque") o.Opaque = static_cast<std::uint8_t>(Number(value(), 16, a));
         else if (a == "--overflow") o.Overflow = true;
         else if (a == "--seed") o.Seed = static_cast<std::uint32_t>(Number(value(), 0, a));
-        else if (a == "--help" || a == "-h") { std::cout << kUsage; std::exit(0); }
-        else if (!a.empty() && a[0] == '-') Fail("unknown option " + a + "\n" + kUsage);
+        else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (!a.empty() && a[0] == '-') Fail("unknown option " + a + "\n" + kUsage);
         else if (o.Output.empty()) o.Output = a;
         else Fail("only one output file");
     }

@@ -114,8 +114,8 @@ bool ParseHeader(Screen& screen) {
         !(col = TakeNumber(s)) || !TakeLiteral(s, ",") || !(row = TakeNumber(s)) ||
         !TakeLiteral(s, " "))
         return Fault("expected \"mode M cursor COL,ROW SHAPE\"");
-    if (*mode > 3 && *mode != kMonoMode) return Fault("video mode " + std::to_string(*mode) +
-                                                      " is no text mode of the layer");
+    if (*mode > 3 && *mode != kMonoMode)
+        return Fault("video mode " + std::to_string(*mode) + " is no text mode of the layer");
     if (*col < 1 || *col > kCols || *row < 1 || *row > kRows)
         return Fault("cursor place is off the 80 x 25 screen");
     screen.Mode = *mode;
@@ -128,8 +128,11 @@ bool ParseHeader(Screen& screen) {
 // (which no snapshot holds and no XML text may).
 std::size_t GlyphLength(std::string_view s, std::size_t at) {
     unsigned char b = static_cast<unsigned char>(s[at]);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                  : (b & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t n = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (n == 0 || at + n > s.size()) return 0;
     unsigned cp = n == 1 ? b : b & (0x7F >> n);
     for (std::size_t i = 1; i < n; ++i) {
@@ -164,7 +167,8 @@ bool ParseAttrRow(int row, Screen& screen) {
     if (s.size() != 2 * kCols) return Fault("attribute row is not 160 hex digits");
     for (std::size_t i = 0; i < s.size(); i += 2) {
         int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0) return Fault("attribute row holds a character that is no lowercase hex digit");
+        if (hi < 0 || lo < 0)
+            return Fault("attribute row holds a character that is no lowercase hex digit");
         screen.Attrs.push_back(static_cast<unsigned char>(hi << 4 | lo));
     }
     return true;
@@ -246,7 +250,8 @@ std::string Rect(int x, int y, int w, int h, std::string_view fill, std::string_
     std::string r = "<rect";
     if (!cls.empty()) r += " class=\"" + std::string(cls) + "\"";
     return r + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-           std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" fill=\"" + std::string(fill) + "\"/>";
+           std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" fill=\"" + std::string(fill) +
+           "\"/>";
 }
 
 // The visible part of one run of equal look: its text (blanks at either end left out) and
@@ -270,11 +275,12 @@ std::string Foreground(const Screen& s, int row, int first, int last, const Look
         fg += "</text>";
     }
     if (look.Underline)  // an MDA underlines blanks too
-        fg += Rect(first * kCellW, row * kCellH + kCellH - 3, (last - first + 1) * kCellW, 2,
-                   look.Fg, "underline");
+        fg += Rect(first * kCellW, row * kCellH + kCellH - 3, (last - first + 1) * kCellW, 2, look.Fg,
+                   "underline");
     if (fg.empty() || !look.Blink) return fg.empty() ? fg : fg + "\n";
     return "<g class=\"blink\"><animate attributeName=\"opacity\" values=\"1;0\" "
-           "calcMode=\"discrete\" dur=\"0.53s\" repeatCount=\"indefinite\"/>" + fg + "</g>\n";
+           "calcMode=\"discrete\" dur=\"0.53s\" repeatCount=\"indefinite\"/>" +
+           fg + "</g>\n";
 }
 
 // The cursor in the cell's foreground colour, over the scan lines its shape lights.
@@ -310,8 +316,8 @@ std::string Backgrounds(const Screen& s, int row) {
         int last = first;
         while (last + 1 < kCols && bg(last + 1) == bg(first)) ++last;
         if (bg(first) != kBlack)
-            out += Rect(first * kCellW, row * kCellH, (last - first + 1) * kCellW, kCellH,
-                        bg(first)) + "\n";
+            out += Rect(first * kCellW, row * kCellH, (last - first + 1) * kCellW, kCellH, bg(first)) +
+                   "\n";
         first = last + 1;
     }
     return out;
@@ -330,10 +336,11 @@ bool ReadSnapshots(std::istream& in, long pick, Screen& chosen, std::string& err
 std::string Svg(const Screen& s, const std::string& title) {
     const int w = kCols * kCellW, h = kRows * kCellH;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) +
-           "\" height=\"" + std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " +
-           std::to_string(h) + "\" font-family=\"'DejaVu Sans Mono', 'Liberation Mono', "
-           "Menlo, Consolas, monospace\" font-size=\"" + kFontSize + "\">\n";
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) +
+           "\" font-family=\"'DejaVu Sans Mono', 'Liberation Mono', "
+           "Menlo, Consolas, monospace\" font-size=\"" +
+           kFontSize + "\">\n";
     out += "<title>";
     for (char c : title) AppendEscaped(out, std::string_view(&c, 1));
     out += "</title>\n" + Rect(0, 0, w, h, kBlack) + "\n";
@@ -343,8 +350,7 @@ std::string Svg(const Screen& s, const std::string& title) {
         for (int first = 0; first < kCols;) {
             Look look = LookOf(s.Attrs[row * kCols + first], mono);
             int last = first;
-            while (last + 1 < kCols && LookOf(s.Attrs[row * kCols + last + 1], mono) == look)
-                ++last;
+            while (last + 1 < kCols && LookOf(s.Attrs[row * kCols + last + 1], mono) == look) ++last;
             front += Foreground(s, row, first, last, look);
             first = last + 1;
         }
@@ -355,6 +361,5 @@ std::string Svg(const Screen& s, const std::string& title) {
     out += Cursor(s);
     return out + "</svg>\n";
 }
-
 
 }  // namespace snapdraw

@@ -8,8 +8,7 @@
 
 constexpr std::uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 // Second codes of the extended keys the line editor knows: their scan codes.
-using pc::scan::kF1, pc::scan::kHome, pc::scan::kLeft, pc::scan::kRight, pc::scan::kEnd,
-    pc::scan::kDel;
+using pc::scan::kF1, pc::scan::kHome, pc::scan::kLeft, pc::scan::kRight, pc::scan::kEnd, pc::scan::kDel;
 
 struct KeyRead {
     bool Extended = false;  // the first code was 0, and Code is the second

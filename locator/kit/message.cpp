@@ -49,7 +49,8 @@ bool SecondsElapsed(std::int16_t seconds) {
     if (second == counter.TimerSecond) return false;
     std::uint16_t s = second;
     if (counter.TimerSecond > s) s = static_cast<std::uint16_t>(s + 60);  // the minute turned
-    counter.ElapsedSeconds = static_cast<std::uint16_t>(counter.ElapsedSeconds + s - counter.TimerSecond);
+    counter.ElapsedSeconds =
+        static_cast<std::uint16_t>(counter.ElapsedSeconds + s - counter.TimerSecond);
     counter.TimerSecond = second;
     if (counter.ElapsedSeconds < static_cast<std::uint16_t>(seconds)) return false;
     counter.TimerRunning = false;

@@ -87,8 +87,7 @@ void Fill(int id, int left, int top, int right, int bottom, std::uint8_t attr, s
     auto image = RowImage(width, attr, ch);
     for (int row = top; row <= bottom; ++row) {
         int offset = CellOffset(left, row);
-        if (buffer)
-            std::copy_n(image.data(), 2 * width, buffer + offset);
+        if (buffer) std::copy_n(image.data(), 2 * width, buffer + offset);
         else
             video::BufferToScreen(image.data(), ShownVideoMemory() + offset,
                                   static_cast<std::uint16_t>(width));

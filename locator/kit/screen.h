@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int kScreenBufferSlots = 21;     // ids 0 to 20
-constexpr int kScreenBufferBytes = 4001;   // one screen image of 4000 bytes, and one spare
-constexpr std::uint8_t kShadeChar = 177;   // the shadow and desktop pattern
+constexpr int kScreenBufferSlots = 21;    // ids 0 to 20
+constexpr int kScreenBufferBytes = 4001;  // one screen image of 4000 bytes, and one spare
+constexpr std::uint8_t kShadeChar = 177;  // the shadow and desktop pattern
 
 // Slot id holds a 4001-byte heap block once InitScreenBuffers allocated it, else null.
 extern std::uint8_t* ScreenBuffers[kScreenBufferSlots];

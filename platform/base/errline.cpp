@@ -92,10 +92,8 @@ void Escape(Out& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         auto b = static_cast<std::uint8_t>(text[i]);
         if (b < 0x80) {
-            if (b < 0x20 || b == 0x7f)
-                PutControl(out, b);
-            else
-                Put(out, text.substr(i, 1));
+            if (b < 0x20 || b == 0x7f) PutControl(out, b);
+            else Put(out, text.substr(i, 1));
             ++i;
             continue;
         }

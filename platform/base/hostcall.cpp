@@ -18,13 +18,13 @@
 namespace hostcall {
 namespace {
 
-constexpr const char* kKindNames[kKinds] = {"open", "read", "write", "seek", "sync", "close", "dirread", "status",
-                                            "reserve"};
+constexpr const char* kKindNames[kKinds] = {"open",  "read",    "write",  "seek",   "sync",
+                                            "close", "dirread", "status", "reserve"};
 
 struct Plan {
     bool Loaded = false;
-    int Kind = -1;          // none
-    unsigned long At = 0;   // the call that fails, from 1
+    int Kind = -1;         // none
+    unsigned long At = 0;  // the call that fails, from 1
     Fault Outcome;
     bool Kill = false;
     unsigned long Calls[kKinds] = {};
@@ -61,7 +61,8 @@ struct CountsAtExit {
     ~CountsAtExit() {
         if (plan.CountsPath.empty()) return;
         if (std::FILE* f = std::fopen(plan.CountsPath.c_str(), "w")) {
-            for (int k = 0; k < kKinds; ++k) std::fprintf(f, "%s %lu\n", kKindNames[k], plan.Calls[k]);
+            for (int k = 0; k < kKinds; ++k)
+                std::fprintf(f, "%s %lu\n", kKindNames[k], plan.Calls[k]);
             std::fclose(f);
         }
     }

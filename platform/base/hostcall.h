@@ -45,7 +45,9 @@ inline bool Failed(const Fault& f) {
 }
 
 // A shortened transfer moves about half, and at least one byte.
-inline std::size_t Shortened(const Fault& f, std::size_t n) { return f.ShortTransfer && n > 1 ? n / 2 : n; }
+inline std::size_t Shortened(const Fault& f, std::size_t n) {
+    return f.ShortTransfer && n > 1 ? n / 2 : n;
+}
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
     return Failed(Next(Kind::Open)) ? -1 : ::open(path, flags, mode);
@@ -82,12 +84,18 @@ inline long DirRead(int fd, void* buffer, std::size_t n) {
     Fault f = Next(Kind::DirRead);
     return Failed(f) ? -1 : ::syscall(SYS_getdents64, fd, buffer, Shortened(f, n));
 }
-inline int Stat(const char* path, struct stat* st) { return Failed(Next(Kind::Status)) ? -1 : ::stat(path, st); }
-inline int FStat(int fd, struct stat* st) { return Failed(Next(Kind::Status)) ? -1 : ::fstat(fd, st); }
+inline int Stat(const char* path, struct stat* st) {
+    return Failed(Next(Kind::Status)) ? -1 : ::stat(path, st);
+}
+inline int FStat(int fd, struct stat* st) {
+    return Failed(Next(Kind::Status)) ? -1 : ::fstat(fd, st);
+}
 inline int FStatAt(int dir, const char* name, struct stat* st, int flags) {
     return Failed(Next(Kind::Status)) ? -1 : ::fstatat(dir, name, st, flags);
 }
-inline int FStatFs(int fd, struct statfs* st) { return Failed(Next(Kind::Status)) ? -1 : ::fstatfs(fd, st); }
+inline int FStatFs(int fd, struct statfs* st) {
+    return Failed(Next(Kind::Status)) ? -1 : ::fstatfs(fd, st);
+}
 inline int StatX(int dir, const char* path, int flags, unsigned mask, struct statx* sx) {
     return Failed(Next(Kind::Status)) ? -1 : ::statx(dir, path, flags, mask, sx);
 }

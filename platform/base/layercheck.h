@@ -14,7 +14,8 @@ namespace layercheck {
 }  // namespace layercheck
 
 #ifdef QUILLANE_CHECKS
-#define LAYER_CHECK(cond) ((cond) ? static_cast<void>(0) : ::layercheck::Failed(__FILE__, __LINE__, #cond))
+#define LAYER_CHECK(cond) \
+    ((cond) ? static_cast<void>(0) : ::layercheck::Failed(__FILE__, __LINE__, #cond))
 #else
 // Not evaluated, yet the names in it count as used.
 #define LAYER_CHECK(cond) static_cast<void>(sizeof((cond) ? 1 : 0))

@@ -17,15 +17,26 @@ public:
     static constexpr std::size_t kMax = Max;
 
     ShortString() = default;
-    ShortString(const char* s) { Assign(std::string_view(s)); }  // NOLINT: implicit on purpose
-    ShortString(std::string_view s) { Assign(s); }                 // NOLINT
+    ShortString(const char* s) { Assign(std::string_view(s)); }         // NOLINT: implicit on purpose
+    ShortString(std::string_view s) { Assign(s); }                      // NOLINT
     ShortString(const std::string& s) { Assign(std::string_view(s)); }  // NOLINT
     template <std::size_t M>
-    ShortString(const ShortString<M>& other) { Assign(other.View()); }  // NOLINT
+    ShortString(const ShortString<M>& other) {
+        Assign(other.View());
+    }  // NOLINT
 
-    ShortString& operator=(std::string_view s) { Assign(s); return *this; }
-    ShortString& operator=(const char* s) { Assign(std::string_view(s)); return *this; }
-    ShortString& operator=(const std::string& s) { Assign(std::string_view(s)); return *this; }
+    ShortString& operator=(std::string_view s) {
+        Assign(s);
+        return *this;
+    }
+    ShortString& operator=(const char* s) {
+        Assign(std::string_view(s));
+        return *this;
+    }
+    ShortString& operator=(const std::string& s) {
+        Assign(std::string_view(s));
+        return *this;
+    }
     template <std::size_t M>
     ShortString& operator=(const ShortString<M>& other) {
         Assign(other.View());
@@ -93,7 +104,9 @@ public:
     }
 
     template <std::size_t M>
-    bool operator==(const ShortString<M>& o) const { return View() == o.View(); }
+    bool operator==(const ShortString<M>& o) const {
+        return View() == o.View();
+    }
     bool operator==(std::string_view s) const { return View() == s; }
     bool operator==(const char* s) const { return View() == std::string_view(s); }
 

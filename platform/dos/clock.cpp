@@ -32,8 +32,7 @@ void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
 }
 
 // DOS refuses a time that does not exist and leaves the clock as it was.
-void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
-             std::uint16_t hundredths) {
+void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::uint16_t hundredths) {
     platform::ServicePoint();
     if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) return;
     std::int64_t target =

@@ -23,7 +23,7 @@ enum FrameChar { kVertical, kHorizontal, kLowerRight, kUpperRight, kLowerLeft, k
 struct ConsoleState {
     std::uint8_t Attr = kStartAttr;
     std::uint8_t StartAttr = kStartAttr;
-    int PendingScan = -1;  // scan code of an extended key whose 0 was already read
+    int PendingScan = -1;              // scan code of an extended key whose 0 was already read
     std::uint64_t ActivityAtPoll = 0;  // the PC's activity count at the last poll of the keys
     char Frame[6] = {kStartFrame[0], kStartFrame[1], kStartFrame[2],
                      kStartFrame[3], kStartFrame[4], kStartFrame[5]};

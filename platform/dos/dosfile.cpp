@@ -71,7 +71,8 @@ int OpenEntry(const platform::PathTarget& target, int& fd) {
     std::int32_t index = FindEntryByKey(target.Listing, key);
     if (index < 0) return dos::kFileNotFound;
     EntryFacts facts;
-    if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true)) return dos::kFileNotFound;
+    if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true))
+        return dos::kFileNotFound;
     // DOS refuses to open a read-only file for writing, whoever runs the program.
     if (!facts.Regular || (facts.Attr & dos::kReadOnly)) return dos::kAccessDenied;
     // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.

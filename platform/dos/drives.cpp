@@ -28,9 +28,9 @@ constexpr std::uint8_t kDriveC = 2;
 
 struct Drive {
     bool Mapped = false;
-    std::string Root;            // canonical host directory; empty: no disk in the drive
-    std::vector<DirStep> Cwd;    // the current directory, below the root
-    std::uint64_t ReadyAt = 0;   // CoarseMs when the drive was last found ready
+    std::string Root;           // canonical host directory; empty: no disk in the drive
+    std::vector<DirStep> Cwd;   // the current directory, below the root
+    std::uint64_t ReadyAt = 0;  // CoarseMs when the drive was last found ready
     bool SeenReady = false;
 };
 
@@ -59,7 +59,7 @@ bool DriveReady(std::uint8_t d) {
 int TouchDrive(std::uint8_t d) {
     if (DriveReady(d)) return 0;
     return RaiseCriticalError(dos::kCritNotReady) == dos::kAnswerIgnore ? kNotReadyIgnored
-                                                                         : kNotReadyFailed;
+                                                                        : kNotReadyFailed;
 }
 
 std::string HostDirOf(std::uint8_t d, const std::vector<DirStep>& steps) {
@@ -83,7 +83,9 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
 
 // Whether an entry of these attributes is a directory a path may pass through: links,
 // files and the roots of pseudo file systems (system directories) are not.
-bool PassedThrough(std::uint8_t attr) { return (attr & (dos::kDirectory | dos::kSysFile)) == dos::kDirectory; }
+bool PassedThrough(std::uint8_t attr) {
+    return (attr & (dos::kDirectory | dos::kSysFile)) == dos::kDirectory;
+}
 
 // The directory `part` names in the host directory `dir`, and the listing it was found in.
 int StepInto(const std::string& root, const std::string& dir, std::string_view part, DirStep& step,
@@ -124,7 +126,8 @@ int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
         }
         DirStep step;
         ListingId through;
-        if (int error = StepInto(root, HostDirOf(d, steps), part, step, through); error != 0) return error;
+        if (int error = StepInto(root, HostDirOf(d, steps), part, step, through); error != 0)
+            return error;
         steps.push_back(std::move(step));
     }
     return 0;
@@ -269,7 +272,8 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     error = TouchDrive(d);
     if (error != 0) return error;
     std::size_t sep = rest.find_last_of("\\/");
-    std::string_view dirPart = sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
+    std::string_view dirPart =
+        sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
     out.Drive = d;
     out.Last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
@@ -318,7 +322,9 @@ bool InitDrives(std::string& error) {
         return false;
     }
     if (!PlaceCurrentDrive()) {
-        error = "DOS_DRIVES: no drive is ready (each has no disk, or a root that is not a readable directory)";
+        error =
+            "DOS_DRIVES: no drive is ready (each has no disk, or a root that is not a readable "
+            "directory)";
         return false;
     }
     return true;

@@ -136,7 +136,9 @@ void ReadReport() {
 // The bytes waiting in the command's pipe.
 std::uint64_t PipeHolds() {
     int n = 0;
-    return printer.Fd >= 0 && ioctl(printer.Fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    return printer.Fd >= 0 && ioctl(printer.Fd, FIONREAD, &n) == 0 && n > 0
+               ? static_cast<std::uint64_t>(n)
+               : 0;
 }
 
 // Whether anything still holds the pipe's other end: a command that closed its input never
@@ -252,7 +254,8 @@ bool StartCommand(const std::string& command) {
 // The default file in the current directory is never a link (one there would have the
 // pages written over whatever it leads to); a path the user named is opened as named.
 bool OpenFileSink(const std::string& path, bool named) {
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (named ? 0 : O_NOFOLLOW);
+    int flags =
+        O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (named ? 0 : O_NOFOLLOW);
     printer.Fd = hostcall::Open(path.c_str(), flags, 0666);
     if (printer.Fd < 0) return false;
     fcntl(printer.Fd, F_SETFL, fcntl(printer.Fd, F_GETFL) & ~O_NONBLOCK);
@@ -282,10 +285,8 @@ bool SendToSink(std::string_view s) {
 std::uint16_t PrintBytes(std::string_view s) {
     if (s.empty()) return 0;
     std::uint8_t code = 0;
-    if (CurrentSettings().Printer == PrinterKind::Off)
-        code = dos::kCritNotReady;
-    else if (!SendToSink(s))
-        code = dos::kCritWriteFault;
+    if (CurrentSettings().Printer == PrinterKind::Off) code = dos::kCritNotReady;
+    else if (!SendToSink(s)) code = dos::kCritWriteFault;
     if (code == 0) return 0;
     bool failed = RaiseCriticalError(code) != dos::kAnswerIgnore;
     return failed ? static_cast<std::uint16_t>(dos::kCriticalBase + code) : 0;
@@ -305,8 +306,8 @@ int CreateTextFile(dos::TextFile& f) {
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK;
     if (index >= 0) {
         EntryFacts facts;
-        if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true) || !facts.Regular ||
-            (facts.Attr & dos::kReadOnly))
+        if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true) ||
+            !facts.Regular || (facts.Attr & dos::kReadOnly))
             return dos::kAccessDenied;
         path = facts.HostPath;
         flags |= O_TRUNC;
@@ -362,12 +363,13 @@ std::string CommandFailure() {
     const PrinterCommand& c = printer.Command;
     std::string how;
     if (c.Ended && WIFSIGNALED(c.Status))
-        how = "it was ended by signal " + std::to_string(WTERMSIG(c.Status)) + " (" + strsignal(WTERMSIG(c.Status)) + ")";
+        how = "it was ended by signal " + std::to_string(WTERMSIG(c.Status)) + " (" +
+              strsignal(WTERMSIG(c.Status)) + ")";
     else if (c.Ended && WIFEXITED(c.Status) && WEXITSTATUS(c.Status) != 0)
         how = "it exited with status " + std::to_string(WEXITSTATUS(c.Status));
     if (std::uint64_t lost = c.Unread + c.Refused; lost > 0)
-        how += (how.empty() ? "it" : "; it") + std::string(" did not read ") + std::to_string(lost) + " of the " +
-               std::to_string(c.Sent + c.Refused) + " bytes printed";
+        how += (how.empty() ? "it" : "; it") + std::string(" did not read ") + std::to_string(lost) +
+               " of the " + std::to_string(c.Sent + c.Refused) + " bytes printed";
     return how;
 }
 
@@ -377,7 +379,8 @@ std::string CommandFailure() {
 bool FinishCommand() {
     PrinterCommand& c = printer.Command;
     std::int64_t until = MonotonicMs() + kCommandGraceMs;
-    while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until) CommandTick();
+    while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until)
+        CommandTick();
     if (!c.Ended && !PipeHasReader()) c.Unread = PipeHolds();
     hostcall::Close(printer.Fd);
     printer.Fd = -1;

@@ -34,10 +34,10 @@ constexpr int kPrinterWriteFault = dos::kCriticalBase + dos::kCritWriteFault;
 // One the parent left ignored stays ignored (nohup); SIGALRM is always taken, as the
 // layer's own grace alarm.
 constexpr int kEndSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
     SIGXCPU,  // the soft CPU-time limit: the end is due, but there is time for it
     SIGIO,    // also SIGPOLL
-    SIGPWR, SIGSTKFLT,
+    SIGPWR,  SIGSTKFLT,
 };
 // Raised by a fault of the program itself: its state cannot be trusted to run the exit
 // chain, so only the terminal goes back before the signal is passed on.
@@ -133,10 +133,8 @@ void RunExitChain() {
 void WriteEndLines() {
     if (run.RunError) platform::KeepForEnd("Runtime error " + std::to_string(run.ExitCode));
     for (const platform::EndLine& line : platform::TakeEndLines()) {
-        if (line.Relayed)
-            errline::Relay(line.Text + "\n");
-        else
-            errline::Write(line.Text);
+        if (line.Relayed) errline::Relay(line.Text + "\n");
+        else errline::Write(line.Text);
     }
 }
 

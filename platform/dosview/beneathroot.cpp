@@ -28,8 +28,8 @@ struct RootDir {
     int Fd = -1;
     std::uint64_t OpenedAt = 0;
 };
-RootDir heldRoot;        // the last drive root opened from
-bool stepwise = false;   // paths are opened one directory at a time (no openat2)
+RootDir heldRoot;       // the last drive root opened from
+bool stepwise = false;  // paths are opened one directory at a time (no openat2)
 
 // Whether a path below its root, "/"-separated, holds no "." or ".." step: a listing's
 // path never holds them, and nothing may lead above the root.
@@ -74,8 +74,8 @@ int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
-        if (errno == ENOSYS) stepwise = true;   // an older kernel: step by step from now on
-        else if (errno != EPERM) return -1;     // EPERM: a sandbox refuses the call itself
+        if (errno == ENOSYS) stepwise = true;  // an older kernel: step by step from now on
+        else if (errno != EPERM) return -1;    // EPERM: a sandbox refuses the call itself
     }
     return OpenStepwise(dir, rel, flags, mode);
 }
@@ -83,7 +83,8 @@ int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
 // The drive's root, held open for a moment: the walk opens every directory below it.
 int RootDescriptor(const std::string& root) {
     std::uint64_t now = CoarseMs();
-    if (heldRoot.Fd >= 0 && heldRoot.Path == root && now - heldRoot.OpenedAt < kRootTrustMs) return heldRoot.Fd;
+    if (heldRoot.Fd >= 0 && heldRoot.Path == root && now - heldRoot.OpenedAt < kRootTrustMs)
+        return heldRoot.Fd;
     CloseHeldRoot();
     int fd = hostcall::Open(root.c_str(), kStepFlags);
     if (fd < 0) return -1;

@@ -28,7 +28,9 @@ void SetDescriptorBudget() {
     std::size_t soft = kMaxHeldDescriptors * 2 + kReservedDescriptors;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         soft = static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, soft));
-    fds.Budget = std::clamp<std::size_t>(soft > kReservedDescriptors ? (soft - kReservedDescriptors) / 2 : 0, 1, kMaxHeldDescriptors);
+    fds.Budget =
+        std::clamp<std::size_t>(soft > kReservedDescriptors ? (soft - kReservedDescriptors) / 2 : 0,
+                                1, kMaxHeldDescriptors);
     fds.ToSpare = soft >= kReservedDescriptors + 2;
 }
 

@@ -21,7 +21,8 @@ const char* NameBlocks::Add(const char* name, std::size_t length) {
 
 int ReadAllNames(int fd, std::vector<char>& buffer, NameBlocks& names, std::vector<RawName>& raw) {
     return EachName(fd, buffer, [&](std::string_view name, unsigned char type) {
-        raw.push_back(RawName{names.Add(name.data(), name.size()), static_cast<std::uint32_t>(name.size()), type});
+        raw.push_back(RawName{names.Add(name.data(), name.size()),
+                              static_cast<std::uint32_t>(name.size()), type});
         return true;
     });
 }

@@ -17,22 +17,22 @@
 namespace platform {
 
 struct DosEntry {
-    std::string_view Host;      // host name, kept in its listing's name block; "." and ".."
-    ShortString<12> Name;       // the DOS name
-    char Key[kKeyLength] = {};  // the DOS name as an 8 + 3 key
+    std::string_view Host;                // host name, kept in its listing's name block; "." and ".."
+    ShortString<12> Name;                 // the DOS name
+    char Key[kKeyLength] = {};            // the DOS name as an 8 + 3 key
     EntryKind Kind = EntryKind::Unknown;  // what readdir told; asked of the host only when needed
-    bool PseudoRoot = false;    // root of a mounted pseudo file system, once looked at
-    bool Resolved = false;      // `Attr` is known
-    std::uint8_t Attr = 0;      // directory, hidden, system and archive bits
+    bool PseudoRoot = false;              // root of a mounted pseudo file system, once looked at
+    bool Resolved = false;                // `Attr` is known
+    std::uint8_t Attr = 0;                // directory, hidden, system and archive bits
 };
 
 // What a program is told of a returned entry, and where the host keeps it.
 struct EntryFacts {
     std::uint8_t Attr = 0;
-    std::uint32_t Time = 0;     // packed DOS date and time
+    std::uint32_t Time = 0;  // packed DOS date and time
     std::uint32_t Size = 0;
-    bool Regular = false;       // a regular file inside the drive, which may be opened
-    std::string HostPath;       // the file itself (a link's target inside the drive)
+    bool Regular = false;  // a regular file inside the drive, which may be opened
+    std::string HostPath;  // the file itself (a link's target inside the drive)
 };
 
 // A listing's handle: slot and generation, so that a handle whose listing was given up

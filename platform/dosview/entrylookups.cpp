@@ -102,7 +102,9 @@ bool PseudoRootEntry(Slot& s, const DosEntry& e, const struct stat& st) {
     if (st.st_dev == s.Own.st_dev) return false;
     int fd = EndIfNoDescriptor(OpenGivingUp([&] {
         int dir = ListingDir(s);
-        return dir < 0 ? -1 : hostcall::OpenAt(dir, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        return dir < 0
+                   ? -1
+                   : hostcall::OpenAt(dir, EntryName(e.Host).Text, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     }));
     if (fd < 0) return false;
     bool pseudo = PseudoMountRoot(fd, st, s.Own.st_dev);
@@ -120,9 +122,12 @@ struct AskedState {
 // file system's root (one question that the entry's details take up, kept in `asked`).
 std::uint8_t Resolve(Slot& s, DosEntry& e, AskedState& asked) {
     if (e.Resolved) return e.Attr;
-    if (e.Kind == EntryKind::Unknown || e.Kind == EntryKind::Directory) asked.Known = EntryState(s, e, asked.St);
-    if (e.Kind == EntryKind::Unknown) e.Kind = asked.Known ? KindOfMode(asked.St.st_mode) : EntryKind::Other;
-    if (e.Kind == EntryKind::Directory && asked.Known && S_ISDIR(asked.St.st_mode) && PseudoRootEntry(s, e, asked.St))
+    if (e.Kind == EntryKind::Unknown || e.Kind == EntryKind::Directory)
+        asked.Known = EntryState(s, e, asked.St);
+    if (e.Kind == EntryKind::Unknown)
+        e.Kind = asked.Known ? KindOfMode(asked.St.st_mode) : EntryKind::Other;
+    if (e.Kind == EntryKind::Directory && asked.Known && S_ISDIR(asked.St.st_mode) &&
+        PseudoRootEntry(s, e, asked.St))
         e.PseudoRoot = true;
     std::uint8_t attr = 0;
     std::string target;
@@ -131,7 +136,9 @@ std::uint8_t Resolve(Slot& s, DosEntry& e, AskedState& asked) {
         case EntryKind::Dot: attr = dos::kDirectory; break;
         case EntryKind::Directory: attr = dos::kDirectory | (e.PseudoRoot ? dos::kSysFile : 0); break;
         case EntryKind::File: attr = dos::kArchive; break;
-        case EntryKind::Link: attr = LinkedFile(s, e, target, st) ? dos::kArchive : dos::kSysFile; break;
+        case EntryKind::Link:
+            attr = LinkedFile(s, e, target, st) ? dos::kArchive : dos::kSysFile;
+            break;
         default: attr = dos::kSysFile; break;
     }
     if (e.Kind != EntryKind::Dot && !e.Host.empty() && e.Host[0] == '.') attr |= dos::kHidden;
@@ -176,10 +183,10 @@ std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
     KeyIndex(*s);
-    auto it = std::lower_bound(s->ByKey.begin(), s->ByKey.end(), key,
-                               [s](std::uint32_t a, const char* k) {
-                                   return std::memcmp(s->Entries[a].Key, k, kKeyLength) < 0;
-                               });
+    auto it =
+        std::lower_bound(s->ByKey.begin(), s->ByKey.end(), key, [s](std::uint32_t a, const char* k) {
+            return std::memcmp(s->Entries[a].Key, k, kKeyLength) < 0;
+        });
     if (it == s->ByKey.end() || std::memcmp(s->Entries[*it].Key, key, kKeyLength) != 0) return -1;
     return static_cast<std::int32_t>(*it);
 }
@@ -196,7 +203,8 @@ std::uint8_t EntryAttributes(ListingId id, std::uint32_t index) {
     return Resolve(*s, s->Entries[index], asked);
 }
 
-bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath, std::uint8_t excluded) {
+bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath,
+                  std::uint8_t excluded) {
     Slot* s = SlotOf(id);
     if (!s || index >= s->Entries.size()) return false;
     DosEntry& e = s->Entries[index];
@@ -205,16 +213,17 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
     if (attr & excluded) return false;
     std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat& st = asked.St;
-    bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive)) ? LinkedFile(*s, e, path, st)
-                                                                       : asked.Known || EntryState(*s, e, st);
+    bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive))
+                     ? LinkedFile(*s, e, path, st)
+                     : asked.Known || EntryState(*s, e, st);
     if (!known) return false;
     facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.Attr = attr;
     if (facts.Regular && !(st.st_mode & S_IWUSR)) facts.Attr |= dos::kReadOnly;
     facts.Time = PackHostTime(st.st_mtim.tv_sec);
-    facts.Size = facts.Regular ? static_cast<std::uint32_t>(
-                                     std::min<std::uint64_t>(st.st_size, UINT32_MAX))
-                               : 0;
+    facts.Size = facts.Regular
+                     ? static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX))
+                     : 0;
     facts.HostPath = std::move(path);
     return true;
 }

@@ -115,8 +115,10 @@ void EnforceBudget(std::uint32_t keep) {
             if (oldest == kMaxSlots || s.LastUse < view.Slots[oldest].LastUse) oldest = i;
         }
         const std::size_t kept = std::min(held, kMaxHeldListings);
-        const bool over = view.BuiltListings > kMaxBuiltListings + kept || view.CachedEntries > kMaxCachedEntries;
-        const std::uint32_t victim = held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
+        const bool over =
+            view.BuiltListings > kMaxBuiltListings + kept || view.CachedEntries > kMaxCachedEntries;
+        const std::uint32_t victim =
+            held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
         if (!over || victim == kMaxSlots) return;
         DropEntries(view.Slots[victim]);
         if (view.Slots[victim].Holds == 0) FreeSlot(victim);
@@ -125,7 +127,8 @@ void EnforceBudget(std::uint32_t keep) {
 
 // Builds the slot's listing of the directory open as `fd` (which it keeps) from its names
 // as the host gave them: in host byte order, sorted as indices into one block.
-void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block, std::vector<RawName>& raw) {
+void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks& block,
+                  std::vector<RawName>& raw) {
     std::vector<RawName> readOrder;
     const bool racy = RacyAt(HostSeconds(), st);
     if (racy) readOrder = raw;
@@ -302,7 +305,8 @@ Slot* SlotOf(ListingId id) {
     if (!s.Built) {
         int fd;
         struct stat st;
-        if (OpenDirectory(s.Root, s.HostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0) return nullptr;
+        if (OpenDirectory(s.Root, s.HostPath, fd, st) != 0 || ReadDirectory(index, fd, st) != 0)
+            return nullptr;
     }
     return &s;
 }

@@ -34,9 +34,10 @@ bool LeftOutMount(const std::string& root, const std::string& hostPath, int fd, 
     Slot* parent = BuiltSlotOf(root, ParentOf(hostPath));
     struct stat up;
     bool pseudo = parent ? PseudoMountRoot(fd, st, parent->Own.st_dev)
-                         : hostcall::FStatAt(fd, "..", &up, 0) == 0 ? PseudoMountRoot(fd, st, up.st_dev)
-                                                                   : PseudoFileSystem(fd);
-    if (pseudo && parent) MarkPseudoRoot(*parent, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
+                  : hostcall::FStatAt(fd, "..", &up, 0) == 0 ? PseudoMountRoot(fd, st, up.st_dev)
+                                                             : PseudoFileSystem(fd);
+    if (pseudo && parent)
+        MarkPseudoRoot(*parent, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
     return pseudo;
 }
 
@@ -59,9 +60,11 @@ void NameEntries(Slot& s) {
     table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.Entries[first + i].Name; };
     AssignShortNames(table);
     auto named = s.Entries.begin() + first;
-    s.Entries.erase(std::remove_if(named, s.Entries.end(), [](const DosEntry& e) { return e.Name.Empty(); }),
+    s.Entries.erase(std::remove_if(named, s.Entries.end(),
+                                   [](const DosEntry& e) { return e.Name.Empty(); }),
                     s.Entries.end());
-    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e) NameKey(e->Name.View(), e->Key);
+    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e)
+        NameKey(e->Name.View(), e->Key);
 }
 
 // The names in ascending byte order.  Bytes every name starts with are left out of the
@@ -79,7 +82,8 @@ void SortByHost(std::vector<RawName>& raw) {
         // Byte by byte: past the shared prefix names differ within a few bytes.
         std::size_t n = std::min(a.Length, b.Length);
         for (std::size_t k = common; k < n; ++k)
-            if (a.At[k] != b.At[k]) return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
+            if (a.At[k] != b.At[k])
+                return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
         return a.Length < b.Length;
     });
 }
@@ -100,7 +104,8 @@ void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
     fd = OwnOpenInsideRoot(root, hostPath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return HostError(errno);
-    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st)) return 0;
+    if (hostcall::FStat(fd, &st) == 0 && S_ISDIR(st.st_mode) && !LeftOutMount(root, hostPath, fd, st))
+        return 0;
     hostcall::Close(fd);
     fd = -1;
     return dos::kPathNotFound;
@@ -149,8 +154,9 @@ std::vector<AheadDir> WalkCourse(const Slot& s) {
     if (parent == nullptr) return next;
     AddWalked(s, s.FirstHost, next);
     std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
-    auto after = std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
-                                  [](std::string_view n, const DosEntry& e) { return n < e.Host; });
+    auto after =
+        std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
+                         [](std::string_view n, const DosEntry& e) { return n < e.Host; });
     AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next);
     return next;
 }

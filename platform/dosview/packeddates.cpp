@@ -47,7 +47,8 @@ bool LocalTime(std::time_t t, struct tm& tm) {
     if (start != quarter.Start) {
         long atStart = 0, atEnd = 0;
         quarter.Start = start;
-        quarter.Uniform = OffsetAt(start, atStart) && OffsetAt(start + kQuarterHour - 1, atEnd) && atStart == atEnd;
+        quarter.Uniform =
+            OffsetAt(start, atStart) && OffsetAt(start + kQuarterHour - 1, atEnd) && atStart == atEnd;
         quarter.Offset = atStart;
     }
     if (!quarter.Uniform) return localtime_r(&t, &tm) != nullptr;
@@ -77,9 +78,12 @@ std::uint32_t PackHostTime(std::time_t t) {
         if (year > 2107) {
             dt = dos::DateTime{2107, 12, 31, 23, 59, 58};
         } else if (year >= 1980) {
-            dt = dos::DateTime{static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(tm.tm_mon + 1),
-                               static_cast<std::uint16_t>(tm.tm_mday), static_cast<std::uint16_t>(tm.tm_hour),
-                               static_cast<std::uint16_t>(tm.tm_min), static_cast<std::uint16_t>(tm.tm_sec)};
+            dt = dos::DateTime{static_cast<std::uint16_t>(year),
+                               static_cast<std::uint16_t>(tm.tm_mon + 1),
+                               static_cast<std::uint16_t>(tm.tm_mday),
+                               static_cast<std::uint16_t>(tm.tm_hour),
+                               static_cast<std::uint16_t>(tm.tm_min),
+                               static_cast<std::uint16_t>(tm.tm_sec)};
         }
     } else if (t > 0) {
         dt = dos::DateTime{2107, 12, 31, 23, 59, 58};

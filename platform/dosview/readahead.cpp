@@ -36,18 +36,18 @@ struct Ahead {
     std::mutex Lock;
     std::condition_variable Changed;
     std::string Root;
-    std::uint64_t Course = 0;        // a new number at each ReadAheadFrom
-    std::vector<AheadDir> Todo;      // directories to read, the next at the back
-    std::string Busy;                // the path being read now
-    std::deque<ReadDir> Done;        // read, in the walk's order
+    std::uint64_t Course = 0;    // a new number at each ReadAheadFrom
+    std::vector<AheadDir> Todo;  // directories to read, the next at the back
+    std::string Busy;            // the path being read now
+    std::deque<ReadDir> Done;    // read, in the walk's order
     std::size_t DoneBytes = 0;
     bool Started = false;
-    bool Off = false;                // no reading ahead: the host cannot open beneath a root
-                                     // in one call, or gives no thread
+    bool Off = false;  // no reading ahead: the host cannot open beneath a root
+                       // in one call, or gives no thread
     // The store filled up: reading goes on once the walk has taken half of it, so that the
     // two threads do not wake each other at every directory.
     bool Full = false;
-    bool Waiting = false;            // the walk waits for a directory being read
+    bool Waiting = false;  // the walk waits for a directory being read
     // Descriptors of the directories read, kept for the walk: those in the store and the
     // one being read, within a share of the view's budget.
     std::size_t KeptFds = 0, FdRoom = 0;
@@ -57,7 +57,9 @@ std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into
 std::size_t walked = 0;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
-bool HalfFree(const Ahead& a) { return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2; }
+bool HalfFree(const Ahead& a) {
+    return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2;
+}
 
 // The store's counts are what it holds, and within its bounds (the last one read may pass
 // the bytes); a full store holds something for the walk to take.  Under `Lock`.
@@ -94,8 +96,8 @@ constexpr std::uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOL
 // `rel` opened below the directory `at` with `flags`, resolved as `resolve` says; a
 // descriptor, or -1 with `off` set when the host cannot open that way at all.  `crossed`
 // tells a refusal to cross a mount.
-int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint64_t resolve, bool& off,
-                 bool* crossed = nullptr) {
+int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint64_t resolve,
+                 bool& off, bool* crossed = nullptr) {
     struct open_how how = {};
     how.flags = flags;
     how.resolve = resolve;
@@ -108,12 +110,13 @@ int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint6
 
 // Across a mount: asked first of a descriptor that reads nothing and sets off no automount
 // whether it is a pseudo file system's root, which the walk leaves out.
-int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct stat& st, bool& off, bool keep,
-                    int& found) {
+int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct stat& st, bool& off,
+                    bool keep, int& found) {
     int path = OpenResolved(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, kBeneath, off);
     if (path < 0) return -1;
     int fd = -1;
-    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) && !PseudoMountRoot(path, st, dir.ParentDev))
+    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
+        !PseudoMountRoot(path, st, dir.ParentDev))
         fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (keep && fd >= 0) {
         found = path;
@@ -129,8 +132,8 @@ int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct 
 // an automount).  A descriptor to read it by, or -1; `off` when the host cannot open that
 // way at all.  The descriptor it was found by is left in `found` when `keep` asks for it
 // (perhaps the one to read it by), else closed.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st, bool& off, bool keep,
-               int& found) {
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st,
+               bool& off, bool keep, int& found) {
     int at = OpenRoot(r, root);
     std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
     std::size_t from = rel.find_first_not_of('/');
@@ -150,8 +153,8 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
 }
 
 // Reads the directory `dir` below `root`; false when it is not one to read.
-bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer, ReadDir& out,
-             bool& off, bool keepFd) {
+bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
+             ReadDir& out, bool& off, bool keepFd) {
     int fd = OpenToRead(r, root, dir, out.Listing.St, off, keepFd, out.Listing.Fd);
     if (fd < 0) return false;
     bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
@@ -168,7 +171,8 @@ std::vector<AheadDir> Subdirectories(const ReadDir& r) {
     for (const RawName& n : r.Listing.Raw)
         if (EnteredByName(KindOfType(n.Type), n.Host()))
             below.push_back(AheadDir{std::string(n.Host()), r.Listing.St.st_dev});
-    std::sort(below.begin(), below.end(), [](const AheadDir& a, const AheadDir& b) { return a.Path < b.Path; });
+    std::sort(below.begin(), below.end(),
+              [](const AheadDir& a, const AheadDir& b) { return a.Path < b.Path; });
     for (AheadDir& d : below) d.Path = r.Path + (r.Path.back() == '/' ? "" : "/") + d.Path;
     return below;
 }
@@ -223,10 +227,15 @@ void StartReader() {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, [](void*) -> void* { ReadLoop(); return nullptr; }, nullptr) == 0)
+    if (pthread_create(
+            &thread, nullptr,
+            [](void*) -> void* {
+                ReadLoop();
+                return nullptr;
+            },
+            nullptr) == 0)
         pthread_detach(thread);
-    else
-        ahead->Off = true;  // no thread to be had: the walk reads every directory itself
+    else ahead->Off = true;  // no thread to be had: the walk reads every directory itself
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -277,7 +286,8 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
     std::unique_lock<std::mutex> hold(a.Lock);
     if (a.Root != root) return false;
     for (;;) {
-        auto it = std::find_if(a.Done.begin(), a.Done.end(), [&path](const ReadDir& r) { return r.Path == path; });
+        auto it = std::find_if(a.Done.begin(), a.Done.end(),
+                               [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
             out = std::move(it->Listing);
             if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
@@ -291,7 +301,8 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             return true;
         }
         // Being read, or the next to be: worth the wait.
-        if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path)) return false;
+        if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path))
+            return false;
         LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
         a.Changed.wait(hold);
@@ -305,8 +316,8 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     std::unique_lock<std::mutex> hold(a.Lock);
     a.Waiting = true;
     bool found = a.Changed.wait_for(hold, std::chrono::seconds(1), [&] {
-        return a.Root == root &&
-               std::any_of(a.Done.begin(), a.Done.end(), [&path](const ReadDir& r) { return r.Path == path; });
+        return a.Root == root && std::any_of(a.Done.begin(), a.Done.end(),
+                                             [&path](const ReadDir& r) { return r.Path == path; });
     });
     a.Waiting = false;
     return found;

@@ -69,10 +69,9 @@ std::uint64_t ListingsTakenAhead();
 struct AheadStore {
     std::vector<std::string> Paths;  // read and not taken yet, in the walk's order
     std::size_t Bytes = 0;
-    std::size_t Pending = 0;         // directories of the course still to read
-    bool Full = false;               // the reader waits for the walk to take from the store
+    std::size_t Pending = 0;  // directories of the course still to read
+    bool Full = false;        // the reader waits for the walk to take from the store
 };
 AheadStore AwaitStore();
 
 }  // namespace platform
-

@@ -34,8 +34,7 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     unsigned char lead = static_cast<unsigned char>(s[i]);
     std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     std::size_t n = 1;
-    while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80)
-        ++n;
+    while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
     return n;
 }
 
@@ -112,7 +111,8 @@ private:
     // The slot holding `name`, or the free one where it would go.
     std::size_t Find(std::string_view name) const {
         std::size_t at = Hash(name) & (slots_.size() - 1);
-        while (slots_[at] != kFree && table_.Name(slots_[at]).View() != name) at = (at + 1) & (slots_.size() - 1);
+        while (slots_[at] != kFree && table_.Name(slots_[at]).View() != name)
+            at = (at + 1) & (slots_.size() - 1);
         return at;
     }
     const NameTable& table_;

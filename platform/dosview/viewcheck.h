@@ -9,9 +9,9 @@
 namespace platform {
 
 struct ViewTally {
-    std::size_t BuiltListings = 0, BuiltSlots = 0;        // counted, and slots that are Built
-    std::size_t CachedEntries = 0, SlotEntries = 0;       // counted, and the Built slots' entries
-    std::size_t HeldDescriptors = 0, OpenDescriptors = 0; // counted, and the slots' and root's open
+    std::size_t BuiltListings = 0, BuiltSlots = 0;         // counted, and slots that are Built
+    std::size_t CachedEntries = 0, SlotEntries = 0;        // counted, and the Built slots' entries
+    std::size_t HeldDescriptors = 0, OpenDescriptors = 0;  // counted, and the slots' and root's open
 };
 ViewTally TallyView();
 

@@ -14,11 +14,16 @@ std::atomic<std::time_t> secondsAhead{0};
 std::uint64_t CoarseMs() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-std::time_t HostSeconds() { return std::time(nullptr) + secondsAhead.load(std::memory_order_relaxed); }
+std::time_t HostSeconds() {
+    return std::time(nullptr) + secondsAhead.load(std::memory_order_relaxed);
+}
 
-void SetHostSecondsAhead(std::time_t seconds) { secondsAhead.store(seconds, std::memory_order_relaxed); }
+void SetHostSecondsAhead(std::time_t seconds) {
+    secondsAhead.store(seconds, std::memory_order_relaxed);
+}
 
 }  // namespace platform

@@ -26,29 +26,14 @@ constexpr long kFusectlMagic = 0x65735543;
 constexpr long kMqueueMagic = 0x19800202;
 constexpr long kRpcPipefsMagic = 0x67596969;
 constexpr long kPseudoMagics[] = {
-    AAFS_MAGIC,            // apparmorfs
-    AUTOFS_SUPER_MAGIC,
-    BINDERFS_SUPER_MAGIC,
-    BINFMTFS_MAGIC,        // binfmt_misc
-    BPF_FS_MAGIC,
-    CGROUP_SUPER_MAGIC,
-    CGROUP2_SUPER_MAGIC,
-    kConfigfsMagic,
-    DEBUGFS_MAGIC,
-    DEVPTS_SUPER_MAGIC,
-    EFIVARFS_MAGIC,
-    kFusectlMagic,
-    HUGETLBFS_MAGIC,
-    kMqueueMagic,
-    NSFS_MAGIC,
-    PROC_SUPER_MAGIC,
-    PSTOREFS_MAGIC,
+    AAFS_MAGIC,  // apparmorfs
+    AUTOFS_SUPER_MAGIC,   BINDERFS_SUPER_MAGIC,
+    BINFMTFS_MAGIC,  // binfmt_misc
+    BPF_FS_MAGIC,         CGROUP_SUPER_MAGIC,   CGROUP2_SUPER_MAGIC, kConfigfsMagic,  DEBUGFS_MAGIC,
+    DEVPTS_SUPER_MAGIC,   EFIVARFS_MAGIC,       kFusectlMagic,       HUGETLBFS_MAGIC, kMqueueMagic,
+    NSFS_MAGIC,           PROC_SUPER_MAGIC,     PSTOREFS_MAGIC,
     RDTGROUP_SUPER_MAGIC,  // resctrl
-    kRpcPipefsMagic,
-    SECURITYFS_MAGIC,
-    SELINUX_MAGIC,
-    SMACK_MAGIC,
-    SYSFS_MAGIC,
+    kRpcPipefsMagic,      SECURITYFS_MAGIC,     SELINUX_MAGIC,       SMACK_MAGIC,     SYSFS_MAGIC,
     TRACEFS_MAGIC,
 };
 
@@ -70,7 +55,8 @@ bool Holds(const Table& table, const Value& v) {
 // empty when it cannot be told.
 std::string MountType(int fd) {
     struct statx sx;
-    if (hostcall::StatX(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &sx) != 0 ||
+    if (hostcall::StatX(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID,
+                        &sx) != 0 ||
         !(sx.stx_mask & STATX_MNT_ID))
         return {};
     const std::string id = std::to_string(sx.stx_mnt_id) + ' ';

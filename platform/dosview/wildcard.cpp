@@ -58,8 +58,6 @@ bool MatchTemplate(const char templ[kKeyLength], const char key[kKeyLength]) {
     return true;
 }
 
-bool HasWildcard(std::string_view mask) {
-    return mask.find_first_of("?*") != std::string_view::npos;
-}
+bool HasWildcard(std::string_view mask) { return mask.find_first_of("?*") != std::string_view::npos; }
 
 }  // namespace platform

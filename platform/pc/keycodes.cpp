@@ -28,7 +28,7 @@ struct ControlKey {
 constexpr ControlKey kControlKeys[] = {
     {8, scan::kBackspace},
     {9, scan::kTab},
-    {10, scan::kEnter},         // Ctrl-Enter
+    {10, scan::kEnter},  // Ctrl-Enter
     {13, scan::kEnter},
     {27, scan::kEsc},
     {28, scan::kBackslash},     // Ctrl-backslash
@@ -36,7 +36,7 @@ constexpr ControlKey kControlKeys[] = {
     {30, scan::k6},             // Ctrl-^
     {31, scan::kMinus},         // Ctrl-_
     {32, scan::kSpace},
-    {127, scan::kBackspace},    // Ctrl-Backspace
+    {127, scan::kBackspace},  // Ctrl-Backspace
 };
 
 std::uint8_t ScanOf(char c) {
@@ -64,7 +64,8 @@ std::uint16_t CharKey(std::uint8_t code) {
     std::uint8_t scanCode = 0;
     for (const ControlKey& key : kControlKeys)
         if (key.Code == code) scanCode = key.Scan;
-    if (scanCode == 0 && code >= 1 && code <= 26) scanCode = ScanOf(static_cast<char>('a' + code - 1));
+    if (scanCode == 0 && code >= 1 && code <= 26)
+        scanCode = ScanOf(static_cast<char>('a' + code - 1));
     if (scanCode == 0 && code > 32 && code < 127) scanCode = ScanOf(static_cast<char>(code));
     return Word(scanCode, code);
 }

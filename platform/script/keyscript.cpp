@@ -56,7 +56,9 @@ void Fit(std::unique_ptr<T[], FreeMemory>& block, std::size_t& capacity, std::si
     capacity = size;
 }
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool Space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 // Keeps the first fault, with its line.  Messages are built by appending their pieces:
 // GCC 12 at -O3 wrongly reports overlapping copies when text is put in front of a
@@ -185,7 +187,8 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
     SkipSpaces(p);
     std::uint64_t n = 0;
     std::size_t start = p.At;
-    while (p.At < p.S.size() && ascii::IsDigit(p.S[p.At]) && n <= high) n = n * 10 + (p.S[p.At++] - '0');
+    while (p.At < p.S.size() && ascii::IsDigit(p.S[p.At]) && n <= high)
+        n = n * 10 + (p.S[p.At++] - '0');
     if (p.At == start || n < low || n > high || (p.At < p.S.size() && ascii::IsDigit(p.S[p.At])))
         return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
                         std::to_string(high)});
@@ -334,7 +337,9 @@ bool Parse(Script& script, std::string& error) {
     script.Count = 0;
     for (SkipGap(p); p.At < p.S.size(); SkipGap(p)) {
         char c = p.S[p.At];
-        bool ok = c == '"' ? Text(p) : c == '<' ? Angle(p) : Fail(p, {"unknown token ", TokenHere(p)});
+        bool ok = c == '"'   ? Text(p)
+                  : c == '<' ? Angle(p)
+                             : Fail(p, {"unknown token ", TokenHere(p)});
         if (!ok) {
             error = p.Error;
             script.Count = 0;
@@ -372,7 +377,8 @@ bool Next(const Script& script, Cursor& cursor, Step& step) {
     }
     if (step.Kind == ActionKind::Key) step.Word = static_cast<std::uint16_t>(a.Value);
     if (step.Kind == ActionKind::Wait) step.Ms = a.Value;
-    if (step.Kind == ActionKind::Until) step.Written = source.substr(a.Value, TextEnd(source, a.Value) - a.Value);
+    if (step.Kind == ActionKind::Until)
+        step.Written = source.substr(a.Value, TextEnd(source, a.Value) - a.Value);
     ++cursor.Action;
     return true;
 }
@@ -381,7 +387,8 @@ std::string UntilText(std::string_view written) {
     Parser p;
     p.S = written;
     std::string bytes;
-    for (std::uint8_t code = 0; p.At < written.size() && Decode(p, code);) bytes += static_cast<char>(code);
+    for (std::uint8_t code = 0; p.At < written.size() && Decode(p, code);)
+        bytes += static_cast<char>(code);
     return bytes;
 }
 

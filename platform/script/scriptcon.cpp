@@ -21,7 +21,7 @@ namespace {
 
 using platform::kDayUs;
 using platform::kPollUs;
-constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;    // spinning this long idle fails
+constexpr std::uint64_t kIdleLimitUs = 60ull * 1000000;  // spinning this long idle fails
 constexpr int kScriptFailed = 125;
 
 struct ScriptState {
@@ -36,8 +36,8 @@ struct ScriptState {
     std::uint64_t WaitUntilUs = 0;
     bool UntilPending = false;
     bool ScreenChanged = false;  // the shown screen changed since <until> last searched it
-    std::string UntilText;     // code page 437
-    std::string UntilWritten;  // as the script wrote it
+    std::string UntilText;       // code page 437
+    std::string UntilWritten;    // as the script wrote it
     int Dumps = 0;
     // What the PC looked like at the last input point, to tell a busy program from one
     // that spins idle.
@@ -136,7 +136,8 @@ void Run() {
                 break;
             case keyscript::ActionKind::Dump:
                 // A run whose screens are lost has no result: it ends as a failed script.
-                if (!WriteSnapshot("dump " + std::to_string(++script.Dumps))) platform::EndRun(kScriptFailed);
+                if (!WriteSnapshot("dump " + std::to_string(++script.Dumps)))
+                    platform::EndRun(kScriptFailed);
                 break;
         }
     }
@@ -194,7 +195,8 @@ bool LoadScript(const std::string& path, std::string& error) {
     bool fromStdin = path == "-";
     const std::string name = fromStdin ? std::string("standard input") : path;
     int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    keyscript::ReadResult read = fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys);
+    keyscript::ReadResult read =
+        fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys);
     int err = errno;
     if (fd >= 0 && !fromStdin) close(fd);
     std::string fault;

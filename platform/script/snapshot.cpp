@@ -44,8 +44,8 @@ std::string Format(std::string_view label, std::uint8_t mode, const std::uint8_t
 }
 
 std::string Take(std::string_view label) {
-    return Format(label, pc::VideoMode(), pc::ShownMemory(), pc::CursorCol(),
-                  pc::CursorRow(), pc::CursorShape());
+    return Format(label, pc::VideoMode(), pc::ShownMemory(), pc::CursorCol(), pc::CursorRow(),
+                  pc::CursorShape());
 }
 
 }  // namespace snapshot

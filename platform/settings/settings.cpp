@@ -77,7 +77,8 @@ std::string Quote(std::string_view s) {
 bool Number(std::string_view s, std::size_t& at, std::size_t digits, unsigned max, unsigned& value) {
     std::size_t start = at;
     value = 0;
-    while (at < s.size() && ascii::IsDigit(s[at]) && at - start < digits) value = value * 10 + unsigned(s[at++] - '0');
+    while (at < s.size() && ascii::IsDigit(s[at]) && at - start < digits)
+        value = value * 10 + unsigned(s[at++] - '0');
     return at > start && value <= max;
 }
 
@@ -179,8 +180,9 @@ bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& erro
     out.Console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
     if (!Given(env, "DOS_CONSOLE", v)) {
         if (terminals || Given(env, "DOS_KEYS", v)) return true;
-        error = "standard input or output is not a terminal: the program needs one, or "
-                "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
+        error =
+            "standard input or output is not a terminal: the program needs one, or "
+            "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
         return false;
     }
     if (ByName(kConsoles, v, out.Console)) return true;
@@ -193,10 +195,9 @@ bool ReadTime(EnvLookup env, Settings& out, std::string& error) {
     if (!Given(env, "DOS_TIME", v)) return true;
     std::size_t at = 0;
     unsigned h = 0, m = 0, s = 0, c = 0;
-    bool ok = Number(v, at, 2, 23, h) && at < v.size() && v[at++] == ':' &&
-              Number(v, at, 2, 59, m) && at < v.size() && v[at++] == ':' &&
-              Number(v, at, 2, 59, s) && at < v.size() && v[at++] == '.' && at + 2 == v.size() &&
-              Number(v, at, 2, 99, c);
+    bool ok = Number(v, at, 2, 23, h) && at < v.size() && v[at++] == ':' && Number(v, at, 2, 59, m) &&
+              at < v.size() && v[at++] == ':' && Number(v, at, 2, 59, s) && at < v.size() &&
+              v[at++] == '.' && at + 2 == v.size() && Number(v, at, 2, 99, c);
     if (!ok) return Bad(error, "DOS_TIME", Quote(v) + " is not HH:MM:SS.hh");
     out.StartCentis = ((h * 60u + m) * 60u + s) * 100u + c;
     return true;

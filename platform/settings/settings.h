@@ -19,20 +19,20 @@ enum class PrinterKind { File, Pipe, Off };
 enum class ConsoleKind { Terminal, Script };
 
 struct Settings {
-    std::vector<DriveMapping> Drives;       // DOS_DRIVES, in the order given
-    char LastDrive = 'E';                   // DOS_LASTDRIVE
+    std::vector<DriveMapping> Drives;  // DOS_DRIVES, in the order given
+    char LastDrive = 'E';              // DOS_LASTDRIVE
     PrinterKind Printer = PrinterKind::File;
-    std::string PrinterTarget = "LPT1.TXT"; // file path or shell command
-    bool PrinterNamed = false;              // DOS_LPT1 named it (else the default file)
-    std::uint8_t VideoMode = 3;             // DOS_VIDEO
-    pc::Adapter Adapter = pc::Adapter::Vga; // DOS_ADAPTER
-    std::uint16_t DosVersion = 0x0616;      // DOS_VERSION, major * 256 + minor (6.22)
+    std::string PrinterTarget = "LPT1.TXT";  // file path or shell command
+    bool PrinterNamed = false;               // DOS_LPT1 named it (else the default file)
+    std::uint8_t VideoMode = 3;              // DOS_VIDEO
+    pc::Adapter Adapter = pc::Adapter::Vga;  // DOS_ADAPTER
+    std::uint16_t DosVersion = 0x0616;       // DOS_VERSION, major * 256 + minor (6.22)
     ConsoleKind Console = ConsoleKind::Script;
-    std::string KeysPath;                   // DOS_KEYS ("-" = standard input; empty: none)
-    std::string ScreenPath;                 // DOS_SCREEN (empty: standard output)
-    std::string RecordPath;                 // DOS_RECORD (empty: nothing recorded)
+    std::string KeysPath;                       // DOS_KEYS ("-" = standard input; empty: none)
+    std::string ScreenPath;                     // DOS_SCREEN (empty: standard output)
+    std::string RecordPath;                     // DOS_RECORD (empty: nothing recorded)
     std::uint32_t StartCentis = 12u * 360000u;  // DOS_TIME, hundredths since midnight
-    std::uint32_t EscDelayMs = kEscDelayMs; // ESCDELAY: how long a lone Esc waits
+    std::uint32_t EscDelayMs = kEscDelayMs;     // ESCDELAY: how long a lone Esc waits
 };
 
 // Environment lookup, so that tests can hand in their own.

@@ -38,10 +38,11 @@ std::string Help(const std::string& name) {
     if (!a.Arguments.empty()) text.append(" ").append(a.Arguments);
     text.append("\n       ").append(name).append(" --help | --version\n\n");
     text.append(a.Description).append("\nOptions:\n").append(a.Options);
-    text += "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
-            "(make it 25 rows: resize -s 25 80, or the terminal's own setting), F12 for\n"
-            "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
-            "a key script (script mode). These environment variables set the PC up:\n";
+    text +=
+        "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
+        "(make it 25 rows: resize -s 25 80, or the terminal's own setting), F12 for\n"
+        "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
+        "a key script (script mode). These environment variables set the PC up:\n";
     for (const SettingLine& s : kSettings) {
         text.append("  ").append(s.Name).append(15 - s.Name.size(), ' ');
         text.append(s.Meaning).append("\n");
@@ -52,7 +53,9 @@ std::string Help(const std::string& name) {
 }
 
 std::string Version(const std::string& name) {
-    return std::string(name).append(" ").append(kProgramAbout.Version)
+    return std::string(name)
+        .append(" ")
+        .append(kProgramAbout.Version)
         .append(" (quillane package " QUILLANE_PACKAGE_VERSION ")\n");
 }
 

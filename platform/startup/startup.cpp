@@ -36,7 +36,8 @@ void Fault(const std::string& message) {
 void FillStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (open("/dev/null", O_RDWR) != fd) Fault("cannot open /dev/null for a closed standard descriptor");
+        if (open("/dev/null", O_RDWR) != fd)
+            Fault("cannot open /dev/null for a closed standard descriptor");
     }
 }
 

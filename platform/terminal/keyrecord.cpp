@@ -18,8 +18,8 @@ constexpr std::size_t kLineWidth = 72;  // a new line starts before a token woul
 struct RecordState {
     std::FILE* File = nullptr;
     std::string Path;
-    int Error = 0;       // the first write that failed: its errno
-    std::string Text;    // typed characters not yet written, without quotes
+    int Error = 0;     // the first write that failed: its errno
+    std::string Text;  // typed characters not yet written, without quotes
     std::size_t Column = 0;
 };
 RecordState rec;
@@ -84,7 +84,8 @@ void Heading() {
     std::time_t now = std::time(nullptr);
     char when[32] = "";
     std::tm local{};
-    if (localtime_r(&now, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     std::fprintf(rec.File, "# keys recorded %s\n", when);
 }
 

@@ -18,7 +18,7 @@ struct Caps {
     // line-drawing set and the rest as the nearest ASCII.
     bool Utf8 = true;
     std::string LineDrawingOn, LineDrawingOff;  // terminfo smacs and rmacs
-    std::array<char, 256> LineDrawing{};  // the byte drawing each code in that set, or 0
+    std::array<char, 256> LineDrawing{};        // the byte drawing each code in that set, or 0
 };
 
 }  // namespace termcaps

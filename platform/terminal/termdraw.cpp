@@ -176,8 +176,8 @@ std::array<char, 256> LineDrawingOf(std::string_view acsc) {
 }
 
 std::string SmallNotice(int width, int height) {
-    std::string text = "Enlarge the terminal to 80 x 25 (now " + std::to_string(width) +
-                       " x " + std::to_string(height) + ")";
+    std::string text = "Enlarge the terminal to 80 x 25 (now " + std::to_string(width) + " x " +
+                       std::to_string(height) + ")";
     // How to, where it fits (it does in the usual 80 x 24).
     const std::string_view hint = ", e.g. resize -s 25 80";
     // The last column is left alone, so that no terminal scrolls.

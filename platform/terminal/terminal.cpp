@@ -40,31 +40,31 @@ struct FedKey {
 // brings a key to the same point of the program in the replay as here.
 struct ReplayClock {
     std::uint64_t Us = 0;
-    std::uint64_t StampUs = 0;  // the clock for a key fed now: the start of this input point,
-                                // or the end of the time that passed
-    std::uint64_t FromUs = 0;   // where a replay's next <wait> starts: the point after the
-                                // last key was read, or the point of a Scroll Lock toggle
-    bool FromDue = true;        // `FromUs` is set at the next input point
-    bool Timed = false;         // the program polled or let time pass since `FromUs`
-    std::deque<FedKey> Unread;  // keys fed and not yet read, oldest first
-    std::uint64_t ReadSeen = 0; // the keyboard buffer's count of keys read, as last seen
+    std::uint64_t StampUs = 0;   // the clock for a key fed now: the start of this input point,
+                                 // or the end of the time that passed
+    std::uint64_t FromUs = 0;    // where a replay's next <wait> starts: the point after the
+                                 // last key was read, or the point of a Scroll Lock toggle
+    bool FromDue = true;         // `FromUs` is set at the next input point
+    bool Timed = false;          // the program polled or let time pass since `FromUs`
+    std::deque<FedKey> Unread;   // keys fed and not yet read, oldest first
+    std::uint64_t ReadSeen = 0;  // the keyboard buffer's count of keys read, as last seen
 };
 
 struct TerminalState {
     bool Started = false;
     termdraw::State Screen;
-    std::string Frame;         // bytes of the frame being sent, kept to reuse its buffer
-    std::string Pending;       // bytes read but not yet turned into keys, from `Head` on
+    std::string Frame;    // bytes of the frame being sent, kept to reuse its buffer
+    std::string Pending;  // bytes read but not yet turned into keys, from `Head` on
     std::size_t Head = 0;
-    bool InOverlong = false;   // the bytes decoded so far end inside an overlong sequence
-    typeahead::Queue Typed;    // keys decoded, waiting for room in the keyboard buffer
+    bool InOverlong = false;  // the bytes decoded so far end inside an overlong sequence
+    typeahead::Queue Typed;   // keys decoded, waiting for room in the keyboard buffer
     std::uint64_t EscDelayUs = 0;
     std::uint64_t LastByteUs = 0;
     std::uint64_t LastFrameUs = 0;
     unsigned ToneHz = 0;
-    bool ScrollToggled = false;  // F12 presses, on top of a virtual console's own LED
+    bool ScrollToggled = false;             // F12 presses, on top of a virtual console's own LED
     std::uint64_t ActivityAtPoint = ~0ull;  // ActivityCount at the last input point
-    ReplayClock Replay;                      // what a recording needs of the session
+    ReplayClock Replay;                     // what a recording needs of the session
 };
 TerminalState term;
 
@@ -286,15 +286,9 @@ void InputPoint(platform::InputKind kind) {
     ReadInput(0);
     Feed();
     switch (kind) {
-        case platform::InputKind::ShiftFlags:
-            FollowConsoleLed();
-            break;
-        case platform::InputKind::KeyWaiting:
-            IdlePoll(idle);
-            break;
-        case platform::InputKind::WaitKey:
-            WaitForKey();
-            break;
+        case platform::InputKind::ShiftFlags: FollowConsoleLed(); break;
+        case platform::InputKind::KeyWaiting: IdlePoll(idle); break;
+        case platform::InputKind::WaitKey: WaitForKey(); break;
     }
 }
 

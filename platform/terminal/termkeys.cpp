@@ -16,8 +16,30 @@ using keycodes::Word;
 
 // The PC's extended keys a terminal can report.
 enum class Ext : std::uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Up, Down, Right, Left, Center, End, Home, PgUp, PgDn, Ins, Del, BackTab,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Up,
+    Down,
+    Right,
+    Left,
+    Center,
+    End,
+    Home,
+    PgUp,
+    PgDn,
+    Ins,
+    Del,
+    BackTab,
 };
 
 // Scan codes the BIOS gives each extended key plain, with Shift, Ctrl and Alt (in that
@@ -75,10 +97,10 @@ struct TildeKey {
     Ext Key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, Ext::Home},  {2, Ext::Ins},  {3, Ext::Del},  {4, Ext::End},  {5, Ext::PgUp},
-    {6, Ext::PgDn},  {7, Ext::Home}, {8, Ext::End},  {11, Ext::F1},  {12, Ext::F2},
-    {13, Ext::F3},   {14, Ext::F4},  {15, Ext::F5},  {17, Ext::F6},  {18, Ext::F7},
-    {19, Ext::F8},   {20, Ext::F9},  {21, Ext::F10}, {23, Ext::F11}, {24, Ext::F12},
+    {1, Ext::Home}, {2, Ext::Ins},  {3, Ext::Del},  {4, Ext::End},  {5, Ext::PgUp},
+    {6, Ext::PgDn}, {7, Ext::Home}, {8, Ext::End},  {11, Ext::F1},  {12, Ext::F2},
+    {13, Ext::F3},  {14, Ext::F4},  {15, Ext::F5},  {17, Ext::F6},  {18, Ext::F7},
+    {19, Ext::F8},  {20, Ext::F9},  {21, Ext::F10}, {23, Ext::F11}, {24, Ext::F12},
 };
 
 // Alt with a key of the digit row gives scan codes of their own rather than the row's.
@@ -92,9 +114,9 @@ struct ControlKey {
     std::uint16_t Word;
 };
 constexpr ControlKey kAltControlKeys[] = {
-    {8, Word(scan::kBackspace, 0)},  // Alt-Backspace (a terminal whose Backspace sends ^H)
-    {9, Word(scan::kAltTab, 0)},     // Alt-Tab
-    {13, Word(scan::kEnter, 0)},     // Alt-Enter
+    {8, Word(scan::kBackspace, 0)},    // Alt-Backspace (a terminal whose Backspace sends ^H)
+    {9, Word(scan::kAltTab, 0)},       // Alt-Tab
+    {13, Word(scan::kEnter, 0)},       // Alt-Enter
     {127, Word(scan::kBackspace, 0)},  // Alt-Backspace
 };
 
@@ -184,19 +206,19 @@ CsiParams ParseParams(std::string_view p) {
     return out;
 }
 
-unsigned ModifierBits(const CsiParams& p) {
-    return p.HasSecond && p.Second >= 1 ? p.Second - 1 : 0;
-}
+unsigned ModifierBits(const CsiParams& p) { return p.HasSecond && p.Second >= 1 ? p.Second - 1 : 0; }
 
 // A complete CSI sequence: parameters `p`, intermediates present or not, final byte.
-Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods,
-               std::size_t used) {
+Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods, std::size_t used) {
     CsiParams params = ParseParams(p);
     if (params.PrivateMarker || intermediates) return IgnoredOf(used);
     mods |= ModifierBits(params);
     Ext key{};
     switch (final) {
-        case '~': case '$': case '^': case '@': {
+        case '~':
+        case '$':
+        case '^':
+        case '@': {
             // rxvt says Shift with '$', Ctrl with '^', both with '@'.
             if (final == '$') mods |= kShift;
             if (final == '^') mods |= kCtrl;
@@ -204,7 +226,10 @@ Decoded CsiKey(std::string_view p, bool intermediates, char final, unsigned mods
             if (!TildeNumberKey(params.First, key)) return IgnoredOf(used);
             return ExtendedKey(key, mods, used);
         }
-        case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with a cursor key
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':  // rxvt: Shift with a cursor key
             LetterKey(ascii::Upper(final), key);
             return ExtendedKey(key, mods | kShift, used);
         default:
@@ -236,8 +261,7 @@ Decoded DecodeCsi(std::string_view b, std::size_t start, unsigned mods, bool fin
         if (i + 1 >= b.size()) return Unfinished(b, final);
         char c = b[i + 1];
         if (c >= 'A' && c <= 'E')
-            return ExtendedKey(static_cast<Ext>(static_cast<int>(Ext::F1) + (c - 'A')), mods,
-                               i + 2);
+            return ExtendedKey(static_cast<Ext>(static_cast<int>(Ext::F1) + (c - 'A')), mods, i + 2);
         return IgnoredOf(i + 2);
     }
     while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;

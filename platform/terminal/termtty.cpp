@@ -185,8 +185,8 @@ void KeepCopy(const std::string& from, char* to, std::size_t room, std::size_t& 
 // Keys as they are typed: no echo, no line editing, no signal or flow-control keys.
 struct termios RawMode(const struct termios& from) {
     struct termios raw = from;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF | IXANY);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                          IXON | IXOFF | IXANY);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -215,8 +215,8 @@ bool Open(std::string& error) {
         return false;
     }
     if (tcgetattr(kIn, &tty.Saved) != 0) {
-        error = std::string("DOS_CONSOLE: cannot read the terminal's settings: ") +
-                std::strerror(errno);
+        error =
+            std::string("DOS_CONSOLE: cannot read the terminal's settings: ") + std::strerror(errno);
         return false;
     }
     if (!LoadCaps(error)) return false;
@@ -281,7 +281,9 @@ void Write(std::string_view bytes) {
         ssize_t n = write(kOut, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            struct pollfd pfd {kOut, POLLOUT, 0};
+            struct pollfd pfd {
+                kOut, POLLOUT, 0
+            };
             poll(&pfd, 1, 100);
             continue;
         }
@@ -294,7 +296,9 @@ void Write(std::string_view bytes) {
 void Bell() { Write(tty.Ring); }
 
 ReadResult Read(std::string& into, int timeoutMs) {
-    struct pollfd pfd {kIn, POLLIN, 0};
+    struct pollfd pfd {
+        kIn, POLLIN, 0
+    };
     int rc = poll(&pfd, 1, timeoutMs);
     if (rc <= 0) return ReadResult::Nothing;  // time up, or a signal (a resize)
     if ((pfd.revents & POLLIN) == 0) return ReadResult::HungUp;

@@ -12,7 +12,8 @@ void Add(Queue& q, const Typed& typed) {
 }
 
 bool Take(Queue& q, std::uint64_t nowUs, bool room, bool empty, Typed& out) {
-    while (!q.Items.empty() && nowUs > q.Items.front().AtUs + termlimits::kKeyDropUs) q.Items.pop_front();
+    while (!q.Items.empty() && nowUs > q.Items.front().AtUs + termlimits::kKeyDropUs)
+        q.Items.pop_front();
     if (q.Items.empty()) return false;
     const Typed& next = q.Items.front();
     if (!(next.Kind == What::Key ? room : empty)) return false;

@@ -25,8 +25,11 @@ TEST(Ascii, SameWordIgnoresOnlyAsciiCase) {
         std::string_view a, b;
         bool same;
     } const cases[] = {
-        {"ScrollLock", "scrolllock", true}, {"mono", "MONO", true}, {"", "", true},
-        {"vga", "vg", false},               {"\x84", "\x8E", false},  // a-umlaut, A-umlaut
+        {"ScrollLock", "scrolllock", true},
+        {"mono", "MONO", true},
+        {"", "", true},
+        {"vga", "vg", false},
+        {"\x84", "\x8E", false},  // a-umlaut, A-umlaut
         {"a@", "A`", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ascii::SameWord(c.a, c.b), c.same) << c.a << " " << c.b;

@@ -22,15 +22,17 @@ TEST(ErrLine, BytesThatWouldReachTheTerminalAreShownAsEscapes) {
         {"tab\there\r", "tab\\there\\x0d"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"del\x7f", "del\\x7f"},
-        {"C:\\PATH\\", "C:\\PATH\\"},                      // a backslash stays
-        {"über ░ 𝄞", "über ░ 𝄞"},                          // valid UTF-8 stays
-        {"\xc2\x9b" "2J \xc2\x85", "\\xc2\\x9b2J \\xc2\\x85"},  // C1 controls: CSI, NEL
-        {"\xc2\xa0", "\xc2\xa0"},                          // the first code point past them
-        {"latin1 \xfc!", "latin1 \\xfc!"},                 // not UTF-8
-        {"cut \xe2\x96", "cut \\xe2\\x96"},                // a sequence cut short
-        {"\x80\xbf", "\\x80\\xbf"},                        // stray continuations
+        {"C:\\PATH\\", "C:\\PATH\\"},  // a backslash stays
+        {"über ░ 𝄞", "über ░ 𝄞"},      // valid UTF-8 stays
+        {"\xc2\x9b"
+         "2J \xc2\x85",
+         "\\xc2\\x9b2J \\xc2\\x85"},                              // C1 controls: CSI, NEL
+        {"\xc2\xa0", "\xc2\xa0"},                                 // the first code point past them
+        {"latin1 \xfc!", "latin1 \\xfc!"},                        // not UTF-8
+        {"cut \xe2\x96", "cut \\xe2\\x96"},                       // a sequence cut short
+        {"\x80\xbf", "\\x80\\xbf"},                               // stray continuations
         {"\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"},  // overlong forms
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},               // a surrogate
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                      // a surrogate
         {"\xf4\x90\x80\x80 \xf5", "\\xf4\\x90\\x80\\x80 \\xf5"},  // past U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(errline::Visible(c.text), c.shown) << c.shown;

@@ -78,7 +78,8 @@ TEST_F(Console, StatusPortEndsEveryRetraceWaitWithinAFewReads) {
         EXPECT_GE(reads, 1);
         EXPECT_LE(reads, 3);
     }
-    for (int i = 0; i < 200; ++i) sawVertical |= (pc::PortIn(pc::kStatusPort) & pc::kStatusVertical) != 0;
+    for (int i = 0; i < 200; ++i)
+        sawVertical |= (pc::PortIn(pc::kStatusPort) & pc::kStatusVertical) != 0;
     EXPECT_TRUE(sawVertical);
     EXPECT_EQ(pc::PortIn(0x3BA), 0xFF);  // other ports are not there
 }
@@ -164,7 +165,8 @@ TEST_F(Console, LineFeedOnTheLastRowScrollsInConsoleColours) {
 }
 
 TEST_F(Console, InsertAndDeleteLineMoveTheRowsBelowTheCursor) {
-    for (int row = 1; row <= 25; ++row) con::DirectWrite(std::string(1, static_cast<char>('A' + row - 1)), row, 1, 7);
+    for (int row = 1; row <= 25; ++row)
+        con::DirectWrite(std::string(1, static_cast<char>('A' + row - 1)), row, 1, 7);
     con::CursorTo(5, 3);
     con::InsertLine();
     EXPECT_EQ(Text(2, 1, 1), "B");

@@ -47,7 +47,8 @@ TEST_F(Drives, StartsOnCOrTheFirstReadyDriveWhenNoRootHoldsIt) {
     InDirectory in(elsewhere.Path());
     tmp.Dir("d");
     tmp.Dir("e");
-    const std::string c = tmp.Path().string(), d = (tmp.Path() / "d").string(), e = (tmp.Path() / "e").string();
+    const std::string c = tmp.Path().string(), d = (tmp.Path() / "d").string(),
+                      e = (tmp.Path() / "e").string();
     const std::string missing = (tmp.Path() / "missing").string();
     struct Case {
         std::vector<std::pair<char, std::string>> map;
@@ -63,7 +64,8 @@ TEST_F(Drives, StartsOnCOrTheFirstReadyDriveWhenNoRootHoldsIt) {
     for (const Case& k : cases) {
         Map(k.map);
         EXPECT_EQ(k.current, dos::GetCurrentDrive()) << int(k.current);
-        EXPECT_EQ(std::string(1, static_cast<char>('A' + k.current)) + ":\\", dos::GetCurrentDir(0).Str());
+        EXPECT_EQ(std::string(1, static_cast<char>('A' + k.current)) + ":\\",
+                  dos::GetCurrentDir(0).Str());
         // A probe of another drive changes back to the current one without a fault.
         dos::ChangeDir("A:");
         dos::IoResult();
@@ -129,20 +131,20 @@ TEST_F(Drives, ChangeDirectoryForms) {
     const Step steps[] = {
         {"C:\\DOS\\UTIL", 0, "C:\\DOS\\UTIL"},
         {"..", 0, "C:\\DOS"},
-        {"util", 0, "C:\\DOS\\UTIL"},                // relative, case-insensitive
-        {"C:\\..\\..\\..", 0, "C:\\"},              // never above the root
+        {"util", 0, "C:\\DOS\\UTIL"},   // relative, case-insensitive
+        {"C:\\..\\..\\..", 0, "C:\\"},  // never above the root
         {"dos\\.\\util\\..\\..\\games", 0, "C:\\GAMES"},
         {"\\", 0, "C:\\"},
         {"NOWHERE", dos::kPathNotFound, "C:\\"},
         {"FILE.TXT", dos::kPathNotFound, "C:\\"},
         {"C:\\D*", dos::kPathNotFound, "C:\\"},
-        {"D:\\", dos::kInvalidDrive, "C:\\"},        // not mapped
+        {"D:\\", dos::kInvalidDrive, "C:\\"},  // not mapped
         {"D:", dos::kInvalidDrive, "C:\\"},
         {"", dos::kPathNotFound, "C:\\"},
-        {"E:", 0, "E:\\"},                           // a drive alone becomes current
-        {"C:DOS", 0, "C:\\DOS"},                     // relative to C's directory; C current
+        {"E:", 0, "E:\\"},        // a drive alone becomes current
+        {"C:DOS", 0, "C:\\DOS"},  // relative to C's directory; C current
         {"e:", 0, "E:\\"},
-        {"c:", 0, "C:\\DOS"},                        // each drive keeps its directory
+        {"c:", 0, "C:\\DOS"},  // each drive keeps its directory
     };
     for (const Step& s : steps) {
         dos::ChangeDir(s.path);
@@ -157,9 +159,12 @@ TEST_F(Drives, DotAndDotDotResolveInsideTheDrive) {
     tmp.File("TOP.TXT");
     progtest::TempDir above;
     Map({{'C', tmp.Path().string()}});
-    EXPECT_EQ((std::vector<std::string>{"TOP.TXT"}), NamesOf(FindAll("C:\\..\\..\\*.TXT", dos::kAnyFile)));
-    EXPECT_EQ((std::vector<std::string>{"TOP.TXT"}), NamesOf(FindAll("C:\\SUB\\..\\*.TXT", dos::kAnyFile)));
-    EXPECT_EQ((std::vector<std::string>{"A.TXT"}), NamesOf(FindAll("C:\\SUB\\.\\*.TXT", dos::kAnyFile)));
+    EXPECT_EQ((std::vector<std::string>{"TOP.TXT"}),
+              NamesOf(FindAll("C:\\..\\..\\*.TXT", dos::kAnyFile)));
+    EXPECT_EQ((std::vector<std::string>{"TOP.TXT"}),
+              NamesOf(FindAll("C:\\SUB\\..\\*.TXT", dos::kAnyFile)));
+    EXPECT_EQ((std::vector<std::string>{"A.TXT"}),
+              NamesOf(FindAll("C:\\SUB\\.\\*.TXT", dos::kAnyFile)));
     dos::ChangeDir("C:\\SUB");
     EXPECT_EQ((std::vector<std::string>{"A.TXT"}), NamesOf(FindAll("*.TXT", dos::kAnyFile)));
     EXPECT_EQ((std::vector<std::string>{"TOP.TXT"}), NamesOf(FindAll("..\\..\\*.TXT", dos::kAnyFile)));

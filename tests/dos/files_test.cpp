@@ -110,7 +110,7 @@ TEST_F(Files, RefusedOpens) {
         int result;
     };
     const Case cases[] = {
-        {"C:\\RO.EXE", dos::kAccessDenied},    // DOS refuses a read-only file, also to root
+        {"C:\\RO.EXE", dos::kAccessDenied},  // DOS refuses a read-only file, also to root
         {"C:\\ADIR", dos::kAccessDenied},
         {"C:\\FIFO.EXE", dos::kAccessDenied},  // and never blocks on a FIFO
         {"C:\\AWAY.TXT", dos::kAccessDenied},  // a link leading out of the drive

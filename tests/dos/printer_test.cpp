@@ -64,7 +64,8 @@ TEST_F(Printer, FileSinkGetsExactBytesAndAppearsAtTheFirstByte) {
 }
 
 TEST_F(Printer, SinkThatCannotBeCreatedIsAWriteFault) {
-    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File, (tmp.Path() / "no/such/dir/out").string());
+    Map({{'C', tmp.Path().string()}}, 'E', PrinterKind::File,
+        (tmp.Path() / "no/such/dir/out").string());
     Open();
     dos::WriteText(lpt, "x");
     EXPECT_EQ(dos::kWriteFault, dos::IoResult());
@@ -146,10 +147,13 @@ TEST_F(Printer, CommandThatFailsIsAWriteFaultAndIsReported) {
     const Case cases[] = {
         {"exit 1", true, "printer command \"exit 1\" failed: it exited with status 1"},
         {"true", true, "printer command \"true\" failed: it did not read "},
-        {"exec 0<&-; sleep 0.3", true, "printer command \"exec 0<&-; sleep 0.3\" failed: it did not read "},
-        {"kill -9 $$", true, "printer command \"kill -9 $$\" failed: it was ended by signal 9 (Killed)"},
+        {"exec 0<&-; sleep 0.3", true,
+         "printer command \"exec 0<&-; sleep 0.3\" failed: it did not read "},
+        {"kill -9 $$", true,
+         "printer command \"kill -9 $$\" failed: it was ended by signal 9 (Killed)"},
         // Every byte read, then a failure: the whole line.
-        {"cat >/dev/null; exit 3", false, "printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n"},
+        {"cat >/dev/null; exit 3", false,
+         "printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n"},
         {"cat >/dev/null", false, ""},
         {"sleep 1; cat > '" + out.string() + "'", false, ""},
     };
@@ -183,7 +187,8 @@ TEST_F(Printer, CommandStatusIsSeenWhenTheParentIgnoredChildren) {
     Open();
     dos::WriteText(lpt, "page");
     EXPECT_FALSE(platform::ClosePrinter());
-    EXPECT_EQ("printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n", LinesForEnd());
+    EXPECT_EQ("printer command \"cat >/dev/null; exit 3\" failed: it exited with status 3\n",
+              LinesForEnd());
     signal(SIGCHLD, SIG_DFL);
 }
 
@@ -243,7 +248,8 @@ TEST_F(Printer, FifoSinkNeverHoldsTheProgram) {
     // the test then fails instead of hanging.
     std::atomic<bool> printed{false};
     std::thread rescue([&] {
-        for (int i = 0; i < 200 && !printed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 200 && !printed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (printed) return;
         int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         while (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,7 +270,8 @@ TEST_F(Printer, FifoSinkNeverHoldsTheProgram) {
     std::thread slow([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         char buf[4096];
-        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+            got.append(buf, static_cast<std::size_t>(n));
     });
     const std::string page(256 * 1024, 'y');
     dos::WriteText(lpt, page);
@@ -343,7 +350,8 @@ TEST_F(Printer, TextFilesAreCreatedBeneathTheRoot) {
         dos::AssignText(f, "C:\\A\\F" + std::to_string(i) + ".TXT");
         dos::Rewrite(f);
         int result = dos::IoResult();
-        EXPECT_TRUE(result == 0 || result == dos::kPathNotFound || result == dos::kAccessDenied) << result;
+        EXPECT_TRUE(result == 0 || result == dos::kPathNotFound || result == dos::kAccessDenied)
+            << result;
         if (result == 0) ++created;
         if (f.Handle >= 0) close(f.Handle);
     }

@@ -68,7 +68,8 @@ TEST_F(Descriptors, AWalkKeepsNoMoreThanTheBudgetAndGivesAllBack) {
     EXPECT_EQ(8u, platform::DescriptorBudget());  // (26 - 10) / 2
     std::size_t most = 0;
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll))) << i;
+        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll)))
+            << i;
         most = std::max(most, platform::HeldDescriptors());
     }
     EXPECT_EQ(8u, most);
@@ -84,7 +85,8 @@ TEST_F(Descriptors, WhenTheHostHasNoneLeftTheViewGivesUpItsOwnAndGoesOn) {
     TakeEveryDescriptor();
     for (int i = 6; i < 10; ++i) {
         int end = 0;
-        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll, &end))) << i;
+        EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll, &end)))
+            << i;
         EXPECT_EQ(dos::kNoMoreFiles, end) << i;
     }
     EXPECT_EQ(held, platform::HeldDescriptors());  // one given up for each one kept

@@ -33,7 +33,8 @@ protected:
         for (const char* name : {"F1.TXT", "F2.TXT", "F3.TXT", "F4.TXT", "F5.TXT"})
             tmp.File(c + "A/" + name, "a", Utc(2003, 1, 4));
         tmp.File(c + "A/SUB/IN.TXT", "a", Utc(2003, 1, 4));
-        for (const char* dir : {"A/SUB", "A", ""}) progtest::SetMtime(tmp.Path() / (c + dir), Utc(2001, 1, 1));
+        for (const char* dir : {"A/SUB", "A", ""})
+            progtest::SetMtime(tmp.Path() / (c + dir), Utc(2001, 1, 1));
         Map({{'C', root}});
     }
     void SetUp() override {
@@ -42,7 +43,8 @@ protected:
         outside.File("F5.TXT", "outside", Utc(1995, 5, 5));
         outside.File("SUB/IN.TXT", "outside", Utc(1995, 5, 5));
         outside.File("ETC/PASSWD", "outside", Utc(1995, 5, 5));
-        for (const char* dir : {"SUB", "ETC", ""}) progtest::SetMtime(outside.Path() / dir, Utc(1995, 5, 5));
+        for (const char* dir : {"SUB", "ETC", ""})
+            progtest::SetMtime(outside.Path() / dir, Utc(1995, 5, 5));
     }
     // What another process does while a search waits: mv A A.OLD && ln -s OUTSIDE A.
     void Swap() {
@@ -76,7 +78,8 @@ TEST_F(InsideRoot, ASearchUnderWayGoesOnInTheDirectoryItListed) {
         EXPECT_EQ("F1.TXT", rec.Name.Str());
         Swap();
         // The rest of the listing, with the sizes and dates of the files listed.
-        EXPECT_EQ((std::vector<std::string>{"F2.TXT 1 2003", "F3.TXT 1 2003", "F4.TXT 1 2003", "F5.TXT 1 2003"}),
+        EXPECT_EQ((std::vector<std::string>{"F2.TXT 1 2003", "F3.TXT 1 2003", "F4.TXT 1 2003",
+                                            "F5.TXT 1 2003"}),
                   Described(rec, false));
     }
 }
@@ -89,7 +92,8 @@ TEST_F(InsideRoot, PathsThroughTheSwappedDirectoryAreNotFound) {
         ASSERT_EQ(3u, FindAll("C:\\A\\SUB\\*.*", kAll).size());
         ASSERT_EQ(8u, FindAll("C:\\A\\*.*", kAll).size());
         Swap();
-        for (const char* pattern : {"C:\\A\\*.*", "C:\\A\\SUB\\*.*", "C:\\A\\ETC\\*.*", "C:\\A\\F3.TXT"}) {
+        for (const char* pattern :
+             {"C:\\A\\*.*", "C:\\A\\SUB\\*.*", "C:\\A\\ETC\\*.*", "C:\\A\\F3.TXT"}) {
             int end = 0;
             EXPECT_TRUE(FindAll(pattern, kAll, &end).empty()) << pattern;
             EXPECT_EQ(dos::kPathNotFound, end) << pattern;
@@ -129,11 +133,11 @@ TEST_F(InsideRoot, OpensGoFromTheRootAndNeverThroughALink) {
         const Case cases[] = {
             {root, true},
             {root + "/A/F1.TXT", true},
-            {root + "//A/./F1.TXT", false},        // no "." or ".." on the way
+            {root + "//A/./F1.TXT", false},  // no "." or ".." on the way
             {root + "/A/../A/F1.TXT", false},
-            {root + "/TOFILE", false},               // a link, even to a file inside
+            {root + "/TOFILE", false},  // a link, even to a file inside
             {outside.Path().string() + "/F3.TXT", false},
-            {root + "X/A/F1.TXT", false},            // beside the root, not below it
+            {root + "X/A/F1.TXT", false},  // beside the root, not below it
         };
         for (const Case& c : cases) {
             int fd = platform::OpenInsideRoot(root, c.path, O_RDONLY);

@@ -34,7 +34,8 @@ TEST_F(Listing, RootListsHostOrderWithValidNamesAndAliases) {
     auto found = FindAll("C:\\*.*", kAll, &end);
     // Host byte order: "My Notes.doc" < "README.TXT" < "b.dat" < "longfilename.text" < "readme.txt";
     // a root holds no "." or "..".
-    std::vector<std::string> expected = {"MYNOTE~1.DOC", "README.TXT", "B.DAT", "LONGFI~1.TEX", "README~1.TXT"};
+    std::vector<std::string> expected = {"MYNOTE~1.DOC", "README.TXT", "B.DAT", "LONGFI~1.TEX",
+                                         "README~1.TXT"};
     EXPECT_EQ(expected, NamesOf(found));
     EXPECT_EQ(dos::kNoMoreFiles, end);
     for (const Found& f : found) EXPECT_EQ(dos::kArchive, f.attr) << f.name;
@@ -83,8 +84,8 @@ TEST_F(Listing, AttributesOfHiddenReadOnlyAndSystemEntries) {
     EXPECT_EQ(expected, NamesOf(found));
     std::vector<int> attrs;
     for (const Found& f : found) attrs.push_back(f.attr);
-    EXPECT_EQ((std::vector<int>{dos::kDirectory | dos::kHidden, dos::kArchive | dos::kHidden, dos::kSysFile,
-                                dos::kArchive | dos::kReadOnly}),
+    EXPECT_EQ((std::vector<int>{dos::kDirectory | dos::kHidden, dos::kArchive | dos::kHidden,
+                                dos::kSysFile, dos::kArchive | dos::kReadOnly}),
               attrs);
 }
 
@@ -100,15 +101,16 @@ TEST_F(Listing, SearchAttributeDecidesHiddenSystemAndDirectories) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {0, {"FILE.TXT"}},                       // plain files only
+        {0, {"FILE.TXT"}},                               // plain files only
         {dos::kReadOnly | dos::kArchive, {"FILE.TXT"}},  // these two bits never exclude
-        {kDirs, {"FILE.TXT", "PLAIN"}},          // files come back with the directories
+        {kDirs, {"FILE.TXT", "PLAIN"}},                  // files come back with the directories
         {dos::kHidden, {"SECRET~1", "FILE.TXT"}},
         {dos::kSysFile, {"FIFO", "FILE.TXT"}},
         {kDirs | dos::kHidden, {"HIDDEN~1", "SECRET~1", "FILE.TXT", "PLAIN"}},
         {kAll, {"HIDDEN~1", "SECRET~1", "FIFO", "FILE.TXT", "PLAIN"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.names, NamesOf(FindAll("C:\\*.*", c.attr))) << int(c.attr);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.names, NamesOf(FindAll("C:\\*.*", c.attr))) << int(c.attr);
 }
 
 TEST_F(Listing, MasksAsTheWalkUsesThem) {
@@ -118,8 +120,10 @@ TEST_F(Listing, MasksAsTheWalkUsesThem) {
     tmp.File("SUB/A.BAK");
     tmp.File("SUB/README");
     MapC();
-    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}), NamesOf(FindAll("C:\\SUB\\*.", kDirs)));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}), NamesOf(FindAll("C:\\SUB\\*", kDirs)));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}),
+              NamesOf(FindAll("C:\\SUB\\*.", kDirs)));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "DEEP", "README"}),
+              NamesOf(FindAll("C:\\SUB\\*", kDirs)));
     EXPECT_EQ((std::vector<std::string>{"A.BAK"}), NamesOf(FindAll("C:\\SUB\\*.BAK", kAll)));
     EXPECT_EQ((std::vector<std::string>{"A.TXT"}), NamesOf(FindAll("c:\\sub\\a?.txt", kAll)));
     EXPECT_EQ((std::vector<std::string>{"OLD.DIR"}), NamesOf(FindAll("C:\\SUB\\*.DIR", kAll)));
@@ -139,9 +143,9 @@ TEST_F(Listing, ErrorVariableOfFailedSearches) {
         {"C:\\SUB\\", dos::kFileNotFound},       // an empty mask matches nothing
         {"C:\\NODIR\\*.*", dos::kPathNotFound},
         {"C:\\FILE.TXT\\*.*", dos::kPathNotFound},  // a file is no directory
-        {"C:\\S*\\*.*", dos::kPathNotFound},     // no wildcards in directories
-        {"D:\\*.*", dos::kInvalidDrive},         // within the last drive, not mapped
-        {"Q:\\*.*", dos::kInvalidDrive},         // beyond the last drive
+        {"C:\\S*\\*.*", dos::kPathNotFound},        // no wildcards in directories
+        {"D:\\*.*", dos::kInvalidDrive},            // within the last drive, not mapped
+        {"Q:\\*.*", dos::kInvalidDrive},            // beyond the last drive
         {"1:\\*.*", dos::kInvalidDrive},
     };
     for (const Case& c : cases) {
@@ -193,7 +197,8 @@ TEST_F(Listing, PatternIsTakenWholeUpToAShortStringsLength) {
     EXPECT_EQ((std::vector<std::string>{"ABCD.TXT"}), NamesOf(FindAll(dos + "ABCD.TXT", kAll)));
     // 255 characters, the most a pattern holds: its last character still counts.
     ASSERT_EQ(255u, (dos + "*ABCD.TXT").size());
-    EXPECT_EQ((std::vector<std::string>{"A.TXT", "ABCD.TXT"}), NamesOf(FindAll(dos + "*ABCD.TXT", kAll)));
+    EXPECT_EQ((std::vector<std::string>{"A.TXT", "ABCD.TXT"}),
+              NamesOf(FindAll(dos + "*ABCD.TXT", kAll)));
     EXPECT_TRUE(FindAll(dos + "*ABCD.TXX", kAll).empty());
 }
 
@@ -225,7 +230,9 @@ TEST_F(Listing, DatesAreLocalTime) {
 }
 
 TEST_F(Listing, PackAndUnpackAreInverse) {
-    const dos::DateTime cases[] = {{1980, 1, 1, 0, 0, 0}, {2003, 1, 4, 9, 5, 8}, {2107, 12, 31, 23, 59, 58},
+    const dos::DateTime cases[] = {{1980, 1, 1, 0, 0, 0},
+                                   {2003, 1, 4, 9, 5, 8},
+                                   {2107, 12, 31, 23, 59, 58},
                                    {1999, 12, 31, 23, 59, 58}};
     for (const dos::DateTime& dt : cases) {
         dos::DateTime back = dos::UnpackTime(dos::PackTime(dt));
@@ -249,15 +256,17 @@ TEST_F(Listing, LinksInsideTheDriveAreTheirFilesOthersAreSystem) {
     MapC();
     auto found = FindAll("C:\\*.*", kAll);
     std::vector<std::string> names = NamesOf(found);
-    EXPECT_EQ((std::vector<std::string>{"AWAY", "BROKEN", "DIR", "REAL.TXT", "TODIR", "TOFILE"}), names);
+    EXPECT_EQ((std::vector<std::string>{"AWAY", "BROKEN", "DIR", "REAL.TXT", "TODIR", "TOFILE"}),
+              names);
     std::vector<int> attrs;
     for (const Found& f : found) attrs.push_back(f.attr);
-    EXPECT_EQ((std::vector<int>{dos::kSysFile, dos::kSysFile, dos::kDirectory, dos::kArchive, dos::kSysFile,
-                                dos::kArchive}),
+    EXPECT_EQ((std::vector<int>{dos::kSysFile, dos::kSysFile, dos::kDirectory, dos::kArchive,
+                                dos::kSysFile, dos::kArchive}),
               attrs);
     EXPECT_EQ(5u, found[5].size);
     // A walk asks for directories with attribute 16: no link comes back.
-    EXPECT_EQ((std::vector<std::string>{"DIR", "REAL.TXT", "TOFILE"}), NamesOf(FindAll("C:\\*.*", kDirs)));
+    EXPECT_EQ((std::vector<std::string>{"DIR", "REAL.TXT", "TOFILE"}),
+              NamesOf(FindAll("C:\\*.*", kDirs)));
     int end = 0;
     FindAll("C:\\TODIR\\*.*", kAll, &end);
     EXPECT_EQ(dos::kPathNotFound, end);
@@ -375,7 +384,8 @@ TEST_F(Listing, ADirectoryChangedWithItsTimeSetBackShowsWhatItHoldsNow) {
     EXPECT_EQ((std::vector<std::string>{".", "..", "A.TXT"}), NamesOf(FindAll("C:\\OLD\\*.*", kAll)));
     tmp.File("OLD/B.TXT");
     progtest::SetMtime(tmp.Path() / "OLD", Utc(2000, 1, 1));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "A.TXT", "B.TXT"}), NamesOf(FindAll("C:\\OLD\\*.*", kAll)));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "A.TXT", "B.TXT"}),
+              NamesOf(FindAll("C:\\OLD\\*.*", kAll)));
 }
 
 // Directories changed a moment before they were read, as on a busy host: every search
@@ -394,7 +404,9 @@ TEST_F(Listing, DirectoriesChangedJustBeforeTheyWereReadShowWhatIsMadeSince) {
         // A path through the root finds a directory made after the root was read.
         std::string dir = "D" + std::to_string(i);
         tmp.File(dir + "/IN.TXT");
-        EXPECT_EQ((std::vector<std::string>{".", "..", "IN.TXT"}), NamesOf(FindAll("C:\\" + dir + "\\*.*", kAll))) << dir;
+        EXPECT_EQ((std::vector<std::string>{".", "..", "IN.TXT"}),
+                  NamesOf(FindAll("C:\\" + dir + "\\*.*", kAll)))
+            << dir;
     }
     // Looked at again, unchanged: the same names, and long ones keep their aliases.
     tmp.File("a long name.text");

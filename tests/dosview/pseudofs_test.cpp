@@ -39,7 +39,8 @@ protected:
         MapC();
         for (std::size_t i = 0; i < std::size(kMounts); ++i) {
             ASSERT_EQ(dos::kDirectory, AttrOf(i));
-            ASSERT_EQ((std::vector<std::string>{".", "..", "OLD.TXT"}), NamesOf(FindAll(Inside(i), kAll)));
+            ASSERT_EQ((std::vector<std::string>{".", "..", "OLD.TXT"}),
+                      NamesOf(FindAll(Inside(i), kAll)));
         }
     }
 

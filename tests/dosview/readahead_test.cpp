@@ -55,7 +55,8 @@ protected:
     void SetUp() override {
         WithReadAhead::SetUp();
         for (const char* dir : {"A", "B", "C"}) {
-            for (const char* file : {"ONE.TXT", "TWO.TXT"}) tmp.File(std::string(dir) + "/" + file, "x", kOld);
+            for (const char* file : {"ONE.TXT", "TWO.TXT"})
+                tmp.File(std::string(dir) + "/" + file, "x", kOld);
             tmp.File(std::string(dir) + "/SUB/IN.TXT", "x", kOld);
         }
         outside.File("PASSWD", "o", kOld);
@@ -67,7 +68,8 @@ protected:
     void Walk(const std::string& dir, std::vector<std::string>& out) {
         for (const Found& f : FindAll(dir + "*.*", kAll)) out.push_back(dir + " " + f.name);
         for (const Found& f : FindAll(dir + "*.", dos::kDirectory))
-            if (f.attr == dos::kDirectory && f.name != "." && f.name != "..") Walk(dir + f.name + "\\", out);
+            if (f.attr == dos::kDirectory && f.name != "." && f.name != "..")
+                Walk(dir + f.name + "\\", out);
     }
 
     // Comes down into A, so that what follows in the walk is read ahead.
@@ -86,7 +88,8 @@ TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
     std::vector<std::string> expected = {"C:\\ A", "C:\\ B", "C:\\ C"};
     for (const char* dir : {"A", "B", "C"}) {
         const std::string d = std::string("C:\\") + dir + "\\";
-        for (const char* name : {".", "..", "ONE.TXT", "SUB", "TWO.TXT"}) expected.push_back(d + " " + name);
+        for (const char* name : {".", "..", "ONE.TXT", "SUB", "TWO.TXT"})
+            expected.push_back(d + " " + name);
         for (const char* name : {".", "..", "IN.TXT"}) expected.push_back(d + "SUB\\ " + name);
     }
     std::sort(expected.begin() + 3, expected.end());  // host byte order within each directory
@@ -162,10 +165,12 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
     fs::rename(tmp.Path() / "B", tmp.Path() / "B.NEW");
     fs::create_directory_symlink(outside.Path(), tmp.Path() / "B");
     const std::set<std::string> own = {".", "..", "ONE.TXT", "SUB", "TWO.TXT"};
-    for (const std::string& name : NamesOf(FindAll("C:\\B\\*.*", kAll))) EXPECT_TRUE(own.count(name)) << name;
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\*.*", kAll)))
+        EXPECT_TRUE(own.count(name)) << name;
     EXPECT_TRUE(FindAll("C:\\B\\PASSWD", kAll).empty());
     const std::set<std::string> sub = {".", "..", "IN.TXT"};
-    for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll))) EXPECT_TRUE(sub.count(name)) << name;
+    for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll)))
+        EXPECT_TRUE(sub.count(name)) << name;
 }
 
 // After a key wait reading ahead starts again only once the walk has come down into as

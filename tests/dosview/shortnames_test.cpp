@@ -25,20 +25,22 @@ TEST(ShortNames, ValidNamesAreRecognised) {
         bool valid;
     };
     const Case cases[] = {
-        {"README.TXT", true}, {"readme.txt", true}, {"A", true}, {"12345678.123", true},
-        {"!#$%&'()", true},   {"-@^_`{}~.X", true}, {"123456789", false}, {"A.1234", false},
-        {".profile", false},  {"a.b.c", false},     {"two words", false}, {"a+b", false},
-        {"ABC.", false},      {"", false},          {"caf\xc3\xa9", false}, {"a[1]", false},
+        {"README.TXT", true},   {"readme.txt", true}, {"A", true},
+        {"12345678.123", true}, {"!#$%&'()", true},   {"-@^_`{}~.X", true},
+        {"123456789", false},   {"A.1234", false},    {".profile", false},
+        {"a.b.c", false},       {"two words", false}, {"a+b", false},
+        {"ABC.", false},        {"", false},          {"caf\xc3\xa9", false},
+        {"a[1]", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.valid, platform::IsShortName(c.host)) << c.host;
 }
 
 TEST(ShortNames, ListingOrderValidFirstThenAliases) {
     // Listing order is host byte order; names of valid hosts are given out before aliases.
-    std::vector<std::string> hosts = {"README.TXT", "Readme.txt", "a.b.c", "longfilename.txt",
-                                      "longfile.txt", "readme.txt"};
-    std::vector<std::string> expected = {"README.TXT", "README~1.TXT", "AB~1.C", "LONGFI~1.TXT",
-                                         "LONGFILE.TXT", "README~2.TXT"};
+    std::vector<std::string> hosts = {"README.TXT",       "Readme.txt",   "a.b.c",
+                                      "longfilename.txt", "longfile.txt", "readme.txt"};
+    std::vector<std::string> expected = {"README.TXT",   "README~1.TXT", "AB~1.C",
+                                         "LONGFI~1.TXT", "LONGFILE.TXT", "README~2.TXT"};
     EXPECT_EQ(expected, Names(hosts));
 }
 
@@ -54,12 +56,13 @@ TEST(ShortNames, AliasRules) {
         {"a+b=c", "A_B_C~1"},               // characters outside the set become "_"
         {"caf\xc3\xa9.txt", "CAF_~1.TXT"},  // one UTF-8 character is one "_"
         {"\xe2\x82\xac\xe2\x82\xac", "__~1"},
-        {"...", "_~1"},                     // an empty name part becomes "_"
-        {".txt.", "TXT~1"},                 // a trailing dot starts an empty extension
+        {"...", "_~1"},      // an empty name part becomes "_"
+        {".txt.", "TXT~1"},  // a trailing dot starts an empty extension
         {"archive.tar.gz", "ARCHIV~1.GZ"},
         {"ABC.", "ABC~1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(std::vector<std::string>{c.alias}, Names({c.host})) << c.host;
+    for (const Case& c : cases)
+        EXPECT_EQ(std::vector<std::string>{c.alias}, Names({c.host})) << c.host;
 }
 
 TEST(ShortNames, NumbersNeedingMoreRoomTakeFewerNameCharacters) {
@@ -78,7 +81,8 @@ TEST(ShortNames, StemsSharingTheirShortenedPrefixShareNumbers) {
     // take the smallest numbers still free between them.
     std::vector<std::string> hosts;
     for (char x : {'a', 'b'})
-        for (int i = 10; i < 22; ++i) hosts.push_back(std::string("abcde") + x + "_long_" + std::to_string(i) + ".txt");
+        for (int i = 10; i < 22; ++i)
+            hosts.push_back(std::string("abcde") + x + "_long_" + std::to_string(i) + ".txt");
     std::vector<std::string> names = Names(hosts);
     EXPECT_EQ("ABCDEA~9.TXT", names[8]);
     EXPECT_EQ("ABCDE~10.TXT", names[9]);
@@ -99,7 +103,8 @@ TEST(ShortNames, AliasesSkipNamesAlreadyTaken) {
 
 TEST(ShortNames, ThousandsSharingAPrefixStayUnique) {
     std::vector<std::string> hosts;
-    for (int i = 0; i < 20000; ++i) hosts.push_back("shared_prefix_document_" + std::to_string(100000 + i) + ".data");
+    for (int i = 0; i < 20000; ++i)
+        hosts.push_back("shared_prefix_document_" + std::to_string(100000 + i) + ".data");
     std::vector<std::string> names = Names(hosts);
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(hosts.size(), unique.size());
@@ -127,22 +132,26 @@ std::vector<std::string> PlainNames(const std::vector<std::string>& hosts) {
     std::set<std::string> taken;
     std::vector<std::string> names(hosts.size());
     for (std::size_t i = 0; i < hosts.size(); ++i)
-        if (platform::IsShortName(hosts[i]) && taken.insert(Upper(hosts[i])).second) names[i] = Upper(hosts[i]);
+        if (platform::IsShortName(hosts[i]) && taken.insert(Upper(hosts[i])).second)
+            names[i] = Upper(hosts[i]);
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         if (!names[i].empty()) continue;
         const std::string& h = hosts[i];
         std::size_t start = h.find_first_not_of(". ");
         std::size_t dot = h.rfind('.');
-        if (start == std::string::npos || (dot != std::string::npos && dot < start)) dot = std::string::npos;
+        if (start == std::string::npos || (dot != std::string::npos && dot < start))
+            dot = std::string::npos;
         std::string name, ext;
         for (std::size_t k = start == std::string::npos ? h.size() : start; k < h.size();) {
             unsigned char lead = static_cast<unsigned char>(h[k]);
             std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
             std::size_t n = 1;
-            while (n < len && k + n < h.size() && (static_cast<unsigned char>(h[k + n]) & 0xC0) == 0x80) ++n;
+            while (n < len && k + n < h.size() && (static_cast<unsigned char>(h[k + n]) & 0xC0) == 0x80)
+                ++n;
             char c = Upper(std::string(1, h[k]))[0];
             std::string& part = (dot != std::string::npos && k > dot) ? ext : name;
-            if (c != ' ' && c != '.') part += (n == 1 && dosChars.find(c) != std::string::npos) ? c : '_';
+            if (c != ' ' && c != '.')
+                part += (n == 1 && dosChars.find(c) != std::string::npos) ? c : '_';
             k += n;
         }
         if (name.empty()) name = "_";
@@ -150,7 +159,8 @@ std::vector<std::string> PlainNames(const std::vector<std::string>& hosts) {
         ext.resize(std::min<std::size_t>(ext.size(), 3));
         for (unsigned number = 1; names[i].empty(); ++number) {
             std::string tail = "~" + std::to_string(number);
-            std::string alias = name.substr(0, std::min(name.size(), 8 - tail.size())) + tail + (ext.empty() ? "" : "." + ext);
+            std::string alias = name.substr(0, std::min(name.size(), 8 - tail.size())) + tail +
+                                (ext.empty() ? "" : "." + ext);
             if (taken.insert(alias).second) names[i] = alias;
         }
     }
@@ -158,8 +168,10 @@ std::vector<std::string> PlainNames(const std::vector<std::string>& hosts) {
 }
 
 TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
-    const std::vector<std::string> pieces = {"a", "B", "read", "README", "me", ".", " ", "~1", "~12", "x~",
-                                             "txt", "TXT", "longname", "\xc3\xa9", "_", "1", "99", "docs.d"};
+    const std::vector<std::string> pieces = {"a",   "B",   "read",     "README",   "me",
+                                             ".",   " ",   "~1",       "~12",      "x~",
+                                             "txt", "TXT", "longname", "\xc3\xa9", "_",
+                                             "1",   "99",  "docs.d"};
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
@@ -170,7 +182,8 @@ TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
         std::size_t count = 1 + next(round < 290 ? 40 : 3000);
         while (unique.size() < count) {
             std::string host;
-            for (std::uint32_t k = 0, parts = 1 + next(4); k < parts; ++k) host += pieces[next(static_cast<std::uint32_t>(pieces.size()))];
+            for (std::uint32_t k = 0, parts = 1 + next(4); k < parts; ++k)
+                host += pieces[next(static_cast<std::uint32_t>(pieces.size()))];
             if (host != "." && host != "..") unique.insert(host);
         }
         std::vector<std::string> hosts(unique.begin(), unique.end());  // in listing order

@@ -23,34 +23,34 @@ struct Case {
 constexpr Case kCases[] = {
     {"*.BAK", "OLD.BAK", true},
     {"*.BAK", "OLD.BA", false},
-    {"*.bak", "OLD.BAK", true},         // masks are upper-cased like names
+    {"*.bak", "OLD.BAK", true},  // masks are upper-cased like names
     {"*.BAK", "BAK", false},
-    {"*.", "README", true},             // "*." only names without an extension
+    {"*.", "README", true},  // "*." only names without an extension
     {"*.", "README.TXT", false},
-    {"*.", ".", true},                  // the walk sees "." and ".." and skips them by name
+    {"*.", ".", true},  // the walk sees "." and ".." and skips them by name
     {"*.", "..", true},
-    {"*", "README", true},              // "*" is the same as "*."
+    {"*", "README", true},  // "*" is the same as "*."
     {"*", "README.TXT", false},
     {"*.*", "README.TXT", true},
     {"*.*", "README", true},
     {"*.*", ".", true},
     {"*.*", "..", true},
-    {"A?.TXT", "A.TXT", true},          // "?" matches the blank padding
+    {"A?.TXT", "A.TXT", true},  // "?" matches the blank padding
     {"A?.TXT", "AB.TXT", true},
     {"A?.TXT", "ABC.TXT", false},
     {"???", "AB", true},
     {"?", "AB", false},
-    {"R*ME.TXT", "README.TXT", true},   // what follows "*" in its part is ignored
+    {"R*ME.TXT", "README.TXT", true},  // what follows "*" in its part is ignored
     {"R*ME.TXT", "RX.TXT", true},
     {"*.T*", "A.TXT", true},
     {"*.T*", "A.DOC", false},
-    {"LONGFILENAME.TXT", "LONGFILE.TXT", true},  // characters beyond 8 are ignored
-    {"LONGFILENAME.TXTX", "LONGFILE.TXT", true}, // and beyond 3
+    {"LONGFILENAME.TXT", "LONGFILE.TXT", true},   // characters beyond 8 are ignored
+    {"LONGFILENAME.TXTX", "LONGFILE.TXT", true},  // and beyond 3
     {"README.TXT", "README.TXT", true},
     {"README.TXT", "READ.TXT", false},
-    {"", "README", false},              // an empty mask matches nothing
+    {"", "README", false},  // an empty mask matches nothing
     {"", ".", false},
-    {"A.B.C", "A.B", true},             // the extension ends at a second dot
+    {"A.B.C", "A.B", true},  // the extension ends at a second dot
 };
 
 TEST(Wildcard, TemplatesMatchAsDosMatches) {

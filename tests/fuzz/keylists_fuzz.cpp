@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int16_t packed = 0;
     PackKeyLists(*s2, *p2, packed);
     const int needS = Room(first, false), needP = Room(first, true);
-    FUZZ_CHECK(packed == (needS > needP ? needS : needP), "the size is the room the larger list needs");
-    FUZZ_CHECK((*s2)[kKeyListSize - 1] == 0 && (*p2)[kKeyListSize - 1] == 0, "a packed list ends in a 0 byte");
+    FUZZ_CHECK(packed == (needS > needP ? needS : needP),
+               "the size is the room the larger list needs");
+    FUZZ_CHECK((*s2)[kKeyListSize - 1] == 0 && (*p2)[kKeyListSize - 1] == 0,
+               "a packed list ends in a 0 byte");
     if (packed > static_cast<std::int16_t>(kKeyListSize)) return 0;
 
     InitCommandTable();
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<KeyList> s3(new KeyList{}), p3(new KeyList{});
     std::int16_t again = 0;
     PackKeyLists(*s3, *p3, again);
-    FUZZ_CHECK(again == packed && *s3 == *s2 && *p3 == *p2, "packing a table twice gives the same lists");
+    FUZZ_CHECK(again == packed && *s3 == *s2 && *p3 == *p2,
+               "packing a table twice gives the same lists");
     return 0;
 }

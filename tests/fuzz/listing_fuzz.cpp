@@ -29,7 +29,10 @@ void StartOnce() {
     const char* tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string templ = std::string(tmp) + "/listingfuzz.XXXXXX";
     base = mkdtemp(templ.data());
-    std::atexit([] { std::error_code ec; fs::remove_all(base, ec); });
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    });
 }
 
 char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -45,7 +48,8 @@ std::vector<std::string> HostNames(const std::uint8_t* data, std::size_t size) {
         name.clear();
     };
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == '/') take(); else name += static_cast<char>(data[i]);
+        if (data[i] == '/') take();
+        else name += static_cast<char>(data[i]);
     }
     take();
     return {unique.begin(), unique.end()};
@@ -98,13 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same names through real directories whose files arrived in two other orders.
     std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
     std::vector<std::string> shuffled = hosts;
-    if (!shuffled.empty()) std::rotate(shuffled.begin(), shuffled.begin() + static_cast<long>(size % shuffled.size()), shuffled.end());
+    if (!shuffled.empty())
+        std::rotate(shuffled.begin(), shuffled.begin() + static_cast<long>(size % shuffled.size()),
+                    shuffled.end());
     std::map<std::string, std::string> a = Listed(base / "a", reversed);
     std::map<std::string, std::string> b = Listed(base / "b", shuffled);
     FUZZ_CHECK(a == b, "the same listing whatever order the files arrived in");
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         auto it = a.find(hosts[i]);
-        if (it != a.end()) FUZZ_CHECK(it->second == names[i].View(), "the listing gives the builder's names");
+        if (it != a.end())
+            FUZZ_CHECK(it->second == names[i].View(), "the listing gives the builder's names");
     }
     return 0;
 }

@@ -27,7 +27,10 @@ void StartOnce() {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string templ = std::string(base) + "/markerfuzz.XXXXXX";
     dir = mkdtemp(templ.data());
-    std::atexit([] { unlink((dir + "/TARGET.BIN").c_str()); rmdir(dir.c_str()); });
+    std::atexit([] {
+        unlink((dir + "/TARGET.BIN").c_str());
+        rmdir(dir.c_str());
+    });
     platform::Settings s;
     s.Drives = {platform::DriveMapping{'C', dir}};
     platform::UseSettings(s);
@@ -53,13 +56,15 @@ std::string MakeFile(const std::uint8_t* data, std::size_t size) {
     const std::size_t bodySize = size - 4;
     std::size_t length = (edge % 4) * static_cast<std::size_t>(kSearchBufferSize) + extra * 97u;
     std::string file(length, '\0');
-    for (std::size_t i = 0; bodySize > 0 && i < length; ++i) file[i] = static_cast<char>(body[i % bodySize]);
+    for (std::size_t i = 0; bodySize > 0 && i < length; ++i)
+        file[i] = static_cast<char>(body[i % bodySize]);
     const int k = 1 + (edge / 4) % 3;
     const std::size_t m = kAreaMarker.size();
     auto plant = [&](std::size_t at, std::size_t count) {
         if (at + count <= file.size()) file.replace(at, count, kAreaMarker.substr(0, count));
     };
-    if (decoy & 0x80) plant(WindowEdge(1 + decoy % 3) - (decoy & 0x3F) % m, 1 + (decoy & 0x3F) % (m - 1));
+    if (decoy & 0x80)
+        plant(WindowEdge(1 + decoy % 3) - (decoy & 0x3F) % m, 1 + (decoy & 0x3F) % (m - 1));
     if (!(edge & 0x80)) {
         std::size_t at = WindowEdge(k);
         int d = static_cast<int>(shift % 72) - 40;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view all(own.get(), size);
 
     // Every prefix, as the bytes arrive one by one, and not final.
-    for (std::size_t n = 1; n <= size && n <= 64; ++n) CheckAnswer(termkeys::Decode(all.substr(0, n), false), n, false);
+    for (std::size_t n = 1; n <= size && n <= 64; ++n)
+        CheckAnswer(termkeys::Decode(all.substr(0, n), false), n, false);
 
     // The whole input drained as the back end drains it once the timeout has passed:
     // every step makes progress, so a buffer always empties.

@@ -31,13 +31,15 @@ const Program kPrograms[] = {
 // drive C is the directory it runs in.
 progtest::ShellResult RunPlain(const std::string& program, const std::vector<std::string>& args,
                                const std::string& env = "") {
-    std::string command = "env -u DOS_CONSOLE -u DOS_KEYS -u DOS_SCREEN DOS_DRIVES=C=\"$PWD\" " + env +
-                          " " + Quote(program);
+    std::string command = "env -u DOS_CONSOLE -u DOS_KEYS -u DOS_SCREEN DOS_DRIVES=C=\"$PWD\" " +
+                          env + " " + Quote(program);
     for (const std::string& a : args) command += " " + Quote(a);
     return progtest::Shell(command + " < /dev/null");
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
     for (const Program& p : kPrograms) {
@@ -48,9 +50,9 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
         EXPECT_TRUE(r.out.starts_with(std::string("usage: ") + p.name)) << r.out;
         EXPECT_TRUE(Has(r.out, std::string(p.name) + " --help | --version")) << r.out;
         EXPECT_TRUE(Has(r.out, "\nOptions:\n")) << r.out;
-        for (const char* setting : {"DOS_DRIVES", "DOS_LASTDRIVE", "DOS_LPT1", "DOS_VIDEO",
-                                    "DOS_ADAPTER", "DOS_VERSION", "DOS_CONSOLE", "DOS_KEYS",
-                                    "DOS_SCREEN", "DOS_TIME", "DOS_RECORD", "ESCDELAY"})
+        for (const char* setting :
+             {"DOS_DRIVES", "DOS_LASTDRIVE", "DOS_LPT1", "DOS_VIDEO", "DOS_ADAPTER", "DOS_VERSION",
+              "DOS_CONSOLE", "DOS_KEYS", "DOS_SCREEN", "DOS_TIME", "DOS_RECORD", "ESCDELAY"})
             EXPECT_TRUE(Has(r.out, std::string("\n  ") + setting + " ")) << setting;
         EXPECT_TRUE(Has(r.out, "resize -s 25 80"));
         EXPECT_TRUE(Has(r.out, std::string("man ") + p.manual + ";")) << r.out;
@@ -59,7 +61,8 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
             EXPECT_LE(end - at, 80u) << r.out.substr(at, end - at);
     }
     progtest::ShellResult q = RunPlain(QUILLANE_BIN, {"--help"});
-    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT"}) EXPECT_TRUE(Has(q.out, option)) << option;
+    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT"})
+        EXPECT_TRUE(Has(q.out, option)) << option;
     progtest::ShellResult i = RunPlain(INSTALLER_BIN, {"--help"});
     EXPECT_TRUE(Has(i.out, "Q.EXE in the current directory")) << i.out;
 }
@@ -87,7 +90,8 @@ TEST(Host, AnAnswerThatCannotBeWrittenFails) {
 // mode, the installer looks for its target.
 TEST(Host, OnlyTheExactWholeAndOnlyArgumentIsAnswered) {
     const std::vector<std::vector<std::string>> lines = {
-        {"--help", "x"}, {"--version", "--help"}, {"--HELP"}, {"-h"}, {"--help "}, {"help"}, {"-version"},
+        {"--help", "x"}, {"--version", "--help"}, {"--HELP"}, {"-h"}, {"--help "}, {"help"},
+        {"-version"},
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -108,12 +112,13 @@ TEST(Host, NoTerminalAndNoKeyScriptIsRefusedWithOneLine) {
         EXPECT_EQ(2, r.exitCode);
         EXPECT_EQ("", r.out);
         EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
-        EXPECT_TRUE(r.err.starts_with(std::string(p.name) + ": standard input or output is not a terminal"))
+        EXPECT_TRUE(
+            r.err.starts_with(std::string(p.name) + ": standard input or output is not a terminal"))
             << r.err;
         EXPECT_TRUE(Has(r.err, "DOS_KEYS")) << r.err;
         // Closed standard descriptors are no terminal either.
-        progtest::ShellResult closed = progtest::Shell(
-            "env -u DOS_CONSOLE -u DOS_KEYS " + Quote(p.path) + " <&- >&-");
+        progtest::ShellResult closed =
+            progtest::Shell("env -u DOS_CONSOLE -u DOS_KEYS " + Quote(p.path) + " <&- >&-");
         EXPECT_EQ(2, closed.exitCode);
         EXPECT_EQ(r.err, closed.err);
 
@@ -148,8 +153,9 @@ TEST(Host, ATerminalOfTwentyFourRowsIsToldHowToGetTwentyFive) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     progtest::TempDir dir;
     tmuxpane::Pane pane("host24");
-    ASSERT_TRUE(pane.Start({{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"DOS_DRIVES", "C=" + dir.Path().string()}},
-                           "cd " + Quote(dir.Path().string()) + "; " + Quote(QUILLANE_BIN) + "; exec sleep 600", 80, 24));
+    ASSERT_TRUE(pane.Start(
+        {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"DOS_DRIVES", "C=" + dir.Path().string()}},
+        "cd " + Quote(dir.Path().string()) + "; " + Quote(QUILLANE_BIN) + "; exec sleep 600", 80, 24));
     ASSERT_TRUE(pane.Shows("Drives to be Searched"));
     EXPECT_TRUE(tmuxpane::WaitFor([&] {
         return pane.Row(24) == "Enlarge the terminal to 80 x 25 (now 80 x 24), e.g. resize -s 25 80";

@@ -52,8 +52,7 @@ std::string Expected(const std::vector<Piece>& pieces, std::uint64_t at, std::si
 
 // Compares every data extent of the file with the model; a hole reads as zeros, which the
 // model has there too.  Gives the number of bytes compared.
-std::uint64_t ExpectFileIs(const fs::path& path, std::uint64_t size,
-                           const std::vector<Piece>& pieces) {
+std::uint64_t ExpectFileIs(const fs::path& path, std::uint64_t size, const std::vector<Piece>& pieces) {
     EXPECT_EQ(size, fs::file_size(path));
     int fd = open(path.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
@@ -133,8 +132,9 @@ TEST_P(BigTarget, AreaWrittenWhereItsMarkerLiesOrNotAtAll) {
 INSTANTIATE_TEST_SUITE_P(Markers, BigTarget, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              std::string name = param.param.what;
-                             std::replace_if(name.begin(), name.end(),
-                                             [](char ch) { return !std::isalnum(ch); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); },
+                                 '_');
                              return name;
                          });
 

@@ -85,15 +85,20 @@ TEST_F(CommandTableTest, EmptyListsRoundTrip) {
 
 TEST_F(CommandTableTest, RoundTripNormalisesWhatTheInstallerWouldNotWrite) {
     std::vector<std::string> sec = Repeat(kNoKey, 63), pri = Repeat(kNoKey, 63);
-    sec[0] = Entry("\x0B" "b");            // Ctrl-K b
+    sec[0] = Entry(
+        "\x0B"
+        "b");                                   // Ctrl-K b
     sec[17] = Entry(std::string("\0\x3B", 2));  // a slot without a command keeps its key
     sec[62] = Entry("123456");
-    pri[1] = std::string(1, '\0');          // length 0: read as no key
-    pri[2] = Entry("\xFF");                 // the single byte 255 is the no-key entry
+    pri[1] = std::string(1, '\0');  // length 0: read as no key
+    pri[2] = Entry("\xFF");         // the single byte 255 is the no-key entry
     pri[3] = Entry("\x1B");
     KeyList s = ListOf(sec, 0xEE), p = ListOf(pri, 0xEE);  // garbage after the last entry
     UnpackKeyLists(s, p);
-    EXPECT_EQ("\x0B" "b", CommandTable[0].Secondary.Sequence.Str());
+    EXPECT_EQ(
+        "\x0B"
+        "b",
+        CommandTable[0].Secondary.Sequence.Str());
     EXPECT_EQ(std::string("\0\x3B", 2), CommandTable[17].Secondary.Sequence.Str());
     EXPECT_EQ("123456", CommandTable[62].Secondary.Sequence.Str());
     EXPECT_TRUE(CommandTable[1].Primary.Sequence.Empty());
@@ -190,7 +195,7 @@ TEST_F(CommandTableTest, MalformedListsAreReadWithinTheirBytes) {
     // packing would turn into the mark anyway (found by the key-list fuzzer).
     std::vector<std::string> cut = Repeat(Entry("123456"), 42);  // 294 bytes
     cut.push_back(Entry("abc"));                                 // bytes 295-298
-    cut.push_back(std::string("\x05\xFF", 2));                  // length at 299, 255 at 300
+    cut.push_back(std::string("\x05\xFF", 2));                   // length at 299, 255 at 300
     *p = ListOf(cut);
     UnpackKeyLists(*s, *p);
     EXPECT_EQ("abc", CommandTable[42].Primary.Sequence.Str());

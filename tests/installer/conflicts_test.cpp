@@ -16,7 +16,9 @@
 namespace {
 
 const std::string kCtrlK = "\x0B";
-const std::string kCtrlKb = "\x0B" "b";
+const std::string kCtrlKb =
+    "\x0B"
+    "b";
 const std::string kF1 = std::string("\0\x3B", 2);
 const std::string kF1x = std::string("\0\x3Bx", 3);
 const std::string kF2 = std::string("\0\x3C", 2);
@@ -129,13 +131,20 @@ TEST_F(ConflictTest, ClashesAmongUnchangedKeysAreLeftAlone) {
 TEST_F(ConflictTest, KeyChangedInThisRunIsTestedAfterALaterEditLeftItAlone) {
     Set(CommandTable[1].Primary, kF1);
     Set(CommandTable[2].Secondary, kCtrlKb);
-    Set(CommandTable[5].Primary, "\x11" "a");
-    Set(CommandTable[6].Primary, "\x11" "ab");  // a clash as read from the target
+    Set(CommandTable[5].Primary,
+        "\x11"
+        "a");
+    Set(CommandTable[6].Primary,
+        "\x11"
+        "ab");  // a clash as read from the target
     TargetRead();
     // Slot 1 was changed by one edit and opened again without change: its flag is 0.
     Set(CommandTable[1].Primary, kCtrlK, false);
     // Slot 5 was changed and changed back: as read from the target, so not tested.
-    Set(CommandTable[5].Primary, "\x11" "a", false);
+    Set(CommandTable[5].Primary,
+        "\x11"
+        "a",
+        false);
     EXPECT_FALSE(CheckConflicts());
     EXPECT_EQ(" P1 S2", Marks());
 }

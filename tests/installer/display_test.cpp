@@ -121,18 +121,14 @@ TEST_F(LineOutputTest, WriteCenteredLineClearsTheRowFirst) {
         std::string text;
         int column;
     } cases[] = {
-        {std::string(80, 'a'), 1},
-        {std::string(90, 'b'), 1},
-        {std::string(20, 'c'), 31},
-        {std::string(5, 'd'), 39},
-        {std::string(67, 'e'), 8},
-        {std::string(70, 'f'), 6},
+        {std::string(80, 'a'), 1}, {std::string(90, 'b'), 1}, {std::string(20, 'c'), 31},
+        {std::string(5, 'd'), 39}, {std::string(67, 'e'), 8}, {std::string(70, 'f'), 6},
     };
     for (const Case& c : cases) {
         WriteCenteredLine(5, 0x3F, c.text);
         std::size_t n = std::min<std::size_t>(c.text.size(), 80);
-        std::string want = std::string(static_cast<std::size_t>(c.column - 1), ' ') +
-                           c.text.substr(0, n);
+        std::string want =
+            std::string(static_cast<std::size_t>(c.column - 1), ' ') + c.text.substr(0, n);
         want += std::string(80 - want.size(), ' ');
         EXPECT_EQ(want, RowText(5)) << c.text.size() << " characters";
         EXPECT_EQ(0x3F, AttrAt(5, 1));

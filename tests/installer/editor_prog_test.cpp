@@ -71,9 +71,10 @@ TEST_F(InstallerTest, RecordingKeys) {
 
 TEST_F(InstallerTest, ModeIndicatorFollowsScrollLockWithoutAKey) {
     Target(kLayout);
-    auto shots = Shots(Run("<Enter> <wait 10> <dump> <ScrollLock> <wait 50> <dump> <ScrollLock> <wait 50> "
-                           "<dump> <Enter> <dump> <Esc> \"q\""),
-                       0);
+    auto shots =
+        Shots(Run("<Enter> <wait 10> <dump> <ScrollLock> <wait 50> <dump> <ScrollLock> <wait 50> "
+                  "<dump> <Enter> <dump> <Esc> \"q\""),
+              0);
     ASSERT_EQ(5u, shots.size());
     EXPECT_EQ("Command", shots[0].Text(1, 70, 7));
     EXPECT_EQ("Literal", shots[1].Text(1, 70, 7));
@@ -85,10 +86,11 @@ TEST_F(InstallerTest, ModeIndicatorFollowsScrollLockWithoutAKey) {
 
 TEST_F(InstallerTest, FlagsAndColoursAfterAnEdit) {
     Target(kLayout);
-    auto shots = Shots(Run("<Enter> \"C\" <F2> <Enter> <dump> <Down> <Enter> \"c\" \"r\" <Esc> <dump> "
-                           "<Down> <Enter> \"c\" <Enter> <dump> <Enter> <Enter> <dump> <Esc> \"q\"",
-                           "mono"),
-                       0);
+    auto shots =
+        Shots(Run("<Enter> \"C\" <F2> <Enter> <dump> <Down> <Enter> \"c\" \"r\" <Esc> <dump> "
+                  "<Down> <Enter> \"c\" <Enter> <dump> <Enter> <Enter> <dump> <Esc> \"q\"",
+                  "mono"),
+              0);
     ASSERT_EQ(5u, shots.size());
     EXPECT_EQ(Pad("<F2>", 22), shots[0].Text(4, 31, 22));
     EXPECT_EQ(0x0F, shots[0].Attr(4, 31));  // changed

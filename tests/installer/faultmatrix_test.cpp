@@ -38,7 +38,8 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     const fs::path counts = scratch.Path() / "counts.txt";
 
     std::ofstream(target, std::ios::binary) << before;
-    progtest::RunResult clean = targetrun::RunInstaller(drive.Path(), kEdit, {{"QUILLANE_FAULT_COUNTS", counts.string()}});
+    progtest::RunResult clean =
+        targetrun::RunInstaller(drive.Path(), kEdit, {{"QUILLANE_FAULT_COUNTS", counts.string()}});
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
     const std::string after = progtest::ReadFile(target);
     ASSERT_NE(after, before);
@@ -58,7 +59,8 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                 const std::string now = progtest::ReadFile(target);
                 ++runs;
                 codes[r.exitCode] += 1;
-                EXPECT_TRUE(now == before || now == after) << what << ": the area is neither the old nor the new";
+                EXPECT_TRUE(now == before || now == after)
+                    << what << ": the area is neither the old nor the new";
                 if (r.exitCode == 2 && kind == "status" && k == 1) {
                     // The drive's root could not be looked at as the layer started: the run is
                     // refused before the program starts, as for a drive map with no ready drive.
@@ -75,7 +77,8 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                     EXPECT_EQ(now, after) << what << ": success with the old area";
                 } else {
                     EXPECT_EQ(r.exitCode, 1) << what << "\n" << r.err;
-                    EXPECT_TRUE(kMessages.count(targetrun::FatalLine(r))) << what << ": \"" << targetrun::FatalLine(r) << "\"";
+                    EXPECT_TRUE(kMessages.count(targetrun::FatalLine(r)))
+                        << what << ": \"" << targetrun::FatalLine(r) << "\"";
                     // Every call after the synced write is a success of its own: a failure
                     // reported is one before the new area was whole, which was put back.
                     EXPECT_EQ(now, before) << what << ": a failure reported over the new area";
@@ -86,9 +89,10 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     std::string tally = ";";
     for (const auto& [kind, n] : calls) tally += " " + kind + " " + std::to_string(n);
     tally += "; exit codes";
-    for (const auto& [code, n] : codes) tally += " " + std::to_string(code) + " x" + std::to_string(n);
-    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried, faultplan::kFailures.size(),
-                runs, tally.c_str());
+    for (const auto& [code, n] : codes)
+        tally += " " + std::to_string(code) + " x" + std::to_string(n);
+    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried,
+                faultplan::kFailures.size(), runs, tally.c_str());
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ extern "C" {
 
 // A faulted write: the budget cuts it short or fails it, the host does the rest.
 ssize_t write(int fd, const void* buf, size_t count) {
-    static auto host = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    static auto host =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     if (!IsFaultFile(fd)) return host(fd, buf, count);
     long budget = WriteBudget();
     ssize_t result = -1;

@@ -106,7 +106,9 @@ protected:
     progtest::TempDir scratch_;
 };
 
-inline std::string GoldenPath(const std::string& name) { return std::string(GOLDEN_DIR) + "/" + name; }
+inline std::string GoldenPath(const std::string& name) {
+    return std::string(GOLDEN_DIR) + "/" + name;
+}
 
 // The dump with that number, as the back end wrote it.
 inline std::string DumpBlock(const std::string& screen, int number) {

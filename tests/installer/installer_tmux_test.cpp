@@ -14,7 +14,8 @@ bool StartInTerminal(const tmuxpane::Pane& pane, const fs::path& drive,
                      std::map<std::string, std::string> env) {
     env["DOS_DRIVES"] = "C=" + drive.string();
     env["TERM"] = "xterm-256color";
-    std::string script = "cd " + Quote(drive.string()) + "; " + Quote(INSTALLER_BIN) + "; echo EXIT=$?; sleep 60";
+    std::string script =
+        "cd " + Quote(drive.string()) + "; " + Quote(INSTALLER_BIN) + "; echo EXIT=$?; sleep 60";
     return pane.Start(env, script, 82, 27);
 }
 
@@ -87,7 +88,8 @@ TEST_F(InstallerTest, TerminalTargetChangedWhileTheListIsShown) {
         std::string screen = tmux.Screen();
         EXPECT_NE(std::string::npos, screen.find("EXIT=1")) << screen;
         std::size_t fatal = screen.find("Error writing to keyboard installation area\n");
-        std::size_t told = screen.find("Q.EXE changed while the installer ran: nothing was written to it\n");
+        std::size_t told =
+            screen.find("Q.EXE changed while the installer ran: nothing was written to it\n");
         EXPECT_NE(std::string::npos, fatal) << screen;
         EXPECT_NE(std::string::npos, told) << screen;
         EXPECT_LT(fatal, told) << "told once the terminal is given back:\n" << screen;
@@ -102,8 +104,7 @@ TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
     ASSERT_TRUE(tmux.Shows("EXIT=1"));
     // The alternate screen is gone; the message stays in the terminal.
     std::string screen = tmux.Screen();
-    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1"))
-        << screen;
+    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1")) << screen;
 }
 
 }  // namespace

@@ -34,15 +34,13 @@ TEST(KeyNameTable, NamesByScanCode) {
         int scanCode;
         const char* name;
     } cases[] = {
-        {0, "?"},         {1, "AltEsc"},    {2, "?"},         {3, "Ctrl@"},
-        {14, "AltBks"},   {15, "ShiftTab"}, {26, "Alt["},     {27, "?"},
-        {28, "AltEnter"}, {41, "Alt`"},     {52, "Alt."},     {53, "?"},
-        {59, "F1"},       {68, "F10"},      {71, "Home"},     {83, "Del"},
-        {93, "ShiftF10"}, {113, "AltF10"},  {119, "CtrlHome"}, {131, "Alt="},
-        {132, "CtrlPgUp"}, {133, "?"},      {148, "CtrlTab"}, {154, "?"},
-        {165, "AltTab"},  {179, "Ctrl`"},   {181, "Ctrl/"},   {182, "?"},
-        {183, "?"},       {184, "Ctrl0"},   {186, "Ctrl;"},   {190, "Ctrl."},
-        {193, "Ctrl9"},   {194, "?"},       {255, "?"},
+        {0, "?"},          {1, "AltEsc"},    {2, "?"},         {3, "Ctrl@"},      {14, "AltBks"},
+        {15, "ShiftTab"},  {26, "Alt["},     {27, "?"},        {28, "AltEnter"},  {41, "Alt`"},
+        {52, "Alt."},      {53, "?"},        {59, "F1"},       {68, "F10"},       {71, "Home"},
+        {83, "Del"},       {93, "ShiftF10"}, {113, "AltF10"},  {119, "CtrlHome"}, {131, "Alt="},
+        {132, "CtrlPgUp"}, {133, "?"},       {148, "CtrlTab"}, {154, "?"},        {165, "AltTab"},
+        {179, "Ctrl`"},    {181, "Ctrl/"},   {182, "?"},       {183, "?"},        {184, "Ctrl0"},
+        {186, "Ctrl;"},    {190, "Ctrl."},   {193, "Ctrl9"},   {194, "?"},        {255, "?"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.name, ExtendedKeyName(static_cast<std::uint8_t>(c.scanCode)).Str())
@@ -85,8 +83,7 @@ TEST(KeySequenceText, SpellsOutEveryKindOfByte) {
 
 TEST(KeySequenceText, LongestTexts) {
     EXPECT_EQ(54u, KeySequenceText(std::string(6, '\x7F')).Length());
-    EXPECT_EQ("<ShiftTab><ShiftTab><ShiftTab>",
-              KeySequenceText(Bytes({0, 15, 0, 15, 0, 15})).Str());
+    EXPECT_EQ("<ShiftTab><ShiftTab><ShiftTab>", KeySequenceText(Bytes({0, 15, 0, 15, 0, 15})).Str());
 }
 
 }  // namespace

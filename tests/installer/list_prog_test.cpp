@@ -76,8 +76,8 @@ TEST_F(InstallerTest, MovingAndPaging) {
         {"<End> <Left> <End>", "31,25", "Print marked block", ""},
         {"<PgDn> <PgDn> " + repeat("<Up>", 23) + repeat("<Down>", 10), "31,14",
          "Previous cursor position", ""},
-        {"<PgDn> <PgDn> " + repeat("<Up>", 23) + repeat("<Down>", 10) + "<PgUp>", "31,4",
-         "Page up", ""},
+        {"<PgDn> <PgDn> " + repeat("<Up>", 23) + repeat("<Down>", 10) + "<PgUp>", "31,4", "Page up",
+         ""},
         {"<PgDn> <PgDn> " + repeat("<Up>", 21) + "<PgUp>", "31,4", "Character left", "New line"},
         {"<PgDn> <PgDn> <PgUp>", "31,4", "New line", "Set marker 1"},
         // The control keys of the same moves.
@@ -165,8 +165,8 @@ TEST_F(InstallerTest, QuitLeavesTheTargetAsItWas) {
         {"<Esc> \"q\""},
         {"<Esc> \"Q\""},
         {"<Esc> \"x\" <F1> <Enter> \"q\""},
-        {"<Esc> <PgDn>"},        // scan code 81, "Q"
-        {"<ext 27> \"q\""},      // Alt-] leaves the list like Esc
+        {"<Esc> <PgDn>"},    // scan code 81, "Q"
+        {"<ext 27> \"q\""},  // Alt-] leaves the list like Esc
         {"<Enter> \"C\" <F2> <Enter> <Esc> \"q\""},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,8 @@ TEST(InstallerSignalOnTerminal, EverySignalAtAKeyWait) {
     const fs::path target = drive.Path() / "Q.EXE";
     std::ofstream(target, std::ios::binary) << before;
     for (int sig : ptyrun::EndingSignals()) {
-        ptyrun::PtyRun run(INSTALLER_BIN, {}, {{"DOS_DRIVES", "C=" + drive.Path().string()}}, drive.Path());
+        ptyrun::PtyRun run(INSTALLER_BIN, {}, {{"DOS_DRIVES", "C=" + drive.Path().string()}},
+                           drive.Path());
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Character left", 10000)) << strsignal(sig);
         run.Type("\rC\x1bOQ\r");  // a new key for the first command: Enter, C, F2, Enter

@@ -52,24 +52,25 @@ TEST(SearchBuffer, EveryPlaceAmongDecoys) {
     for (std::uint32_t i = 0, x = 7; i < 1200; ++i, x = x * 1103515245u + 12345u)
         noise += static_cast<char>(x >> 16);
     const std::string fillers[] = {
-        tiled(m.substr(0, 30)),                                     // the marker but its last byte
-        tiled("D" + std::string(29, 'x') + "A"),                    // first and last bytes only
+        tiled(m.substr(0, 30)),                   // the marker but its last byte
+        tiled("D" + std::string(29, 'x') + "A"),  // first and last bytes only
         tiled(std::string(1, 'D')),
-        tiled(m.substr(0, 30) + "AA"),                              // one byte short of a marker
+        tiled(m.substr(0, 30) + "AA"),  // one byte short of a marker
         noise,
     };
     for (const std::string& filler : fillers) {
         std::vector<std::size_t> places;
         for (std::size_t at = 0; at < 300; ++at) places.push_back(at);
-        for (std::size_t at = filler.size() - 300; at + m.size() <= filler.size(); ++at) places.push_back(at);
+        for (std::size_t at = filler.size() - 300; at + m.size() <= filler.size(); ++at)
+            places.push_back(at);
         for (std::size_t at : places) {
             std::string buffer = filler;
             buffer.replace(at, m.size(), m);
             for (std::size_t n : {buffer.size(), at + m.size(), at + m.size() - 1}) {
                 std::size_t plain = buffer.substr(0, n).find(m);
                 int want = plain == std::string::npos ? kNotFound : static_cast<int>(plain);
-                ASSERT_EQ(want, Search(buffer, n, m)) << "marker at " << at << ", n " << n << ", filler "
-                                                      << filler.substr(0, 8);
+                ASSERT_EQ(want, Search(buffer, n, m))
+                    << "marker at " << at << ", n " << n << ", filler " << filler.substr(0, 8);
             }
         }
     }

@@ -15,8 +15,9 @@ TEST_F(InstallerTest, WriteReplacesOnlyTheTwoLists) {
     std::string layout = Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F2> | ^S");
     layout = Replace(layout, "Line down: <Dn>", "Line down: <Dn> | x39 ^K <AltX>");
     std::string expected = Make(layout, {"--at", "5000", "--opaque", "10", "--trailer", "300"});
-    std::string keys = "<Enter> \"C\" <F2> <Enter> <Down> <Down> <Down> <Down> <Down> <Right> "
-                       "<Enter> \"9\" <Ctrl-K> <Alt-X> <Enter> <Esc> \"w\"";
+    std::string keys =
+        "<Enter> \"C\" <F2> <Enter> <Down> <Down> <Down> <Down> <Down> <Right> "
+        "<Enter> \"9\" <Ctrl-K> <Alt-X> <Enter> <Esc> \"w\"";
     auto shots = Shots(Run(keys), 0);
     ASSERT_EQ(1u, shots.size());
     EXPECT_EQ(std::string(80, ' '), shots[0].Text(1));
@@ -42,8 +43,8 @@ TEST_F(InstallerTest, ClosedStandardDescriptorsNeverReachTheTarget) {
         Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F2> | ^S"));
     const std::string write = "<Enter> \"C\" <F2> <Enter> <Esc> \"w\"";
     struct Case {
-        const char* closing;                      // what the shell closes
-        std::map<std::string, std::string> env;   // besides the fixture's
+        const char* closing;                     // what the shell closes
+        std::map<std::string, std::string> env;  // besides the fixture's
         std::string keys;
         int exitCode;
         const std::string& target;
@@ -93,7 +94,8 @@ TEST_F(InstallerTest, ClashesAreMarkedAndNothingIsWritten) {
     std::string before = Target(kClashLayout);
     // Character left's primary becomes Ctrl-K, the beginning of Character right's secondary
     // (and of slot 18's, which has no row).
-    auto shots = Shots(Run("<Enter> \"C\" <Ctrl-K> <Enter> <Esc> \"W\" <dump> \" \" <dump> <Esc> \"q\""), 0);
+    auto shots =
+        Shots(Run("<Enter> \"C\" <Ctrl-K> <Enter> <Esc> \"W\" <dump> \" \" <dump> <Esc> \"q\""), 0);
     ASSERT_EQ(3u, shots.size());
     const Snapshot& message = shots[0];
     EXPECT_EQ(Pad("Command conflicts found and marked. Press a key to correct...", 80),
@@ -115,7 +117,8 @@ TEST_F(InstallerTest, EqualSequencesClash) {
     Target(kClashLayout);
     // Character left's secondary becomes Ctrl-W: equal to Line up's primary, and the
     // beginning of Line down's.
-    auto shots = Shots(Run("<Right> <Enter> \"C\" <Ctrl-W> <Enter> <Esc> \"W\" \" \" <dump> <Esc> \"q\""), 0);
+    auto shots =
+        Shots(Run("<Right> <Enter> \"C\" <Ctrl-W> <Enter> <Esc> \"W\" \" \" <dump> <Esc> \"q\""), 0);
     ASSERT_EQ(2u, shots.size());
     EXPECT_EQ(0x4F, shots[0].Attr(4, 57));
     EXPECT_EQ(0x4F, shots[0].Attr(8, 31));
@@ -141,7 +144,8 @@ TEST_F(InstallerTest, ClashStaysFoundAfterTheKeyIsOpenedAgain) {
     // The second edit of Character left leaves Ctrl-K as it is: the key is still changed
     // from the target, and its clash must not be written.
     auto shots = Shots(Run("<Enter> \"C\" <Ctrl-K> <Enter> <Enter> <Enter> <dump> <Esc> \"W\" <dump> "
-                           "\" \" <Esc> \"q\"", "mono"),
+                           "\" \" <Esc> \"q\"",
+                           "mono"),
                        0);
     ASSERT_EQ(3u, shots.size());
     EXPECT_EQ(0x07, shots[0].Attr(4, 31));  // shown as the last edit left it: unchanged
@@ -164,7 +168,8 @@ TEST_F(InstallerTest, ClashFreeEditsAreWritten) {
     Target(kClashLayout);
     // Character right's secondary made equal to its primary is dropped, not a clash; the
     // clash between the unchanged Line up and Line down is left alone.
-    std::string layout = Replace(kClashLayout, "Character right: <Rgt> | ^K b", "Character right: <Rgt>");
+    std::string layout =
+        Replace(kClashLayout, "Character right: <Rgt> | ^K b", "Character right: <Rgt>");
     layout = Replace(layout, "Word left: ^Q s | ^Q s", "Word left: ^Q s");
     std::string expected = Make(layout);
     auto shots = Shots(Run("<Down> <Right> <Enter> \"C\" <Right> <Enter> <Esc> \"W\""), 0);
@@ -188,7 +193,8 @@ std::string FullLayout() {
 TEST_F(InstallerTest, ListsMustFitIn299Bytes) {
     // Character left (slot 1) has no key: 2 bytes more make 299 bytes, 3 make 300.
     std::string before = Target(FullLayout());
-    auto shots = Shots(Run("<Enter> <F9> \"7\" <Enter> <Esc> \"W\" <dump> \" \" <dump> <Esc> \"q\""), 0);
+    auto shots =
+        Shots(Run("<Enter> <F9> \"7\" <Enter> <Esc> \"W\" <dump> \" \" <dump> <Esc> \"q\""), 0);
     ASSERT_EQ(3u, shots.size());
     EXPECT_EQ(Pad("Command keys exceed available space. Press a key to continue...", 80),
               shots[0].Text(1));

@@ -35,12 +35,11 @@ struct WriteBack {
         expected.replace(at, damaged, after, at, damaged);
         EXPECT_TRUE(progtest::ReadFile(target) == expected)
             << (written ? "the new area is not whole" : "the old area is not as told");
-        const std::string told = "Q.EXE: its keyboard installation area is damaged: " + std::to_string(damaged) +
-                                 " of its 634 bytes could not be put back\n";
-        if (damaged > 0)
-            EXPECT_NE(std::string::npos, r.err.find(told)) << r.err;
-        else
-            EXPECT_EQ(std::string::npos, r.err.find("damaged")) << r.err;
+        const std::string told =
+            "Q.EXE: its keyboard installation area is damaged: " + std::to_string(damaged) +
+            " of its 634 bytes could not be put back\n";
+        if (damaged > 0) EXPECT_NE(std::string::npos, r.err.find(told)) << r.err;
+        else EXPECT_EQ(std::string::npos, r.err.find("damaged")) << r.err;
     }
 };
 
@@ -72,15 +71,16 @@ struct WriteCase {
     const char* what;
     const char* write;  // FAULT_WRITE
     bool written;
-    const char* log;    // the faulted calls on the target, in order
-    int damaged = 0;    // new bytes left at the area's start: the put-back failed too
+    const char* log;  // the faulted calls on the target, in order
+    int damaged = 0;  // new bytes left at the area's start: the put-back failed too
 };
 
 const WriteCase kWriteCases[] = {
     // A disk full in spite of the reservation: the five bytes that went are put back.
     {"write cut short by a full disk", "1:5:ENOSPC", false, "write 634 5\nwrite 629 -28\nwrite 5 5\n"},
     {"short write, then an I/O error", "1:5:EIO", false, "write 634 5\nwrite 629 -5\nwrite 5 5\n"},
-    {"a short write that goes on", "1:300:EINTR", true, "write 634 300\nwrite 334 -4\nwrite 334 334\n"},
+    {"a short write that goes on", "1:300:EINTR", true,
+     "write 634 300\nwrite 334 -4\nwrite 334 334\n"},
     // The write cut short, then the rest and the put-back both fail: the area is torn.
     {"short write, then the write and the put-back fail", "1:400:EIO:2", false,
      "write 634 400\nwrite 234 -5\nwrite 400 -5\n", 400},

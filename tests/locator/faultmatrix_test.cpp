@@ -29,16 +29,19 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     Tree t;
     TempDir scratch;
     const std::string counts = (scratch.Path() / "counts.txt").string();
-    RunResult clean = Quillane(t.c, {{"/D=C", "/M=*.TXT"}, kPrintBoth, {{"QUILLANE_FAULT_COUNTS", counts}}});
+    RunResult clean =
+        Quillane(t.c, {{"/D=C", "/M=*.TXT"}, kPrintBoth, {{"QUILLANE_FAULT_COUNTS", counts}}});
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
     ASSERT_FALSE(clean.printer.empty());
     const std::map<std::string, int> calls = faultplan::ReadCounts(counts);
     ASSERT_GT(calls.at("dirread"), 0);
     ASSERT_GT(calls.at("write"), 0);
-    const std::set<std::string> names = {"F10.TXT", "F11.TXT", "F12.TXT", "F13.TXT", "F14.TXT", "F15.TXT", "F16.TXT",
-                                         "F17.TXT", "F18.TXT", "F19.TXT", "F20.TXT", "F21.TXT", "F22.TXT", "F23.TXT",
-                                         "F24.TXT", "F25.TXT", "F26.TXT", "F27.TXT", "F28.TXT", "F29.TXT", "S0.TXT",
-                                         "S1.TXT", "S2.TXT", "S3.TXT", "S4.TXT", "D.TXT"};
+    const std::set<std::string> names = {"F10.TXT", "F11.TXT", "F12.TXT", "F13.TXT", "F14.TXT",
+                                         "F15.TXT", "F16.TXT", "F17.TXT", "F18.TXT", "F19.TXT",
+                                         "F20.TXT", "F21.TXT", "F22.TXT", "F23.TXT", "F24.TXT",
+                                         "F25.TXT", "F26.TXT", "F27.TXT", "F28.TXT", "F29.TXT",
+                                         "S0.TXT",  "S1.TXT",  "S2.TXT",  "S3.TXT",  "S4.TXT",
+                                         "D.TXT"};
 
     int runs = 0, tried = 0;
     std::map<int, int> codes;
@@ -54,7 +57,8 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                 o.env["DOS_VIDEO"] = "3";
                 o.timeoutSeconds = 30;
                 RunResult r = progtest::Run(o);
-                const std::string what = o.env["QUILLANE_FAULT"] + ": exit " + std::to_string(r.exitCode);
+                const std::string what =
+                    o.env["QUILLANE_FAULT"] + ": exit " + std::to_string(r.exitCode);
                 ++runs;
                 codes[r.exitCode] += 1;
                 EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << "\n" << r.err;
@@ -73,17 +77,21 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                 // skipped and the run ends in order.
                 if (r.exitCode == 160 || r.exitCode == 3) {
                     EXPECT_NE(r.err.find("Runtime error " + std::to_string(r.exitCode)), std::string::npos)
-                        << what << "\n" << r.err;
+                        << what << "\n"
+                        << r.err;
                     if (r.exitCode == 160) {
-                        EXPECT_TRUE(kind == "write" || kind == "open") << what << ": only the printer ends the run so";
+                        EXPECT_TRUE(kind == "write" || kind == "open")
+                            << what << ": only the printer ends the run so";
                     }
                 } else {
                     EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
-                    EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar") << what;
+                    EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar")
+                        << what;
                 }
                 // A transfer that is interrupted or comes back short is carried on: the run is
                 // the fault-free one, byte for byte.
-                if ((failure == "short" || failure == "EINTR") && (kind == "read" || kind == "write" || kind == "dirread")) {
+                if ((failure == "short" || failure == "EINTR") &&
+                    (kind == "read" || kind == "write" || kind == "dirread")) {
                     EXPECT_EQ(r.printer, clean.printer) << what;
                     EXPECT_EQ(r.screen, clean.screen) << what;
                 }
@@ -98,9 +106,10 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     std::string tally = ";";
     for (const auto& [kind, n] : calls) tally += " " + kind + " " + std::to_string(n);
     tally += "; exit codes";
-    for (const auto& [code, n] : codes) tally += " " + std::to_string(code) + " x" + std::to_string(n);
-    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried, faultplan::kFailures.size(), runs,
-                tally.c_str());
+    for (const auto& [code, n] : codes)
+        tally += " " + std::to_string(code) + " x" + std::to_string(n);
+    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried,
+                faultplan::kFailures.size(), runs, tally.c_str());
 }
 
 }  // namespace

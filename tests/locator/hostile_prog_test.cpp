@@ -53,7 +53,8 @@ void ExpectCleanScreen(const std::string& screen) {
 void ExpectCleanPrinter(const std::string& printer) {
     for (std::size_t i = 0; i < printer.size(); ++i) {
         auto c = static_cast<unsigned char>(printer[i]);
-        bool allowed = c == '\r' || c == '\n' || c == '\f' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F));
+        bool allowed =
+            c == '\r' || c == '\n' || c == '\f' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F));
         ASSERT_TRUE(allowed) << "byte " << int(c) << " at " << i;
     }
 }
@@ -74,10 +75,17 @@ void ExpectOrderlyEnd(const RunResult& r) {
 
 TEST(HostileNamesTest, NamesNoDosCouldHoldShowAsAliasesOnScreenAndPrinter) {
     TempDir c;
-    const V hosts = {
-        "\x1b[31mred\x1b[0m.txt", "new\nline.txt", "c1\x9b" "2J.txt", "bad\xff\xfeutf.txt",
-        "\xc3\x28half.txt",        std::string(251, 'a') + ".txt", "bell\a\b\r.txt",
-        "\x1b]0;title\x07",        "del\x7f.txt",  "tab\there.txt"};
+    const V hosts = {"\x1b[31mred\x1b[0m.txt",
+                     "new\nline.txt",
+                     "c1\x9b"
+                     "2J.txt",
+                     "bad\xff\xfeutf.txt",
+                     "\xc3\x28half.txt",
+                     std::string(251, 'a') + ".txt",
+                     "bell\a\b\r.txt",
+                     "\x1b]0;title\x07",
+                     "del\x7f.txt",
+                     "tab\there.txt"};
     for (const std::string& h : hosts) c.File(h, "x", Stamp());
     c.File("\x1b[2J/inner\x1b[H.txt", "x", Stamp());  // a directory with such a name is entered
     c.Dir("\x1b[2J", Stamp());
@@ -85,7 +93,8 @@ TEST(HostileNamesTest, NamesNoDosCouldHoldShowAsAliasesOnScreenAndPrinter) {
     RunResult r = Quillane(c, {{"/D=C", "/M=*.*"}, PrintEveryPage(2)});
     ExpectOrderlyEnd(r);
     V results = AllResults(r);
-    EXPECT_EQ(results.size(), hosts.size() + 1 + 3) << "every entry, the directory's own three included";
+    EXPECT_EQ(results.size(), hosts.size() + 1 + 3)
+        << "every entry, the directory's own three included";
     ExpectDosNames(results);
     EXPECT_FALSE(r.printer.empty());
 }
@@ -94,14 +103,16 @@ TEST(HostileTreeTest, AHundredThousandNamesSharingAPrefix) {
     TempDir c;
     fs::path dir = c.Dir("MANY");
     for (int i = 1; i <= 100000; ++i) {
-        std::string name = (dir / ("sharedprefix_name_" + std::to_string(1000000 + i) + ".txt")).string();
+        std::string name =
+            (dir / ("sharedprefix_name_" + std::to_string(1000000 + i) + ".txt")).string();
         int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         close(fd);
     }
     c.File("MANY/FIND.ME", "x", Stamp());
     // Numbered aliases run out of name characters as the numbers grow: the 100,000th is S~100000.
-    RunResult r = Quillane(c, {{"/D=C", "/M=S~*.*,SHARED~1.TXT,FIND.ME,SH~99999.TXT"}, PrintEveryPage(1)});
+    RunResult r =
+        Quillane(c, {{"/D=C", "/M=S~*.*,SHARED~1.TXT,FIND.ME,SH~99999.TXT"}, PrintEveryPage(1)});
     ExpectOrderlyEnd(r);
     V names;
     for (const std::string& line : AllResults(r)) names.push_back(line.substr(0, line.find('|')));
@@ -233,7 +244,8 @@ TEST(HostileTreeTest, FewDescriptorsFindEveryFileOrEndWithRuntimeError4) {
     int ended = 0;
     for (unsigned limit : {5u, 6u, 8u, 12u, 24u}) {
         RunResult r = Quillane(c, {{"/D=C", "/M=UNIQ.TXT"}, kToTheEnd, {}, limit});
-        const std::string what = "limit " + std::to_string(limit) + ": exit " + std::to_string(r.exitCode);
+        const std::string what =
+            "limit " + std::to_string(limit) + ": exit " + std::to_string(r.exitCode);
         if (r.exitCode == 4) {
             EXPECT_NE(r.err.find("Runtime error 4"), std::string::npos) << what << "\n" << r.err;
             EXPECT_LT(limit, 8u) << what << ": a limit of 8 is enough";

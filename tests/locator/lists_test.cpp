@@ -18,7 +18,8 @@ std::string DrivesAfter(const DriveEntry* mark) {
 
 std::vector<std::string> MasksAfter(const MaskEntry* mark) {
     std::vector<std::string> v;
-    for (const MaskEntry* m = mark ? mark->Next : FirstMask(); m; m = m->Next) v.push_back(m->Mask.Str());
+    for (const MaskEntry* m = mark ? mark->Next : FirstMask(); m; m = m->Next)
+        v.push_back(m->Mask.Str());
     return v;
 }
 
@@ -29,10 +30,12 @@ TEST(DriveListTest, LettersCommasAndAll) {
         const char* drives;
     };
     const Case cases[] = {
-        {"C,D,E", 5, "CDE"},   {"CDE", 5, "CDE"},       {"C: D:", 5, "CD"},
-        {"C,Z", 5, "C"},       {"ALL", 5, "ABCDE"},     {"CALL", 5, "ABCDE"},
-        {"C,ALL", 5, "ABCDE"}, {"@", 5, "@"},           {"", 5, ""},
-        {"=C", 5, "C"},        {"C,C", 5, "CC"},        {"1,[,c,\xC3", 5, ""},
+        {"C,D,E", 5, "CDE"},   {"CDE", 5, "CDE"},
+        {"C: D:", 5, "CD"},    {"C,Z", 5, "C"},
+        {"ALL", 5, "ABCDE"},   {"CALL", 5, "ABCDE"},
+        {"C,ALL", 5, "ABCDE"}, {"@", 5, "@"},
+        {"", 5, ""},           {"=C", 5, "C"},
+        {"C,C", 5, "CC"},      {"1,[,c,\xC3", 5, ""},
         {"E,F", 5, "E"},       {"ALL", 26, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
         {"A?B", 1, "A"},       {",,,", 5, ""},
     };
@@ -101,7 +104,7 @@ TEST(ResultTextTest, DatesTimesAndCounts) {
     EXPECT_EQ(TimeText(c), "00:00.00");
 
     const std::pair<std::uint32_t, const char*> counts[] = {
-        {1, "   1"}, {42, "  42"}, {9999, "9999"}, {10000, "10000"},
+        {1, "   1"},      {42, "  42"},     {9999, "9999"},   {10000, "10000"},
         {32767, "32767"}, {32768, "32768"}, {65536, "65536"}, {1234567, "1234567"},
     };
     for (auto [n, text] : counts) EXPECT_EQ(CountText(n), text) << n;

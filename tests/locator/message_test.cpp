@@ -22,7 +22,9 @@ Clock Now() {
     return c;
 }
 
-long Centis(const Clock& c) { return ((c.hour * 60L + c.minute) * 60 + c.second) * 100 + c.hundredths; }
+long Centis(const Clock& c) {
+    return ((c.hour * 60L + c.minute) * 60 + c.second) * 100 + c.hundredths;
+}
 
 class MessageTest : public ::testing::Test {
 protected:

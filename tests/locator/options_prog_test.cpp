@@ -6,7 +6,8 @@ namespace {
 
 using namespace qtest;
 
-const std::string kDrivePrompt = "Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
+const std::string kDrivePrompt =
+    "Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
 const std::string kMaskPrompt = "Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
 
 // Drives C and D on fixtures: A.TXT and B.DAT on C, D.TXT on D.
@@ -35,7 +36,7 @@ TEST(OptionsTest, BothDrivesAndMasksGivenSkipTheSetupScreen) {
         {{"/D=C", "/M=*.TXT"}, " Drives Scanned: C ", "   1"},
         {{"/d=c", "/m=*.txt"}, " Drives Scanned: C ", "   1"},
         {{"/M=*.TXT", "/D=C,D"}, " Drives Scanned: C,D ", "   2"},
-        {{"X/D=C", "/M=*.TXT"}, " Drives Scanned: C ", "   1"},  // drive text "=C"
+        {{"X/D=C", "/M=*.TXT"}, " Drives Scanned: C ", "   1"},         // drive text "=C"
         {{"/D=D", "/D=C", "/M=*.TXT"}, " Drives Scanned: C ", "   1"},  // the later one wins
         {{"/M=*.DAT", "/D=C", "/M=*.TXT"}, " Drives Scanned: C ", "   1"},
         {{"hello", "/D=C", "/BOGUS", "/M=*.*"}, " Drives Scanned: C ", "   2"},
@@ -68,7 +69,7 @@ TEST(OptionsTest, OtherwiseTheSetupScreenAsksForWhatIsMissing) {
         {{}, &kDrivePrompt, "30,11", "C", ""},
         {{"/M=*.TXT"}, &kDrivePrompt, "30,11", "C", ""},
         {{"/D=", "/M=*.TXT"}, &kDrivePrompt, "30,11", "C", ""},  // "/D=" alone is no option
-        {{"/D=D"}, &kMaskPrompt, "18,15", "", "*.*"},          // the drive field is not edited
+        {{"/D=D"}, &kMaskPrompt, "18,15", "", "*.*"},            // the drive field is not edited
         {{"/D=D", "/M="}, &kMaskPrompt, "18,15", "", "*.*"},
         {{"/BW"}, &kDrivePrompt, "30,11", "C", ""},
     };
@@ -78,7 +79,8 @@ TEST(OptionsTest, OtherwiseTheSetupScreenAsksForWhatIsMissing) {
         std::string label = c.args.empty() ? "(none)" : c.args.front();
         EXPECT_EQ(r.exitCode, 0) << label;
         Snapshot s = Dump(r, 1);
-        EXPECT_EQ(Line(s, 23), Trimmed(std::string((80 - c.prompt->size()) / 2 - 1, ' ') + *c.prompt)) << label;
+        EXPECT_EQ(Line(s, 23), Trimmed(std::string((80 - c.prompt->size()) / 2 - 1, ' ') + *c.prompt))
+            << label;
         EXPECT_EQ(Cursor(s), c.cursor) << label;
         EXPECT_EQ(Line(s, 11, 29, 21), c.driveField) << label;
         EXPECT_EQ(Line(s, 15, 15, 51), c.maskField) << label;
@@ -91,7 +93,8 @@ TEST(OptionsTest, TheCurrentDriveIsTheDriveTextAtStart) {
     progtest::RunOptions o;
     o.program = QUILLANE_BIN;
     o.keys = "<dump> <Enter> <Enter> " + std::string(kToTheEnd);
-    o.env = {{"DOS_DRIVES", "C=" + t.c.Path().string() + ";D=" + t.d.Path().string()}, {"DOS_VIDEO", "3"}};
+    o.env = {{"DOS_DRIVES", "C=" + t.c.Path().string() + ";D=" + t.d.Path().string()},
+             {"DOS_VIDEO", "3"}};
     o.cwd = t.d.Path();  // the process starts in drive D's root
     RunResult r = progtest::Run(o);
     EXPECT_EQ(Line(Dump(r, 1), 11, 29, 21), "D");
@@ -113,14 +116,14 @@ TEST(ColourSchemeTest, RolesOfBothSchemesOnEveryScreen) {
         const Roles* roles;
     };
     const Case cases[] = {
-        {{}, "3", &kColour},     {{"/BW"}, "3", &kMono}, {{"/bwx"}, "3", &kMono},
-        {{"X/BW"}, "3", &kMono}, {{}, "7", &kMono},      {{}, "mono", &kMono},
-        {{}, "2", &kMono},       {{}, "1", &kColour},
+        {{}, "3", &kColour}, {{"/BW"}, "3", &kMono}, {{"/bwx"}, "3", &kMono}, {{"X/BW"}, "3", &kMono},
+        {{}, "7", &kMono},   {{}, "mono", &kMono},   {{}, "2", &kMono},       {{}, "1", &kColour},
     };
     for (const Case& c : cases) {
         TwoDrives t;
         RunResult r = t.Locate(c.args,
-                               "<dump> <F1> <dump> <Esc> <Enter> <Enter> <until \" Locate Completed \"> <dump> <Enter>",
+                               "<dump> <F1> <dump> <Esc> <Enter> <Enter> <until \" Locate Completed "
+                               "\"> <dump> <Enter>",
                                {{"DOS_VIDEO", c.video}});
         const std::string label = std::string(c.video) + (c.args.empty() ? "" : " " + c.args[0]);
         const Roles& e = *c.roles;

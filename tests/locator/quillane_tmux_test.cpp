@@ -65,7 +65,8 @@ TEST(QuillaneTmux, SetupScreenSearchAndFarewell) {
 TEST(QuillaneTmux, EscAtThePauseAbortsWithTheMessage) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     progtest::TempDir c;
-    for (int i = 1; i <= 20; ++i) c.File(std::string("F").append(std::to_string(100 + i)).append(".TXT"), "f");
+    for (int i = 1; i <= 20; ++i)
+        c.File(std::string("F").append(std::to_string(100 + i)).append(".TXT"), "f");
     Terminal t(c.Path(), "/d=c /m=*.txt");
     ASSERT_TRUE(t.pane.Shows("Any Other Key - Continue"));
     t.pane.Keys("Escape");

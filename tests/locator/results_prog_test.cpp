@@ -41,7 +41,8 @@ TEST(ResultsPageTest, NoResultsStillEndWithTheCompletedPause) {
     EXPECT_EQ(s.Text(23, 59, 21), " Files Located:     ═");
     EXPECT_EQ(s.Text(23, 31, 18), " Locate Completed ");
     EXPECT_EQ(s.Attr(23, 31), 30 + 128);
-    EXPECT_EQ(Line(s, 25), "  P - Print Page" + std::string(32, ' ') + "Any Other Key - Exit Quillane");
+    EXPECT_EQ(Line(s, 25),
+              "  P - Print Page" + std::string(32, ' ') + "Any Other Key - Exit Quillane");
     EXPECT_EQ(s.Attr(25, 3), 116);
     EXPECT_EQ(s.Attr(25, 49), 116);
     EXPECT_EQ(s.Attr(25, 63), 112);
@@ -57,15 +58,18 @@ TEST(PauseKeyTest, PrintContinueOrEnd) {
         bool aborted;
     };
     const Case cases[] = {
-        {"\"P\"", true, false},    {"\"p\"", true, false},
-        {"<Down>", true, false},   // second code 80, the code of "P"
+        {"\"P\"", true, false},     {"\"p\"", true, false},
+        {"<Down>", true, false},     // second code 80, the code of "P"
         {"<ext 112>", true, false},  // second code 112 becomes 80
-        {"\"x\"", false, false},   {"<F1>", false, false},  {"<Enter>", false, false},
-        {"<Esc>", false, true},    {"<ext 27>", false, true},
+        {"\"x\"", false, false},    {"<F1>", false, false},
+        {"<Enter>", false, false},  {"<Esc>", false, true},
+        {"<ext 27>", false, true},
     };
     Files f(19);
     for (const Case& c : cases) {
-        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> " + std::string(c.key) + " <dump> <Enter>"});
+        RunResult r =
+            Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                           "<until \"- Continue\"> " + std::string(c.key) + " <dump> <Enter>"});
         EXPECT_EQ(r.exitCode, 0) << c.key;
         EXPECT_EQ(!r.printer.empty(), c.printed) << c.key;
         Snapshot next = Dump(r, 1);
@@ -82,10 +86,12 @@ TEST(PauseKeyTest, PrintContinueOrEnd) {
 
 TEST(PauseKeyTest, EscAtTheCompletedPauseShowsTheMessageFirst) {
     Files f(1);
-    RunResult esc = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> <Esc> <dump>"});
+    RunResult esc =
+        Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> <Esc> <dump>"});
     EXPECT_EQ(Dump(esc, 1).Text(11, 27, 26), "Quillaned Aborted by User.");
     EXPECT_EQ(esc.exitCode, 0);
-    RunResult other = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> \"q\" <dump>"});
+    RunResult other =
+        Quillane(f.c, {{"/D=C", "/M=*.TXT"}, "<until \" Locate Completed \"> \"q\" <dump>"});
     EXPECT_EQ(DumpCount(other), 0) << "any other key ends the run at once";
     EXPECT_EQ(Line(progtest::Final(other), 1), "Thanks for using Quillane by Pellomar");
     EXPECT_EQ(other.exitCode, 0);
@@ -97,7 +103,8 @@ std::string Printed(const std::string& row) { return row + "\r\n"; }
 std::string PrintedPage(int first, int last) {
     std::string s = Printed(Pad(kHeading, 75));
     for (int i = first; i < first + 18; ++i)
-        s += Printed(i <= last ? ResultText(FileName(i), "C:\\", "01/04/03", "09:05.08") : std::string(75, ' '));
+        s += Printed(i <= last ? ResultText(FileName(i), "C:\\", "01/04/03", "09:05.08")
+                               : std::string(75, ' '));
     return s;
 }
 
@@ -108,11 +115,12 @@ TEST(PrintTest, ThreePagesToASheet) {
     Files f(72);
     const std::string next = "<until \"- Continue\"> ";
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
-                                 next + "\"P\" " + next + "\"p\" " + next + "<Down> " + next + "<ext 112> " +
-                                     kToTheEnd});
+                                 next + "\"P\" " + next + "\"p\" " + next + "<Down> " + next +
+                                     "<ext 112> " + kToTheEnd});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string expect;
-    expect += Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) + Printed("") + Printed(kTopFrame);
+    expect += Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) + Printed("") +
+              Printed(kTopFrame);
     expect += PrintedPage(1, 72);
     expect += PrintedPage(19, 72);
     expect += PrintedPage(37, 72);
@@ -124,11 +132,12 @@ TEST(PrintTest, ThreePagesToASheet) {
 TEST(PrintTest, PagesNotPrintedDoNotCount) {
     Files f(54);
     const std::string next = "<until \"- Continue\"> ";
-    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, next + "\" \" " + next + "\"P\" " + next + "\" \" " +
-                                                           "<until \" Locate Completed \"> \"P\""});
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                                 next + "\" \" " + next + "\"P\" " + next + "\" \" " +
+                                     "<until \" Locate Completed \"> \"P\""});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expect = Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) + Printed("") +
-                         Printed(kTopFrame) + PrintedPage(19, 54) + PrintedPage(55, 54);
+    std::string expect = Printed(kHeader) + Printed("") + Printed(std::string(75, ' ')) +
+                         Printed("") + Printed(kTopFrame) + PrintedPage(19, 54) + PrintedPage(55, 54);
     EXPECT_EQ(r.printer, expect) << "the second print is the second page of the sheet";
     EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar")
         << "P at the completed pause prints, then the run ends";
@@ -143,7 +152,8 @@ TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
     EXPECT_EQ(progtest::Final(r).label, "exit 152");
 
     // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.
-    RunResult old = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}, {"DOS_VERSION", "2.11"}}});
+    RunResult old =
+        Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}, {"DOS_VERSION", "2.11"}}});
     EXPECT_EQ(old.exitCode, 0) << old.err;
     EXPECT_EQ(Line(progtest::Final(old), 1), "Thanks for using Quillane by Pellomar");
 }
@@ -172,12 +182,16 @@ TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.command) + " on DOS " + c.version;
-        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, c.keys,
-                                     {{"DOS_LPT1", std::string("|") + c.command}, {"DOS_VERSION", c.version}}});
+        RunResult r =
+            Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                           c.keys,
+                           {{"DOS_LPT1", std::string("|") + c.command}, {"DOS_VERSION", c.version}}});
         EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.err;
         EXPECT_EQ(progtest::Final(r).label, "exit " + std::to_string(c.exitCode)) << what;
-        EXPECT_NE(r.err.find("printer command \"" + std::string(c.command) + "\" failed: it "), std::string::npos)
-            << what << "\n" << r.err;
+        EXPECT_NE(r.err.find("printer command \"" + std::string(c.command) + "\" failed: it "),
+                  std::string::npos)
+            << what << "\n"
+            << r.err;
     }
 }
 

@@ -16,11 +16,10 @@ TEST(CenteringTest, ColumnsOfTheScreenAndOfWindows) {
         int column;
     };
     const Case cases[] = {
-        {1, 80, 20, 30},   {1, 80, 5, 38},    {1, 80, 33, 24},  // the title line
-        {15, 65, 17, 32},  // the help window's heading
-        {1, 80, 0, 40},    {1, 80, 80, 0},    // too long a text starts left of the screen
-        {10, 10, 1, 10},
-        {20, 10, 0, 15},   // right left of left: the 16-bit difference wraps, the byte stays
+        {1, 80, 20, 30},  {1, 80, 5, 38},  {1, 80, 33, 24},  // the title line
+        {15, 65, 17, 32},                                    // the help window's heading
+        {1, 80, 0, 40},   {1, 80, 80, 0},  // too long a text starts left of the screen
+        {10, 10, 1, 10},  {20, 10, 0, 15},  // right left of left: the 16-bit difference wraps, the byte stays
     };
     for (const Case& c : cases)
         EXPECT_EQ(CenteringColumn(c.left, c.right, c.length), c.column)
@@ -103,7 +102,9 @@ protected:
         pc::Reset(3, pc::Adapter::Vga);
         InitScreenBuffers(2);
     }
-    static int Char(int id, int col, int row) { return ScreenBuffers[id][((row - 1) * 80 + col - 1) * 2]; }
+    static int Char(int id, int col, int row) {
+        return ScreenBuffers[id][((row - 1) * 80 + col - 1) * 2];
+    }
     static int Attr(int id, int col, int row) {
         return ScreenBuffers[id][((row - 1) * 80 + col - 1) * 2 + 1];
     }

@@ -94,7 +94,8 @@ TEST(WalkTest, MaskListAsTheOptionGivesIt) {
     for (const Case& c : cases) {
         RunResult r = Quillane(t.c, {{"/D=C", c.masks}, kToTheEnd});
         V names;
-        for (const std::string& line : Results(Dump(r, 1))) names.push_back(line.substr(0, line.find('|')));
+        for (const std::string& line : Results(Dump(r, 1)))
+            names.push_back(line.substr(0, line.find('|')));
         EXPECT_EQ(names, c.names) << c.masks;
         EXPECT_EQ(r.exitCode, 0) << c.masks;
     }
@@ -135,7 +136,8 @@ TEST(DriveListTest, DrivesScannedAndSearched) {
     for (const Case& c : cases) {
         RunResult r = d.Search(c.option);
         Snapshot s = Dump(r, 1);
-        EXPECT_EQ(s.Text(23, 4, static_cast<int>(std::string(c.scanned).size())), c.scanned) << c.option;
+        EXPECT_EQ(s.Text(23, 4, static_cast<int>(std::string(c.scanned).size())), c.scanned)
+            << c.option;
         if (std::string(c.scanned).empty()) {
             EXPECT_EQ(s.Text(23, 4, 3), "═══") << c.option;
         }
@@ -172,8 +174,9 @@ TEST(DriveListTest, AllNamesEveryDriveUpToTheLast) {
 
 TEST(DriveProbeTest, ADriveWithoutDiskIsShownForTwoSecondsAndSkipped) {
     Drives d;
-    RunResult r = d.Search("/D=B,C", "<until \"Unable\"> <dump> <wait 1800> <dump> <wait 400> <dump> " +
-                                         std::string(kToTheEnd));
+    RunResult r =
+        d.Search("/D=B,C", "<until \"Unable\"> <dump> <wait 1800> <dump> <wait 400> <dump> " +
+                               std::string(kToTheEnd));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     Snapshot box = Dump(r, 1);
     const std::string text = "Unable to successfully access Drive B.";  // 38 characters
@@ -212,8 +215,9 @@ TEST(DriveProbeTest, TheBoxTakesTheMonochromeColours) {
 
 TEST(DriveProbeTest, ATwoSecondBoxFromHalfWayThroughASecond) {
     Drives d;
-    RunResult r = d.Search("/D=B", "<until \"Unable\"> <dump> <wait 1850> <dump> <wait 200> <dump> " +
-                                       std::string(kToTheEnd),
+    RunResult r = d.Search("/D=B",
+                           "<until \"Unable\"> <dump> <wait 1850> <dump> <wait 200> <dump> " +
+                               std::string(kToTheEnd),
                            {{"DOS_TIME", "12:00:59.50"}});
     EXPECT_EQ(Dump(r, 2).Text(11, 21, 6), "Unable");
     EXPECT_NE(Dump(r, 3).Text(11, 21, 6), "Unable");
@@ -226,7 +230,8 @@ TEST(DriveProbeTest, ANotReadyDriveCIsNeverTheCurrentOne) {
     Drives d;
     RunResult r = Quillane(d.c, {{"/D=C,D", "/M=*.TXT"},
                                  "<until \"Unable\"> <dump> " + std::string(kToTheEnd),
-                                 {{"DOS_DRIVES", "C=" + (d.c.Path() / "missing").string() + ";D=" + d.d.Path().string()}}});
+                                 {{"DOS_DRIVES", "C=" + (d.c.Path() / "missing").string() +
+                                                     ";D=" + d.d.Path().string()}}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Dump(r, 1).Text(11, 21, 38), "Unable to successfully access Drive C.");
@@ -265,7 +270,8 @@ struct TwentyFiles {
 
 TEST(PageTest, EighteenLinesThenThePauseThenACleanPage) {
     TwentyFiles t;
-    RunResult r = Quillane(t.c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> <dump> \"x\" " + std::string(kToTheEnd)});
+    RunResult r = Quillane(t.c, {{"/D=C", "/M=*.TXT"},
+                                 "<until \"- Continue\"> <dump> \"x\" " + std::string(kToTheEnd)});
     Snapshot full = Dump(r, 1);
     EXPECT_EQ(Line(full, 5, 3, 14), "F01.TXT");
     EXPECT_EQ(Line(full, 22, 3, 14), "F18.TXT");
@@ -289,7 +295,8 @@ TEST(PageTest, EighteenLinesThenThePauseThenACleanPage) {
 
 TEST(AbortTest, EscBetweenDirectoriesEndsTheRun) {
     WalkTree t;
-    RunResult r = Quillane(t.c, {{"/D=C", "/M=*.TXT"}, "<until \"A.TXT\"> <Esc> <until \"Aborted\"> <dump>"});
+    RunResult r =
+        Quillane(t.c, {{"/D=C", "/M=*.TXT"}, "<until \"A.TXT\"> <Esc> <until \"Aborted\"> <dump>"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     Snapshot box = Dump(r, 1);
     // 26 characters: from column 27, in a box from column 24 to 56.
@@ -305,7 +312,8 @@ TEST(AbortTest, EscBetweenDirectoriesEndsTheRun) {
 
 TEST(AbortTest, AnyOtherKeyDuringTheSearchIsDropped) {
     WalkTree t;
-    RunResult r = Quillane(t.c, {{"/D=C", "/M=*.TXT"}, "<until \"A.TXT\"> \"q\" <ext 80> " + std::string(kToTheEnd)});
+    RunResult r = Quillane(t.c, {{"/D=C", "/M=*.TXT"},
+                                 "<until \"A.TXT\"> \"q\" <ext 80> " + std::string(kToTheEnd)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(DumpCount(r), 1) << "the completed pause still waited for its key";
     EXPECT_EQ(Dump(r, 1).Text(23, 74, 4), "   5");
@@ -323,7 +331,8 @@ TEST(DeepTreeTest, EveryDirectoryAShortStringCanNameIsSearched) {
     }
     c.File(dir + "Z.TXT", "z", Stamp());
     c.File(dir + "DEEPER/Z.TXT", "z", Stamp());
-    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd)});
+    RunResult r =
+        Quillane(c, {{"/D=C", "/M=*.TXT"}, "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Z.TXT in the root and in levels 1 to 27; the second page holds the 19th to the 28th.
     Snapshot s = Dump(r, 1);
@@ -366,12 +375,14 @@ TEST(DeepTreeTest, ADirectoryReadAheadIsNotOpenedAgainByTheWalk) {
     const std::string counts = (scratch.Path() / "counts.txt").string();
     RunResult r = Quillane(c, {{"/D=C", "/M=*.ZZQ"}, kToTheEnd, {{"QUILLANE_FAULT_COUNTS", counts}}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    if (!std::filesystem::exists(counts)) GTEST_SKIP() << "a build without the fault seam counts no calls";
+    if (!std::filesystem::exists(counts))
+        GTEST_SKIP() << "a build without the fault seam counts no calls";
     // Two searches a directory, each of which used to open it from the root; now both
     // searches of a directory read ahead take its listing as read, and the descriptor the
     // reader found it by.
     const int opens = faultplan::ReadCounts(counts).at("open");
-    EXPECT_LT(opens, static_cast<int>(dirs.size())) << opens << " opens for " << dirs.size() << " directories";
+    EXPECT_LT(opens, static_cast<int>(dirs.size()))
+        << opens << " opens for " << dirs.size() << " directories";
 }
 
 }  // namespace

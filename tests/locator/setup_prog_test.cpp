@@ -17,7 +17,9 @@ struct SetupTree {
         d.File("D.TXT", "d", Stamp());
     }
     RunResult Locate(const std::string& keys, const std::vector<std::string>& args = {}) {
-        return Quillane(c, {args, keys, {{"DOS_DRIVES", "C=" + c.Path().string() + ";D=" + d.Path().string()}}});
+        return Quillane(c, {args,
+                            keys,
+                            {{"DOS_DRIVES", "C=" + c.Path().string() + ";D=" + d.Path().string()}}});
     }
 };
 
@@ -55,7 +57,7 @@ TEST(LineEditorTest, KeysOfTheDriveField) {
         {"\",d\"", "C,D", 32},
         {"\"'\" \"`\" \"~\" <Ctrl-A> <key 127> <key 200> <Tab>", "C", 30},  // refused
         {"\"{|} !#&(\"", "C{|} !#&(", 38},
-        {"\"\\x83\\xa0\"", "CAA", 32},  // accented letters with a plain capital are taken
+        {"\"\\x83\\xa0\"", "CAA", 32},     // accented letters with a plain capital are taken
         {"\"\\x84\\x81\\xa4\"", "C", 30},  // those with one of their own are not
         {"<Home>", "C", 29},
         {"<Home> \"x\"", "X", 30},  // typing overwrites
@@ -76,7 +78,7 @@ TEST(LineEditorTest, KeysOfTheDriveField) {
         {"\"de\" <Left> <Left> <Backspace>", "DE", 29},
         {"\"de\" <Home> <Right> <Del>", "CE", 30},
         {full, "CDEFGHIJKLMNOPQRSTUV", 49},
-        {full + "\"W\"", "CDEFGHIJKLMNOPQRSTUV", 49},  // a full field takes nothing more
+        {full + "\"W\"", "CDEFGHIJKLMNOPQRSTUV", 49},         // a full field takes nothing more
         {full + "<Home> \"Z\"", "CDEFGHIJKLMNOPQRSTUV", 29},  // not even over a character
         {full + "<Home> <End>", "CDEFGHIJKLMNOPQRSTUV", 49},
         {full + "<Right>", "CDEFGHIJKLMNOPQRSTUV", 49},
@@ -110,16 +112,20 @@ TEST(LineEditorTest, WhatEnterKeepsAndTheSearchUses) {
         {"<Enter> <Enter>", " Drives Scanned: C ", {"A.TXT", "B.DAT"}},
         {"<Backspace> \"c,d\" <Enter> <Enter>", " Drives Scanned: C,D ", {"A.TXT", "B.DAT", "D.TXT"}},
         // Enter on an empty field keeps the text it started with.
-        {"<Backspace> <Enter> <Backspace> <Backspace> <Backspace> <Enter>", " Drives Scanned: C ",
+        {"<Backspace> <Enter> <Backspace> <Backspace> <Backspace> <Enter>",
+         " Drives Scanned: C ",
          {"A.TXT", "B.DAT"}},
         // Blanks around the masks are trimmed off.
-        {"\"d\" <Enter> <Home> \" *.txt , b.* \" <Enter>", " Drives Scanned: C,D ", {"A.TXT", "B.DAT", "D.TXT"}},
+        {"\"d\" <Enter> <Home> \" *.txt , b.* \" <Enter>",
+         " Drives Scanned: C,D ",
+         {"A.TXT", "B.DAT", "D.TXT"}},
         {"<Enter> <Home> \"b\" <Enter>", " Drives Scanned: C ", {"B.DAT"}},
     };
     for (const Case& c : cases) {
         RunResult r = s.Locate(c.keys + " " + kToTheEnd);
         Snapshot shot = Dump(r, 1);
-        EXPECT_EQ(shot.Text(23, 4, static_cast<int>(std::string(c.scanned).size())), c.scanned) << c.keys;
+        EXPECT_EQ(shot.Text(23, 4, static_cast<int>(std::string(c.scanned).size())), c.scanned)
+            << c.keys;
         std::vector<std::string> names;
         for (const std::string& line : Results(shot)) names.push_back(line.substr(0, line.find('|')));
         EXPECT_EQ(names, c.found) << c.keys;
@@ -129,12 +135,15 @@ TEST(LineEditorTest, WhatEnterKeepsAndTheSearchUses) {
 
 TEST(SetupLoopTest, DriveFieldAndMaskFieldInTurn) {
     SetupTree s;
-    RunResult r = s.Locate("<dump> <Enter> <dump> <Esc> <dump> <Backspace> \"d\" <Enter> <dump> <Enter> " +
-                           std::string(kToTheEnd));
+    RunResult r =
+        s.Locate("<dump> <Enter> <dump> <Esc> <dump> <Backspace> \"d\" <Enter> <dump> <Enter> " +
+                 std::string(kToTheEnd));
     const std::string driveBar = "  F1 - Help" + std::string(47, ' ') + "Esc - Exit Quillane";
     const std::string maskBar = "  F1 - Help" + std::string(39, ' ') + "Esc - Re-enter Drive String";
-    const std::string drivePrompt = "    Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
-    const std::string maskPrompt = "      Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
+    const std::string drivePrompt =
+        "    Enter the search drives and <Enter>. Seperate each drive with a COMMA.";
+    const std::string maskPrompt =
+        "      Enter the file masks and <Enter>. Seperate each mask with a COMMA.";
 
     Snapshot drives = Dump(r, 1);
     EXPECT_EQ(Line(drives, 25), driveBar);
@@ -174,7 +183,8 @@ TEST(SetupLoopTest, EscInTheMaskFieldThenInTheDriveFieldEndsTheProgram) {
 
 TEST(SetupLoopTest, DrivesFromTheCommandLineCanStillBeEdited) {
     SetupTree s;
-    RunResult r = s.Locate("<dump> <Esc> <dump> \"c\" <Enter> <Enter> " + std::string(kToTheEnd), {"/D=D"});
+    RunResult r =
+        s.Locate("<dump> <Esc> <dump> \"c\" <Enter> <Enter> " + std::string(kToTheEnd), {"/D=D"});
     Snapshot masks = Dump(r, 1);
     EXPECT_EQ(Cursor(masks), "18,15");
     EXPECT_EQ(Line(masks, 11, 28, 23), "") << "the drive field is not shown first";
@@ -187,9 +197,11 @@ TEST(SetupLoopTest, DrivesFromTheCommandLineCanStillBeEdited) {
 TEST(SetupLoopTest, ADriveTextLongerThanTheFieldIsShownWholeAndTakesNoMore) {
     SetupTree s;
     const std::string drives = "CDCDCDCDCDCDCDCDCDCDCDCD";  // 24 characters, 20 fit the field
-    RunResult r = s.Locate("<Esc> <dump> \"E\" <End> \"E\" <dump> <Backspace> <dump> <Enter> <Enter> "
-                           "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd),
-                           {"/D=" + drives});
+    RunResult r = s.Locate(
+        "<Esc> <dump> \"E\" <End> \"E\" <dump> <Backspace> <dump> <Enter> <Enter> "
+        "<until \"- Continue\"> <Enter> " +
+            std::string(kToTheEnd),
+        {"/D=" + drives});
     EXPECT_EQ(Dump(r, 1).Text(11, 29, 24), drives);
     EXPECT_EQ(Cursor(Dump(r, 1)), "49,11");
     EXPECT_EQ(Dump(r, 2).Text(11, 29, 24), drives);
@@ -237,23 +249,41 @@ TEST(LineEditorTest, AShorterTextLeavesNothingOfTheLongerOneBehind) {
     const std::string ones = "*." + std::string(61, '1') + "22222";
     const Case cases[] = {
         {"three Backspaces", {"/M=" + masks}, keys("<Backspace>", 3), 15, 15, 50, ones},
-        {"back into the field", {"/M=" + masks}, keys("<Backspace>", 21), 15, 15, 50,
+        {"back into the field",
+         {"/M=" + masks},
+         keys("<Backspace>", 21),
+         15,
+         15,
+         50,
          "*." + std::string(43, '1') + "22222"},
         {"Del at the start", {"/M=" + masks}, "<Home> " + keys("<Del>", 3), 15, 15, 50, masks.substr(3)},
         {"after the help window", {"/M=" + masks}, "<F1> <Space> " + keys("<Backspace>", 3), 15, 15, 50, ones},
-        {"again after Esc", {"/M=" + masks}, "<Backspace> <Esc> <Enter> " + keys("<Backspace>", 3), 15, 15, 50,
+        {"again after Esc",
+         {"/M=" + masks},
+         "<Backspace> <Esc> <Enter> " + keys("<Backspace>", 3),
+         15,
+         15,
+         50,
          ones},
-        {"the drive field", {"/D=" + drives}, "<Esc> " + keys("<Backspace>", 20), 29, 11, 20, drives.substr(20)},
+        {"the drive field",
+         {"/D=" + drives},
+         "<Esc> " + keys("<Backspace>", 20),
+         29,
+         11,
+         20,
+         drives.substr(20)},
     };
     SetupTree s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool maskField = c.row == 15;
         // The same field with its short default text, reached the same way.
-        Snapshot want = Dump(s.Locate(maskField ? "<Enter> <dump> <Esc> <Esc>" : "<Esc> <dump> <Esc>",
-                                      maskField ? std::vector<std::string>{} : std::vector<std::string>{"/D=D"}),
-                             1);
-        RunResult r = s.Locate((maskField ? "<Enter> " : "") + c.keys + " <dump> <Esc>" + (maskField ? " <Esc>" : ""),
+        Snapshot want =
+            Dump(s.Locate(maskField ? "<Enter> <dump> <Esc> <Esc>" : "<Esc> <dump> <Esc>",
+                          maskField ? std::vector<std::string>{} : std::vector<std::string>{"/D=D"}),
+                 1);
+        RunResult r = s.Locate((maskField ? "<Enter> " : "") + c.keys + " <dump> <Esc>" +
+                                   (maskField ? " <Esc>" : ""),
                                c.args);
         EXPECT_EQ(r.exitCode, 0);
         Snapshot got = Dump(r, 1);

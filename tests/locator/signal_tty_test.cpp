@@ -30,8 +30,8 @@ struct WideTree {
         for (int a = 0; a < 20; ++a)
             for (int b = 0; b < 20; ++b)
                 for (int d = 0; d < 20; ++d)
-                    fs::create_directories(c.Path() / ("A" + std::to_string(a)) / ("B" + std::to_string(b)) /
-                                           ("D" + std::to_string(d)));
+                    fs::create_directories(c.Path() / ("A" + std::to_string(a)) /
+                                           ("B" + std::to_string(b)) / ("D" + std::to_string(d)));
         c.File("ONE.TXT", "x");
     }
 };
@@ -53,7 +53,8 @@ TEST(SignalOnTerminal, EverySignalDuringAWalk) {
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Drive", 10000)) << strsignal(sig);
         usleep(30000);
-        ASSERT_EQ(run.Output().find("Completed"), std::string::npos) << strsignal(sig) << ": the walk is still on";
+        ASSERT_EQ(run.Output().find("Completed"), std::string::npos)
+            << strsignal(sig) << ": the walk is still on";
         ExpectEndBySignal(run, sig, "during a walk");
     }
 }
@@ -61,13 +62,16 @@ TEST(SignalOnTerminal, EverySignalDuringAWalk) {
 TEST(SignalOnTerminal, PipeAndFileSizeSignalsFromOutsideChangeNothing) {
     WideTree t;
     for (const bool walking : {false, true}) {
-        PtyRun run(QUILLANE_BIN, walking ? std::vector<std::string>{"/D=C", "/M=*.TXT"} : std::vector<std::string>{},
+        PtyRun run(QUILLANE_BIN,
+                   walking ? std::vector<std::string>{"/D=C", "/M=*.TXT"} : std::vector<std::string>{},
                    Drive(t.c.Path()), t.c.Path());
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitForOutput("Drive", 10000));
         for (int sig : {SIGPIPE, SIGXFSZ}) ASSERT_EQ(kill(run.Pid(), sig), 0);
         EXPECT_EQ(run.WaitForEnd(300), -1) << "the program runs on";
-        ExpectEndBySignal(run, SIGTERM, walking ? "after SIGPIPE and SIGXFSZ in a walk" : "after SIGPIPE and SIGXFSZ");
+        ExpectEndBySignal(run, SIGTERM,
+                          walking ? "after SIGPIPE and SIGXFSZ in a walk"
+                                  : "after SIGPIPE and SIGXFSZ");
     }
 }
 

@@ -26,15 +26,22 @@ TEST(TrimTest, BlanksAndControlCharactersGoAtTheirEnd) {
 }
 
 TEST(TrimTest, CharactersAbove127AreNoBlanks) {
-    String s = "\xFF" "A" "\xA0";
+    String s =
+        "\xFF"
+        "A"
+        "\xA0";
     EXPECT_EQ(TrimLeading(s).Length(), 3u);
     EXPECT_EQ(TrimTrailing(s).Length(), 3u);
 }
 
 TEST(AddBackslashTest, OnlyWhenTheTextNeedsOne) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},          {"C:", "C:"},          {"C:\\", "C:\\"},
-        {"C:\\DOS", "C:\\DOS\\"}, {"C:\\DOS\\", "C:\\DOS\\"}, {"X", "X\\"},
+        {"", ""},
+        {"C:", "C:"},
+        {"C:\\", "C:\\"},
+        {"C:\\DOS", "C:\\DOS\\"},
+        {"C:\\DOS\\", "C:\\DOS\\"},
+        {"X", "X\\"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(AddBackslash(in), out) << in;
 }

@@ -40,13 +40,15 @@ Watch watch;
 std::string CellText(int row, int col, int count) {
     const std::uint8_t* mem = pc::ShownMemory();
     std::string s;
-    for (int c = col; c < col + count; ++c) s += static_cast<char>(mem[((row - 1) * 80 + (c - 1)) * 2]);
+    for (int c = col; c < col + count; ++c)
+        s += static_cast<char>(mem[((row - 1) * 80 + (c - 1)) * 2]);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
 void TakeRows(int last) {
-    for (int row = 5; row <= last; ++row) watch.lines.push_back(CellText(row, 3, 14) + "|" + CellText(row, 17, 39));
+    for (int row = 5; row <= last; ++row)
+        watch.lines.push_back(CellText(row, 3, 14) + "|" + CellText(row, 17, 39));
 }
 
 // What another process does to the tree at the first pause.
@@ -71,8 +73,8 @@ void MakeTrees(progtest::TempDir& drive, progtest::TempDir& outside) {
     outside.File("OUT.TXT", "o", old);
     outside.File("ETC/PASSWD.TXT", "o", old);
     outside.File("BOOT/VMLINUZ", "o", old);
-    for (const fs::path& dir : {drive.Path() / "A", drive.Path() / "Z" / "SUB", drive.Path() / "Z", drive.Path(),
-                                outside.Path() / "ETC", outside.Path()})
+    for (const fs::path& dir : {drive.Path() / "A", drive.Path() / "Z" / "SUB", drive.Path() / "Z",
+                                drive.Path(), outside.Path() / "ETC", outside.Path()})
         progtest::SetMtime(dir, old);
 }
 
@@ -127,9 +129,9 @@ std::vector<std::string> RootAndA(bool dots) {
 
 // Z as the walk lists it when nothing changed: its file for "*.TXT", its four entries in
 // host byte order for "*.*", then SUB the same way.
-const std::vector<std::string> kZLines = {"Z.TXT|C:\\Z", ".|C:\\Z", "..|C:\\Z", "SUB|C:\\Z", "Z.TXT|C:\\Z",
-                                          "ZSUB.TXT|C:\\Z\\SUB", ".|C:\\Z\\SUB", "..|C:\\Z\\SUB",
-                                          "ZSUB.TXT|C:\\Z\\SUB"};
+const std::vector<std::string> kZLines = {"Z.TXT|C:\\Z",  ".|C:\\Z",       "..|C:\\Z",
+                                          "SUB|C:\\Z",    "Z.TXT|C:\\Z",   "ZSUB.TXT|C:\\Z\\SUB",
+                                          ".|C:\\Z\\SUB", "..|C:\\Z\\SUB", "ZSUB.TXT|C:\\Z\\SUB"};
 
 void Relink(const fs::path& dir, const fs::path& target) {
     fs::rename(dir, dir.string() + ".OLD");
@@ -160,8 +162,10 @@ TEST(WalkSwapTest, ADirectoryNotYetVisitedChangedAtAPause) {
         {"swapped for a link to /", [](const fs::path& d, const fs::path&) { Relink(d / "Z", "/"); }},
         {"its subdirectory swapped for a link out",
          [](const fs::path& d, const fs::path& o) { Relink(d / "Z" / "SUB", o); }},
-        {"swapped for a link to its parent", [](const fs::path& d, const fs::path&) { Relink(d / "Z", ".."); }},
-        {"swapped for a FIFO", [](const fs::path& d, const fs::path&) {
+        {"swapped for a link to its parent",
+         [](const fs::path& d, const fs::path&) { Relink(d / "Z", ".."); }},
+        {"swapped for a FIFO",
+         [](const fs::path& d, const fs::path&) {
              fs::rename(d / "Z", d / "Z.OLD");
              mkfifo((d / "Z").c_str(), 0644);
          }},
@@ -177,9 +181,11 @@ TEST(WalkSwapTest, ADirectoryNotYetVisitedChangedAtAPause) {
         for (std::size_t i = before.size(); i < watch.lines.size(); ++i) {
             const std::string& line = watch.lines[i];
             std::size_t bar = line.find('|');
-            EXPECT_TRUE(names.count(line.substr(0, bar)) && dirs.count(line.substr(bar + 1))) << c.what << ": " << line;
+            EXPECT_TRUE(names.count(line.substr(0, bar)) && dirs.count(line.substr(bar + 1)))
+                << c.what << ": " << line;
         }
-        EXPECT_LE(watch.lines.size(), before.size() + kZLines.size()) << c.what << ": nothing beyond the tree's own";
+        EXPECT_LE(watch.lines.size(), before.size() + kZLines.size())
+            << c.what << ": nothing beyond the tree's own";
     }
 }
 

@@ -27,17 +27,19 @@ TEST(KeyScript, TokensGiveBiosKeyWords) {
     const KeyCase cases[] = {
         {"<Enter> <Esc> <Tab> <Backspace> <Space>", {0x1C0D, 0x011B, 0x0F09, 0x0E08, 0x3920}},
         {"<Ctrl-A> <Ctrl-Z> <Ctrl-Backspace>", {0x1E01, 0x2C1A, 0x0E7F}},
-        {"<F1> <F10> <Shift-F1> <Ctrl-F1> <Alt-F1> <Alt-F10>", {59 << 8, 68 << 8, 84 << 8, 94 << 8, 104 << 8, 113 << 8}},
+        {"<F1> <F10> <Shift-F1> <Ctrl-F1> <Alt-F1> <Alt-F10>",
+         {59 << 8, 68 << 8, 84 << 8, 94 << 8, 104 << 8, 113 << 8}},
         {"<Home> <Up> <PgUp> <Left> <Right> <End> <Down> <PgDn> <Ins> <Del>",
          {71 << 8, 72 << 8, 73 << 8, 75 << 8, 77 << 8, 79 << 8, 80 << 8, 81 << 8, 82 << 8, 83 << 8}},
         {"<Ctrl-Left> <Ctrl-Right> <Ctrl-End> <Ctrl-PgDn> <Ctrl-Home> <Ctrl-PgUp> <Shift-Tab>",
          {115 << 8, 116 << 8, 117 << 8, 118 << 8, 119 << 8, 132 << 8, 15 << 8}},
-        {"<Alt-Q> <Alt-P> <Alt-A> <Alt-L> <Alt-Z> <Alt-M>", {16 << 8, 25 << 8, 30 << 8, 38 << 8, 44 << 8, 50 << 8}},
+        {"<Alt-Q> <Alt-P> <Alt-A> <Alt-L> <Alt-Z> <Alt-M>",
+         {16 << 8, 25 << 8, 30 << 8, 38 << 8, 44 << 8, 50 << 8}},
         {"<Alt-1> <Alt-9> <Alt-0>", {120 << 8, 128 << 8, 129 << 8}},
         {"<key 65> <key 255> <ext 60> <ext 1>", {0x1E41, 0x00FF, 60 << 8, 1 << 8}},
         {"\"aZ 1\"", {0x1E61, 0x2C5A, 0x3920, 0x0231}},
         {"<enter> <ALT-x> <f2>", {0x1C0D, 45 << 8, 60 << 8}},  // names in any case
-        {"\"a\"<Enter>\"b\"", {0x1E61, 0x1C0D, 0x3062}},        // no blank needed between
+        {"\"a\"<Enter>\"b\"", {0x1E61, 0x1C0D, 0x3062}},       // no blank needed between
     };
     for (const KeyCase& c : cases) {
         std::vector<Action> actions;
@@ -147,11 +149,13 @@ TEST(KeyScript, AScriptHoldsAFewTimesItsSize) {
         keyscript::Script script;
         std::string error;
         ASSERT_TRUE(keyscript::Parse(c.script, script, error)) << c.what << ": " << error;
-        EXPECT_LE(static_cast<double>(keyscript::HeldBytes(script)), c.times * static_cast<double>(c.script.size()))
+        EXPECT_LE(static_cast<double>(keyscript::HeldBytes(script)),
+                  c.times * static_cast<double>(c.script.size()))
             << c.what;
         keyscript::Cursor at;
         std::size_t keys = 0;
-        for (keyscript::Step step; keyscript::Next(script, at, step);) keys += step.Kind == ActionKind::Key;
+        for (keyscript::Step step; keyscript::Next(script, at, step);)
+            keys += step.Kind == ActionKind::Key;
         EXPECT_EQ(keys, c.keys) << c.what;
     }
 }

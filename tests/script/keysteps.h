@@ -26,7 +26,8 @@ inline bool Parse(std::string_view text, std::vector<Step>& steps, std::string& 
     if (!keyscript::Parse(text, script, error)) return false;
     keyscript::Cursor at;
     for (keyscript::Step s; keyscript::Next(script, at, s);)
-        steps.push_back({s.Kind, s.Word, s.Ms, std::string(s.Written), keyscript::UntilText(s.Written), s.Line});
+        steps.push_back(
+            {s.Kind, s.Word, s.Ms, std::string(s.Written), keyscript::UntilText(s.Written), s.Line});
     return true;
 }
 

@@ -61,10 +61,21 @@ TEST(Settings, EscDelay) {
         const char* value;
         unsigned ms;
     } const cases[] = {
-        {"100", 100},   {"0", 0},       {"2000", 2000}, {"0x20", 32},  {"010", 8},
-        {" 40", 40},    {"2147483647", 2147483647u},    {"", 25},      {"fast", 25},
-        {"100ms", 25},  {"-5", 25},     {"2147483648", 25},            {"99999999999999999999", 25},
-        {"1.5", 25},    {"0x", 25},
+        {"100", 100},
+        {"0", 0},
+        {"2000", 2000},
+        {"0x20", 32},
+        {"010", 8},
+        {" 40", 40},
+        {"2147483647", 2147483647u},
+        {"", 25},
+        {"fast", 25},
+        {"100ms", 25},
+        {"-5", 25},
+        {"2147483648", 25},
+        {"99999999999999999999", 25},
+        {"1.5", 25},
+        {"0x", 25},
     };
     for (const Case& c : cases) EXPECT_EQ(Read({{"ESCDELAY", c.value}}).EscDelayMs, c.ms) << c.value;
 }
@@ -103,7 +114,8 @@ TEST(Settings, PrinterSinks) {
     EXPECT_EQ(file.Printer, platform::PrinterKind::File);
     EXPECT_EQ(file.PrinterTarget, "/tmp/out.prn");
     EXPECT_TRUE(file.PrinterNamed);
-    EXPECT_TRUE(Read({{"DOS_LPT1", "LPT1.TXT"}}).PrinterNamed) << "named by the user, also when it is the default's name";
+    EXPECT_TRUE(Read({{"DOS_LPT1", "LPT1.TXT"}}).PrinterNamed)
+        << "named by the user, also when it is the default's name";
 }
 
 TEST(Settings, GoodValues) {
@@ -152,8 +164,9 @@ TEST(Settings, NoTerminalNeedsAKeyScriptOrScriptModeAskedFor) {
         bool ok = platform::ReadSettings(Lookup, false, 0, s, error);
         EXPECT_EQ(!c.refused, ok) << c.vars.size() << " variables: " << error;
         if (c.refused) {
-            EXPECT_EQ(error, "standard input or output is not a terminal: the program needs one, or "
-                             "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))");
+            EXPECT_EQ(error,
+                      "standard input or output is not a terminal: the program needs one, or "
+                      "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))");
         } else {
             EXPECT_EQ(s.Console, c.console);
         }
@@ -177,7 +190,8 @@ TEST(Settings, FaultsNameTheVariable) {
         {"DOS_LPT1", "|", "DOS_LPT1: no command after \"|\""},
         {"DOS_VIDEO", "4", "DOS_VIDEO: unknown mode \"4\" (0, 1, 2, 3, 7, color or mono)"},
         {"DOS_VIDEO", "colour", "DOS_VIDEO: unknown mode \"colour\" (0, 1, 2, 3, 7, color or mono)"},
-        {"DOS_ADAPTER", "hercules", "DOS_ADAPTER: unknown adapter \"hercules\" (vga, ega, cga or mda)"},
+        {"DOS_ADAPTER", "hercules",
+         "DOS_ADAPTER: unknown adapter \"hercules\" (vga, ega, cga or mda)"},
         {"DOS_VERSION", "6", "DOS_VERSION: \"6\" is not MAJOR.MINOR (such as 6.22)"},
         {"DOS_VERSION", "6.222", "DOS_VERSION: \"6.222\" is not MAJOR.MINOR (such as 6.22)"},
         {"DOS_VERSION", "0.5", "DOS_VERSION: \"0.5\" is not MAJOR.MINOR (such as 6.22)"},
@@ -189,7 +203,8 @@ TEST(Settings, FaultsNameTheVariable) {
         {"DOS_TIME", "12:00:00.5", "DOS_TIME: \"12:00:00.5\" is not HH:MM:SS.hh"},
         {"DOS_TIME", "12:00:00.500", "DOS_TIME: \"12:00:00.500\" is not HH:MM:SS.hh"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Fault({{c.name, c.value}}), c.error) << c.name << "=" << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(Fault({{c.name, c.value}}), c.error) << c.name << "=" << c.value;
 }
 
 }  // namespace

@@ -23,11 +23,45 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kKeys = {
-    "<Enter>", "<Esc>",   "<Tab>",       "<Backspace>", "<Space>", "<Up>",    "<Down>",     "<Left>",
-    "<Right>", "<PgUp>",  "<PgDn>",      "<Home>",      "<End>",   "<Ins>",   "<Del>",      "<F1>",
-    "<F2>",    "<F7>",    "<F10>",       "<Alt-X>",     "<Ctrl-Y>", "<Ctrl-Left>", "<Shift-Tab>", "<ScrollLock>",
-    "\"P\"",   "\"W\"",   "\"Q\"",       "\"R\"",       "\"C\"",   "\"y\"",   "\"*.*\"",    "\"C,D\"",
-    "\"ALL\"", "<wait 500>", "<wait 3000>", "<dump>",   "<Ctrl-Backspace>", "<Alt-F1>", "<Ctrl-PgDn>",
+    "<Enter>",
+    "<Esc>",
+    "<Tab>",
+    "<Backspace>",
+    "<Space>",
+    "<Up>",
+    "<Down>",
+    "<Left>",
+    "<Right>",
+    "<PgUp>",
+    "<PgDn>",
+    "<Home>",
+    "<End>",
+    "<Ins>",
+    "<Del>",
+    "<F1>",
+    "<F2>",
+    "<F7>",
+    "<F10>",
+    "<Alt-X>",
+    "<Ctrl-Y>",
+    "<Ctrl-Left>",
+    "<Shift-Tab>",
+    "<ScrollLock>",
+    "\"P\"",
+    "\"W\"",
+    "\"Q\"",
+    "\"R\"",
+    "\"C\"",
+    "\"y\"",
+    "\"*.*\"",
+    "\"C,D\"",
+    "\"ALL\"",
+    "<wait 500>",
+    "<wait 3000>",
+    "<dump>",
+    "<Ctrl-Backspace>",
+    "<Alt-F1>",
+    "<Ctrl-PgDn>",
 };
 
 // A script of 1 to 60 actions: named keys, texts, waits, and keys by number.
@@ -38,8 +72,10 @@ std::string RandomScript(std::mt19937& rng) {
     for (int i = count(rng); i > 0; --i) {
         int k = pick(rng);
         if (k < static_cast<int>(kKeys.size())) script += kKeys[static_cast<std::size_t>(k)];
-        else if (k == static_cast<int>(kKeys.size())) script += "<key " + std::to_string(code(rng)) + ">";
-        else if (k == static_cast<int>(kKeys.size()) + 1) script += "<ext " + std::to_string(code(rng)) + ">";
+        else if (k == static_cast<int>(kKeys.size()))
+            script += "<key " + std::to_string(code(rng)) + ">";
+        else if (k == static_cast<int>(kKeys.size()) + 1)
+            script += "<ext " + std::to_string(code(rng)) + ">";
         else script += "\"" + std::string(1, static_cast<char>('A' + code(rng) % 26)) + "\"";
         script += ' ';
     }
@@ -48,23 +84,27 @@ std::string RandomScript(std::mt19937& rng) {
 
 unsigned Seed(int run) {
     const char* base = std::getenv("QUILLANE_SOAK_SEED");
-    return static_cast<unsigned>(run) * 2654435761u + (base ? static_cast<unsigned>(std::atoi(base)) : 0u);
+    return static_cast<unsigned>(run) * 2654435761u +
+           (base ? static_cast<unsigned>(std::atoi(base)) : 0u);
 }
 
 // A run's environment: a sanitizer report has an exit code no program uses.
 std::map<std::string, std::string> SanitizerEnv() {
-    return {{"ASAN_OPTIONS", "exitcode=99:detect_leaks=1"}, {"UBSAN_OPTIONS", "exitcode=98:print_stacktrace=1"}};
+    return {{"ASAN_OPTIONS", "exitcode=99:detect_leaks=1"},
+            {"UBSAN_OPTIONS", "exitcode=98:print_stacktrace=1"}};
 }
 
 // How the runs ended, for the test's output: "0 x12, 125 x30".
 std::string Tally(const std::map<int, int>& codes) {
     std::string s;
-    for (const auto& [code, n] : codes) s += (s.empty() ? "" : ", ") + std::to_string(code) + " x" + std::to_string(n);
+    for (const auto& [code, n] : codes)
+        s += (s.empty() ? "" : ", ") + std::to_string(code) + " x" + std::to_string(n);
     return s;
 }
 
 void ExpectNoSanitizerReport(const progtest::RunResult& r, const std::string& what) {
-    for (const char* word : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "UndefinedBehavior"})
+    for (const char* word :
+         {"AddressSanitizer", "LeakSanitizer", "runtime error:", "UndefinedBehavior"})
         EXPECT_EQ(r.err.find(word), std::string::npos) << what << "\n" << r.err;
 }
 
@@ -84,11 +124,13 @@ std::string TreeOf(const fs::path& root) {
 
 TEST(Soak, QuillaneWithRandomKeys) {
     progtest::TempDir c;
-    for (int i = 0; i < 45; ++i) c.File("DIR" + std::to_string(i % 4) + "/F" + std::to_string(i) + ".TXT", "x");
+    for (int i = 0; i < 45; ++i)
+        c.File("DIR" + std::to_string(i % 4) + "/F" + std::to_string(i) + ".TXT", "x");
     c.File("A.BAK", "b");
     c.File(".hidden/H.TXT", "h");
     const std::vector<std::vector<std::string>> argSets = {
-        {}, {"/D=C", "/M=*.*"}, {"/D=ALL", "/M=*.TXT"}, {"/BW"}, {"/D=C,D,X", "/M=F1*.*,*.BAK"}, {"/D=C"}, {"/M=*.*"}};
+        {},       {"/D=C", "/M=*.*"}, {"/D=ALL", "/M=*.TXT"}, {"/BW"}, {"/D=C,D,X", "/M=F1*.*,*.BAK"},
+        {"/D=C"}, {"/M=*.*"}};
     const std::string tree = TreeOf(c.Path());
     // The run-time errors Quillane ends with: a drive not ready, a printer write fault.
     const std::set<int> allowed = {0, 125, 152, 160};
@@ -104,7 +146,8 @@ TEST(Soak, QuillaneWithRandomKeys) {
         o.env["DOS_VIDEO"] = rng() % 2 ? "3" : "7";
         if (rng() % 5 == 0) o.env["DOS_LPT1"] = "";  // a printer switched off
         progtest::RunResult r = progtest::Run(o);
-        const std::string what = "run " + std::to_string(run) + " (seed " + std::to_string(Seed(run)) + "): keys " + o.keys;
+        const std::string what =
+            "run " + std::to_string(run) + " (seed " + std::to_string(Seed(run)) + "): keys " + o.keys;
         EXPECT_TRUE(allowed.count(r.exitCode)) << what << "\nexit " << r.exitCode << "\n" << r.err;
         ExpectNoSanitizerReport(r, what);
         EXPECT_FALSE(progtest::ParseSnapshots(r.screen).empty()) << what;
@@ -156,7 +199,8 @@ TEST(Soak, InstallerWithRandomKeys) {
         if (run % 8 == 0) std::ofstream(drive.Path() / "Q.EXE", std::ios::binary) << original;
         const std::string before = progtest::ReadFile(drive.Path() / "Q.EXE");
         progtest::RunResult r = targetrun::RunInstaller(drive.Path(), keys, SanitizerEnv());
-        const std::string what = "run " + std::to_string(run) + " (seed " + std::to_string(Seed(run) ^ 0x5eed) + "): keys " + keys;
+        const std::string what = "run " + std::to_string(run) + " (seed " +
+                                 std::to_string(Seed(run) ^ 0x5eed) + "): keys " + keys;
         EXPECT_TRUE(allowed.count(r.exitCode)) << what << "\nexit " << r.exitCode << "\n" << r.err;
         ExpectNoSanitizerReport(r, what);
         const std::string after = progtest::ReadFile(drive.Path() / "Q.EXE");
@@ -165,7 +209,8 @@ TEST(Soak, InstallerWithRandomKeys) {
         codes[r.exitCode] += 1;
         written += after != before;
     }
-    std::printf("%d runs, exit codes %s, %d changed the area\n", SOAK_RUNS, Tally(codes).c_str(), written);
+    std::printf("%d runs, exit codes %s, %d changed the area\n", SOAK_RUNS, Tally(codes).c_str(),
+                written);
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ std::string Clock() {
 }
 
 // One key per line: its code, and the clock when it was read.
-void ShowKey(std::uint8_t code) {
-    con::WriteLn(std::to_string(code) + "@" + Clock());
-}
+void ShowKey(std::uint8_t code) { con::WriteLn(std::to_string(code) + "@" + Clock()); }
 
 [[noreturn]] void Keys() {
     for (;;) ShowKey(con::WaitKey());
@@ -185,7 +183,8 @@ void Signal(const String& how, const String& number) {
 
 }  // namespace
 
-const platform::About kProgramAbout = {"1.0", "MODE", "platform_probe: a test program of the layer\n", "  MODE  what the probe does\n", "doslayer"};
+const platform::About kProgramAbout = {"1.0", "MODE", "platform_probe: a test program of the layer\n",
+                                       "  MODE  what the probe does\n", "doslayer"};
 
 void ProgramMain() {
     String mode = dos::ParamStr(1);

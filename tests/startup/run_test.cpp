@@ -48,7 +48,8 @@ TEST(ScriptRun, KeysArriveInOrderAndTheUsedUpScriptFailsAtWaitKey) {
                                 "200@12:00:00.00", "0@12:00:00.00", "45@12:00:00.00", "0@12:00:00.00",
                                 "133@12:00:00.00"}));
     EXPECT_EQ(progtest::Final(r).label, "exit 125");
-    EXPECT_EQ(r.err, kName + "key script: the key script is used up while the program waits for a key\n");
+    EXPECT_EQ(r.err,
+              kName + "key script: the key script is used up while the program waits for a key\n");
     EXPECT_EQ(progtest::ParseSnapshots(r.screen).size(), 1u);
 }
 
@@ -74,9 +75,10 @@ TEST(ScriptRun, UnmetUntilFailsWhenTheProgramBlocks) {
     RunResult r = Probe({"keys"}, "\"a\" <until \"Never\"> \"b\"");
     EXPECT_EQ(r.exitCode, 125);
     EXPECT_EQ(Lines(r), (Lines_{"97@12:00:00.00"}));
-    EXPECT_EQ(r.err,
-              kName + "key script: the screen never showed \"Never\" (<until> of the key script) while the "
-              "program waits for a key\n");
+    EXPECT_EQ(r.err, kName +
+                         "key script: the screen never showed \"Never\" (<until> of the key script) "
+                         "while the "
+                         "program waits for a key\n");
 }
 
 TEST(ScriptRun, DumpsAreNumberedAndTheFinalSnapshotComesLast) {
@@ -102,8 +104,9 @@ TEST(ScriptRun, ProgramSpinningIdleFailsAfterSixtySecondsOfClock) {
         RunResult r = Probe({"idle", how});
         EXPECT_EQ(r.exitCode, 125) << how;
         EXPECT_EQ(r.err,
-                  kName + "key script: the key script is used up and the program has waited idle for 60 "
-                  "seconds\n")
+                  kName +
+                      "key script: the key script is used up and the program has waited idle for 60 "
+                      "seconds\n")
             << how;
         progtest::Snapshot s = progtest::Final(r);
         EXPECT_EQ(s.label, "exit 125") << how;
@@ -115,8 +118,9 @@ TEST(ScriptRun, ProgramThatPollsButNeverReadsTheKeyFails) {
     RunResult r = Probe({"idle", "plain"}, "\"a\" <wait 10> \"b\"");
     EXPECT_EQ(r.exitCode, 125);
     EXPECT_EQ(r.err,
-              kName + "key script: the program does not read the key typed and the program has waited "
-              "idle for 60 seconds\n");
+              kName +
+                  "key script: the program does not read the key typed and the program has waited "
+                  "idle for 60 seconds\n");
 }
 
 TEST(ScriptRun, BusyProgramBetweenPollsIsNotIdle) {
@@ -191,7 +195,8 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
 // A key script is held in a few times its size, so that a large one runs where there is
 // room for it; one too large for the memory there is is a bad setting, never an abort.
 TEST(Startup, AKeyScriptTooLargeForMemoryIsABadSetting) {
-    if (progtest::kShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    if (progtest::kShadowMemory)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
     progtest::TempDir dir;
     auto script = [&](const char* name, const std::string& piece, std::size_t megabytes) {
         std::string text;
@@ -214,7 +219,8 @@ TEST(Startup, AKeyScriptTooLargeForMemoryIsABadSetting) {
     const Case cases[] = {
         {"texts of 10 MiB", text, limited + "exec \"$0\" args", 0, ""},
         {"10 MiB of named keys", keys, limited + "exec \"$0\" args", 0, ""},
-        {"a text of 64 MiB", huge, limited + "exec \"$0\" args", 2, kName + "DOS_KEYS: " + huge + tooLarge},
+        {"a text of 64 MiB", huge, limited + "exec \"$0\" args", 2,
+         kName + "DOS_KEYS: " + huge + tooLarge},
         {"through a pipe", "-", limited + "cat " + huge + " | \"$0\" args", 2,
          kName + "DOS_KEYS: standard input" + tooLarge},
         {"20 MiB of texts of one character", texts, limited + "exec \"$0\" args", 2,
@@ -263,11 +269,12 @@ TEST(ExitChain, RunErrorReportsAfterTheExitProcedures) {
 TEST(ExitChain, LinesLeftForTheEndComeAfterTheExitProcedures) {
     RunResult r = Probe({"report", "runerror"});
     EXPECT_EQ(r.exitCode, 204);
-    EXPECT_EQ(r.err, "A 204\n" + kName + "left by the program: café\n" + kName + "left by an exit procedure\n" + kName +
-                         "Runtime error 204\n");
+    EXPECT_EQ(r.err, "A 204\n" + kName + "left by the program: café\n" + kName +
+                         "left by an exit procedure\n" + kName + "Runtime error 204\n");
     RunResult done = Probe({"report"});
     EXPECT_EQ(done.exitCode, 0);
-    EXPECT_EQ(done.err, "A 0\n" + kName + "left by the program: café\n" + kName + "left by an exit procedure\n");
+    EXPECT_EQ(done.err,
+              "A 0\n" + kName + "left by the program: café\n" + kName + "left by an exit procedure\n");
 }
 
 TEST(ExitChain, ExhaustedHeapIsRunTimeError203) {
@@ -286,7 +293,8 @@ TEST(Signals, TerminationRunsTheExitChainThenTheSignalEndsTheProcess) {
 // The probe raising `sig`, started with the signal's disposition `inherited` (the test
 // run itself may have been started with some ignored, as nohup does).
 RunResult ProbeRaising(int sig, void (*inherited)(int) = SIG_DFL) {
-    struct sigaction set {}, old {};
+    struct sigaction set {
+    }, old{};
     set.sa_handler = inherited;
     sigaction(sig, &set, &old);
     RunResult r = Probe({"signal", "services", std::to_string(sig)});
@@ -298,9 +306,9 @@ RunResult ProbeRaising(int sig, void (*inherited)(int) = SIG_DFL) {
 // chain, final snapshot, then the signal itself.  The two that only the program's own
 // writes raise are ignored, and so is one that the parent left ignored.
 TEST(Signals, EveryEndingSignalRunsTheExitChainAndWriteSignalsAreIgnored) {
-    const int ending[] = {SIGHUP,  SIGINT, SIGQUIT, SIGUSR1,   SIGUSR2,  SIGALRM,  SIGVTALRM,
-                          SIGPROF, SIGXCPU, SIGIO,  SIGPWR,    SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5,
-                          SIGRTMAX};
+    const int ending[] = {SIGHUP,  SIGINT,    SIGQUIT,  SIGUSR1,      SIGUSR2,
+                          SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,      SIGIO,
+                          SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
     for (int sig : ending) {
         RunResult r = ProbeRaising(sig);
         std::string code = std::to_string(128 + sig);

@@ -62,11 +62,9 @@ TEST(StartupOnTerminal, ModeFollowsTheTerminalsColours) {
         const char* header;
     };
     const Case cases[] = {
-        {"xterm-256color", {}, "mode 3"},
-        {"xterm-256color", {{"NO_COLOR", "1"}}, "mode 7"},
+        {"xterm-256color", {}, "mode 3"}, {"xterm-256color", {{"NO_COLOR", "1"}}, "mode 7"},
         {"vt100", {}, "mode 7"},  // an entry without a colour capability: no colours at all
-        {"dumb", {}, "mode 7"},
-        {"vt100", {{"DOS_VIDEO", "color"}}, "mode 3"},
+        {"dumb", {}, "mode 7"},           {"vt100", {{"DOS_VIDEO", "color"}}, "mode 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.header, HeaderOnTerminal(c.term, c.env)) << c.term;
 }

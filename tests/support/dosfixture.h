@@ -38,7 +38,8 @@ struct Found {
 };
 
 // Every entry a search returns, and the error variable it ended with.
-inline std::vector<Found> FindAll(const std::string& pattern, std::uint8_t attr, int* endError = nullptr) {
+inline std::vector<Found> FindAll(const std::string& pattern, std::uint8_t attr,
+                                  int* endError = nullptr) {
     std::vector<Found> out;
     dos::SearchRec rec;
     dos::FindFirst(pattern, attr, rec);
@@ -73,7 +74,8 @@ protected:
              platform::PrinterKind printer = platform::PrinterKind::File,
              const std::string& printerTarget = {}, bool printerNamed = false) {
         platform::Settings s;
-        for (const auto& [letter, path] : drives) s.Drives.push_back(platform::DriveMapping{letter, path});
+        for (const auto& [letter, path] : drives)
+            s.Drives.push_back(platform::DriveMapping{letter, path});
         s.LastDrive = lastDrive;
         s.Printer = printer;
         s.PrinterTarget = printerTarget.empty() ? (tmp.Path() / "lpt1.out").string() : printerTarget;

@@ -11,9 +11,10 @@
 
 namespace faultplan {
 
-inline const std::vector<std::string> kKinds = {"open", "read", "write", "seek", "sync",
+inline const std::vector<std::string> kKinds = {"open",  "read",    "write",  "seek",   "sync",
                                                 "close", "dirread", "status", "reserve"};
-inline const std::vector<std::string> kFailures = {"EIO", "ENOSPC", "EACCES", "EINTR", "short", "kill"};
+inline const std::vector<std::string> kFailures = {"EIO",   "ENOSPC", "EACCES",
+                                                   "EINTR", "short",  "kill"};
 
 // The counts a run left in the QUILLANE_FAULT_COUNTS file: "write 3" lines.
 inline std::map<std::string, int> ReadCounts(const std::filesystem::path& file) {
@@ -26,7 +27,8 @@ inline std::map<std::string, int> ReadCounts(const std::filesystem::path& file) 
 }
 
 // The setting that fails call `k` of `kind` with `failure`.
-inline std::map<std::string, std::string> Plan(const std::string& kind, int k, const std::string& failure) {
+inline std::map<std::string, std::string> Plan(const std::string& kind, int k,
+                                               const std::string& failure) {
     return {{"QUILLANE_FAULT", kind + ":" + std::to_string(k) + ":" + failure}};
 }
 

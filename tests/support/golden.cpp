@@ -80,7 +80,8 @@ std::string Picture(const std::string& text, const std::filesystem::path& golden
 // A compare that passes leaves no picture of an earlier failure behind.
 void RemovePictures(const std::filesystem::path& golden) {
     std::error_code ec;
-    for (const char* which : {"expected", "got"}) std::filesystem::remove(PicturePath(golden, which), ec);
+    for (const char* which : {"expected", "got"})
+        std::filesystem::remove(PicturePath(golden, which), ec);
 }
 
 // Every failed compare is reported here, with what the test got and what the file held, and
@@ -88,9 +89,7 @@ void RemovePictures(const std::filesystem::path& golden) {
 void Report(Outcome outcome, const std::string& actual, const std::string& expected,
             const std::filesystem::path& path) {
     switch (outcome) {
-        case Outcome::Same:
-            RemovePictures(path);
-            return;
+        case Outcome::Same: RemovePictures(path); return;
         case Outcome::Missing:
             ADD_FAILURE() << "no golden file " << path << " (" << kUpdateVariable << "=1 writes it)\n"
                           << Picture(actual, path, "got");

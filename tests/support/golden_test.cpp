@@ -18,16 +18,12 @@ class UpdateVariable {
 public:
     explicit UpdateVariable(const char* value) {
         if (const char* old = std::getenv(golden::kUpdateVariable)) old_ = old;
-        if (value)
-            setenv(golden::kUpdateVariable, value, 1);
-        else
-            unsetenv(golden::kUpdateVariable);
+        if (value) setenv(golden::kUpdateVariable, value, 1);
+        else unsetenv(golden::kUpdateVariable);
     }
     ~UpdateVariable() {
-        if (old_)
-            setenv(golden::kUpdateVariable, old_->c_str(), 1);
-        else
-            unsetenv(golden::kUpdateVariable);
+        if (old_) setenv(golden::kUpdateVariable, old_->c_str(), 1);
+        else unsetenv(golden::kUpdateVariable);
     }
     UpdateVariable(const UpdateVariable&) = delete;
     UpdateVariable& operator=(const UpdateVariable&) = delete;
@@ -55,8 +51,9 @@ TEST(GoldenTest, OnlyTheValueOneRewritesAndARewriteStillFails) {
         {"1", "new screen", nullptr, "new screen"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("variable ") + (c.value ? "\"" + std::string(c.value) + "\"" : "unset") +
-                     ", file " + (c.file ? "\"" + *c.file + "\"" : "missing"));
+        SCOPED_TRACE(std::string("variable ") +
+                     (c.value ? "\"" + std::string(c.value) + "\"" : "unset") + ", file " +
+                     (c.file ? "\"" + *c.file + "\"" : "missing"));
         progtest::TempDir dir;
         const std::filesystem::path path = dir.Path() / "screen.txt";
         if (c.file) dir.File("screen.txt", *c.file);
@@ -107,7 +104,8 @@ std::vector<std::string> Failures(const std::string& actual, const std::filesyst
         golden::Expect(actual, path);
     }
     std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i) messages.emplace_back(results.GetTestPartResult(i).message());
+    for (int i = 0; i < results.size(); ++i)
+        messages.emplace_back(results.GetTestPartResult(i).message());
     return messages;
 }
 

@@ -36,8 +36,7 @@ TempDir::~TempDir() {
     fs::remove_all(root_, ec);
 }
 
-fs::path TempDir::File(const std::string& relative, const std::string& content,
-                       std::time_t mtime) {
+fs::path TempDir::File(const std::string& relative, const std::string& content, std::time_t mtime) {
     fs::path p = root_ / relative;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;

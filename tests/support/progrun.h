@@ -34,13 +34,13 @@ std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int 
 void SetMtime(const std::filesystem::path& p, std::time_t mtime);
 
 struct RunOptions {
-    std::string program;                       // path of the binary
+    std::string program;  // path of the binary
     std::vector<std::string> args;
-    std::string keys;                          // the key script
-    std::map<std::string, std::string> env;    // DOS_* settings and the like; TZ=UTC is preset
-    std::filesystem::path cwd;                 // empty: a fresh temporary directory
-    unsigned timeoutSeconds = 0;               // a run still going then gets SIGALRM; 0: none
-    unsigned openFiles = 0;                    // the run's limit of descriptors; 0: as ours
+    std::string keys;                        // the key script
+    std::map<std::string, std::string> env;  // DOS_* settings and the like; TZ=UTC is preset
+    std::filesystem::path cwd;               // empty: a fresh temporary directory
+    unsigned timeoutSeconds = 0;             // a run still going then gets SIGALRM; 0: none
+    unsigned openFiles = 0;                  // the run's limit of descriptors; 0: as ours
 };
 
 struct RunResult {
@@ -58,10 +58,10 @@ RunResult Run(const RunOptions& options);
 
 // One snapshot, parsed.
 struct Snapshot {
-    std::string label;                   // "dump 1", "exit 0"
-    std::string header;                  // "mode 3 cursor 1,3 hidden"
-    std::vector<std::string> rows;       // 25 rows of 80 glyphs each (UTF-8)
-    std::vector<std::string> attrs;      // 25 rows of 160 hex digits
+    std::string label;               // "dump 1", "exit 0"
+    std::string header;              // "mode 3 cursor 1,3 hidden"
+    std::vector<std::string> rows;   // 25 rows of 80 glyphs each (UTF-8)
+    std::vector<std::string> attrs;  // 25 rows of 160 hex digits
     // Glyph text of a row (1-based) from a column (1-based) on, `count` glyphs.
     std::string Text(int row, int col = 1, int count = 80) const;
     // Attribute byte of a cell (1-based).
@@ -79,7 +79,8 @@ std::string ReadFile(const std::filesystem::path& p);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kShadowMemory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 inline constexpr bool kShadowMemory = true;
 #else
 inline constexpr bool kShadowMemory = false;

@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 // Every signal a process may catch whose default action ends it, but SIGPIPE and SIGXFSZ,
 // which the layer ignores so that a write fails instead.
 inline std::vector<int> EndingSignals() {
-    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
-                             SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM,   SIGTERM, SIGSTKFLT,
-                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+    std::vector<int> sigs = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
     return sigs;
 }
@@ -81,7 +81,8 @@ public:
     // Reads what the program writes until `text` has come or `ms` have passed.
     bool WaitForOutput(const std::string& text, int ms) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) Drain(20);
+        while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
+            Drain(20);
         return out_.find(text) != std::string::npos;
     }
     // Waits up to `ms` for the end; the wait status, or -1 when it did not end.
@@ -140,7 +141,8 @@ private:
         setenv("DOS_VIDEO", "color", 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0", 1);
+        setenv("ASAN_OPTIONS",
+               "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0", 1);
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

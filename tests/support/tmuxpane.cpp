@@ -54,7 +54,8 @@ std::vector<int> SgrParams(const std::string& text) {
     std::vector<int> params;
     std::stringstream ss(text);
     std::string field;
-    while (std::getline(ss, field, ';')) params.push_back(field.empty() ? 0 : std::atoi(field.c_str()));
+    while (std::getline(ss, field, ';'))
+        params.push_back(field.empty() ? 0 : std::atoi(field.c_str()));
     if (params.empty()) params.push_back(0);
     return params;
 }
@@ -70,7 +71,8 @@ std::vector<std::vector<Cell>> ParseCells(const std::string& text) {
         } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
             std::size_t j = i + 2;
             while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
-            if (j < text.size() && text[j] == 'm') ApplySgr(pen, SgrParams(text.substr(i + 2, j - i - 2)));
+            if (j < text.size() && text[j] == 'm')
+                ApplySgr(pen, SgrParams(text.substr(i + 2, j - i - 2)));
             i = j + 1;
         } else if (c == 0x0E || c == 0x0F) {
             pen.lineDrawing = c == 0x0E;  // shift out to the line-drawing set, and back in
@@ -119,8 +121,8 @@ Pane::~Pane() {
     if (!socket.empty()) std::remove(socket.c_str());
 }
 
-bool Pane::Start(const std::map<std::string, std::string>& env, const std::string& script,
-                 int width, int height) const {
+bool Pane::Start(const std::map<std::string, std::string>& env, const std::string& script, int width,
+                 int height) const {
     std::string command = "env";
     for (const auto& [name, value] : env) command += " " + name + "=" + Quote(value);
     command += " sh -c " + Quote(script);
@@ -152,7 +154,9 @@ bool Pane::Paste(const std::string& bytes) const {
 
 std::string Pane::Screen() const { return Tmux("capture-pane -p -t 0"); }
 
-std::vector<std::vector<Cell>> Pane::Cells() const { return ParseCells(Tmux("capture-pane -p -e -t 0")); }
+std::vector<std::vector<Cell>> Pane::Cells() const {
+    return ParseCells(Tmux("capture-pane -p -e -t 0"));
+}
 
 ::testing::AssertionResult Pane::Shows(const std::string& text, int ms) const {
     if (WaitFor([&] { return Screen().find(text) != std::string::npos; }, ms))

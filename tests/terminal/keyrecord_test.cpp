@@ -18,7 +18,8 @@ namespace {
 std::vector<std::uint16_t> FedWords() {
     std::vector<std::uint16_t> words;
     for (const keycodes::NamedKey& key : keycodes::kNamedKeys) words.push_back(key.Word);
-    for (int code = 1; code <= 255; ++code) words.push_back(keycodes::CharKey(static_cast<std::uint8_t>(code)));
+    for (int code = 1; code <= 255; ++code)
+        words.push_back(keycodes::CharKey(static_cast<std::uint8_t>(code)));
     for (int scan = 1; scan <= 255; ++scan) words.push_back(static_cast<std::uint16_t>(scan << 8));
     return words;
 }
@@ -54,27 +55,31 @@ TEST(KeyRecord, ASessionIsAppendedAndReadsBackAsTheSameEvents) {
     const std::string path = (dir.Path() / "keys.rec").string();
     dir.File("keys.rec", "<dump>\n");  // what an earlier session left stays
     const std::vector<Event> session = {
-        {false, keycodes::CharKey('C'), 0},  {false, keycodes::CharKey(','), 0},
-        {false, keycodes::CharKey('"'), 0},  {false, keycodes::CharKey('\\'), 0},
-        {false, 0x1C0D, 0},                  {false, keycodes::CharKey('x'), 2500},
-        {true, 0, 40},                       {false, 0x011B, 0},
-        {true, 0, 0},                        {false, 0x3B00, 7},
+        {false, keycodes::CharKey('C'), 0},
+        {false, keycodes::CharKey(','), 0},
+        {false, keycodes::CharKey('"'), 0},
+        {false, keycodes::CharKey('\\'), 0},
+        {false, 0x1C0D, 0},
+        {false, keycodes::CharKey('x'), 2500},
+        {true, 0, 40},
+        {false, 0x011B, 0},
+        {true, 0, 0},
+        {false, 0x3B00, 7},
         {false, keycodes::CharKey(' '), 0},
     };
     std::string error;
     ASSERT_TRUE(keyrecord::Open(path, error)) << error;
     for (const Event& e : session) {
-        if (e.scrollLock)
-            keyrecord::ScrollLock(e.waitMs);
-        else
-            keyrecord::Key(e.word, e.waitMs);
+        if (e.scrollLock) keyrecord::ScrollLock(e.waitMs);
+        else keyrecord::Key(e.word, e.waitMs);
     }
     keyrecord::Close();
     keyrecord::Key('z', 0);  // after the end nothing is written
 
     const std::string text = dir.Read("keys.rec");
     ASSERT_TRUE(text.starts_with("<dump>\n# keys recorded ")) << text;
-    EXPECT_NE(std::string::npos, text.find("\"C,\\\"\\\\\" <Enter>\n<wait 2500> \"x\" <wait 40> <ScrollLock>"))
+    EXPECT_NE(std::string::npos,
+              text.find("\"C,\\\"\\\\\" <Enter>\n<wait 2500> \"x\" <wait 40> <ScrollLock>"))
         << text;
     std::vector<keysteps::Step> actions;
     ASSERT_TRUE(keysteps::Parse(text, actions, error)) << error << "\n" << text;

@@ -75,8 +75,8 @@ std::string LeftText(const progtest::Snapshot& s) {
     return Text([&](int row) { return s.Text(row); }, std::min(last, 25));
 }
 
-progtest::RunResult Replay(const std::string& program, const std::string& args,
-                           const fs::path& cwd, const std::string& drives, const std::string& keys) {
+progtest::RunResult Replay(const std::string& program, const std::string& args, const fs::path& cwd,
+                           const std::string& drives, const std::string& keys) {
     progtest::RunOptions o;
     o.program = program;
     if (!args.empty()) o.args = {args};
@@ -89,7 +89,8 @@ progtest::RunResult Replay(const std::string& program, const std::string& args,
 // The largest N of the recording's <wait N> actions.
 long LongestWait(const std::string& keys) {
     long longest = -1;
-    for (std::size_t at = keys.find("<wait "); at != std::string::npos; at = keys.find("<wait ", at + 1))
+    for (std::size_t at = keys.find("<wait "); at != std::string::npos;
+         at = keys.find("<wait ", at + 1))
         longest = std::max(longest, std::atol(keys.c_str() + at + 6));
     return longest;
 }
@@ -108,8 +109,10 @@ bool InOrder(const std::string& text, std::initializer_list<const char*> tokens)
 TEST(RecordTmux, AQuillaneSessionWithPausesReplaysToTheSameEnd) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     progtest::TempDir c, work;
-    for (int i = 1; i <= 14; ++i) c.File("F" + std::to_string(100 + i) + ".TXT", "f", progtest::Utc(2001, 2, 3, 4, 5, 6));
-    for (int i = 1; i <= 9; ++i) c.File("SUB/G" + std::to_string(i) + ".TXT", "g", progtest::Utc(2002, 3, 4, 5, 6, 8));
+    for (int i = 1; i <= 14; ++i)
+        c.File("F" + std::to_string(100 + i) + ".TXT", "f", progtest::Utc(2001, 2, 3, 4, 5, 6));
+    for (int i = 1; i <= 9; ++i)
+        c.File("SUB/G" + std::to_string(i) + ".TXT", "g", progtest::Utc(2002, 3, 4, 5, 6, 8));
     c.File("SUB/SKIP.DAT", "s");
     const std::string drives = "A=;C=" + c.Path().string();  // A: has no disk
     {
@@ -134,7 +137,7 @@ TEST(RecordTmux, AQuillaneSessionWithPausesReplaysToTheSameEnd) {
         ASSERT_TRUE(t.pane.Shows("Thanks for using Quillane"));
 
         const std::string keys = work.Read("keys.rec");
-            // The pause at the box is kept: without it the next key would close the box.
+        // The pause at the box is kept: without it the next key would close the box.
         EXPECT_GE(LongestWait(keys), 1900) << keys;
         progtest::RunResult r = Replay(QUILLANE_BIN, "", work.Path(), drives, keys);
         EXPECT_EQ(0, r.exitCode) << r.err << "\n" << keys;
@@ -148,23 +151,27 @@ TEST(RecordTmux, AnInstallerEditInLiteralModeReplaysToTheSameTarget) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     progtest::TempDir work, replay;
     for (const auto& d : {work.Path(), replay.Path()}) {
-        std::string make = Quote(MKQEXE_BIN) + " --layout " + Quote(DEMO_LAYOUT) + " " + Quote((d / "Q.EXE").string());
+        std::string make = Quote(MKQEXE_BIN) + " --layout " + Quote(DEMO_LAYOUT) + " " +
+                           Quote((d / "Q.EXE").string());
         ASSERT_EQ(0, std::system(make.c_str()));
     }
     const std::string original = work.Read("Q.EXE");
     Recorded t(work.Path(), INSTALLER_BIN, "", "C=" + work.Path().string());
     ASSERT_TRUE(t.pane.Shows("Installing: Q.EXE"));
     t.pane.Keys("Down Down Right Enter");
-    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Command") != std::string::npos; })) << t.pane.Screen();
+    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Command") != std::string::npos; }))
+        << t.pane.Screen();
     t.pane.Keys("F2 F12");
-    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Literal") != std::string::npos; })) << t.pane.Screen();
+    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Literal") != std::string::npos; }))
+        << t.pane.Screen();
     // Typed one at a time: an Esc followed at once by the bytes of F12 would be one sequence.
     t.pane.Keys("Enter");
     ASSERT_TRUE(t.pane.Shows("<CtrlM>"));
     t.pane.Keys("Escape");
     ASSERT_TRUE(t.pane.Shows("<F2><CtrlM><Esc"));  // the field ends at the screen's edge
     t.pane.Keys("F12");
-    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Command") != std::string::npos; })) << t.pane.Screen();
+    ASSERT_TRUE(WaitFor([&] { return t.pane.Row(1).find("Command") != std::string::npos; }))
+        << t.pane.Screen();
     t.pane.Keys("Enter");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     t.pane.Keys("Escape");
@@ -179,7 +186,8 @@ TEST(RecordTmux, AnInstallerEditInLiteralModeReplaysToTheSameTarget) {
     EXPECT_TRUE(InOrder(keys, {"<F2>", "<ScrollLock>", "<Enter>", "<Esc>", "<ScrollLock>", "<Enter>",
                                "<Esc>", "\"w\""}))
         << keys;
-    progtest::RunResult r = Replay(INSTALLER_BIN, "", replay.Path(), "C=" + replay.Path().string(), keys);
+    progtest::RunResult r =
+        Replay(INSTALLER_BIN, "", replay.Path(), "C=" + replay.Path().string(), keys);
     EXPECT_EQ(0, r.exitCode) << r.err << "\n" << keys;
     EXPECT_EQ(written, replay.Read("Q.EXE")) << keys;
     EXPECT_EQ(t.LeftText(), LeftText(progtest::Final(r))) << keys;
@@ -220,17 +228,20 @@ TEST(RecordTmux, ARecordingThatCannotBeWrittenIsReported) {
     progtest::TempDir work;
     const std::string d = Quote(work.Path().string());
     tmuxpane::Pane pane("recordfull");
-    ASSERT_TRUE(pane.Start({{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"},
-                            {"DOS_DRIVES", "C=" + work.Path().string()}, {"DOS_RECORD", "/dev/full"}},
+    ASSERT_TRUE(pane.Start({{"TERM", "xterm-256color"},
+                            {"LC_ALL", "C.UTF-8"},
+                            {"DOS_DRIVES", "C=" + work.Path().string()},
+                            {"DOS_RECORD", "/dev/full"}},
                            "cd " + d + "; " + Quote(QUILLANE_BIN) +
                                " 2> err; echo $? > rc.tmp; mv rc.tmp rc; exec sleep 600"));
     ASSERT_TRUE(pane.Shows("Drives to be Searched"));
     pane.Keys("Escape");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(work.Path() / "rc"); }));
     EXPECT_EQ("0\n", work.Read("rc"));
-    EXPECT_EQ("quillane: DOS_RECORD: cannot write /dev/full: No space left on device (the recording is "
-              "incomplete)\n",
-              work.Read("err"));
+    EXPECT_EQ(
+        "quillane: DOS_RECORD: cannot write /dev/full: No space left on device (the recording is "
+        "incomplete)\n",
+        work.Read("err"));
 }
 
 // Esc typed while a search runs: the replay must see it at the same look for keys, so the

@@ -195,9 +195,9 @@ TEST(TermDraw, PensOfAttributes) {
         {0x0F, false, &c8, {37, 40, true, false, false, false}},    // 8 colours: bold
         {0x07, true, &c16, {-1, -1, false, false, false, false}},
         {0x0F, true, &c16, {-1, -1, true, false, false, false}},
-        {0x01, true, &c16, {-1, -1, false, true, false, false}},   // underline
+        {0x01, true, &c16, {-1, -1, false, true, false, false}},  // underline
         {0x09, true, &c16, {-1, -1, true, true, false, false}},
-        {0x70, true, &c16, {-1, -1, false, false, false, true}},   // reverse
+        {0x70, true, &c16, {-1, -1, false, false, false, true}},  // reverse
         {0xF0, true, &c16, {-1, -1, false, false, true, true}},
         {0x71, true, &c16, {-1, -1, false, true, false, false}},   // no reverse on an MDA
         {0x00, true, &c16, {-1, -1, false, false, false, false}},  // shows nothing
@@ -264,8 +264,7 @@ TEST(TermDraw, CursorPlaceAndShape) {
     EXPECT_EQ(EncodeOnce(s, caps, screen.At(8, 4, pc::kCursorBlock)), "\x1b[1 q");
     EXPECT_EQ(EncodeOnce(s, caps, screen.At(8, 4, pc::kCursorHidden)), "\x1b[?25l");
     EXPECT_EQ(EncodeOnce(s, caps, screen.At(9, 4, pc::kCursorHidden)), "");
-    EXPECT_EQ(EncodeOnce(s, caps, screen.At(9, 4, pc::kCursorBlock)),
-              "\x1b[4;9H\x1b[?25h\x1b[1 q");
+    EXPECT_EQ(EncodeOnce(s, caps, screen.At(9, 4, pc::kCursorBlock)), "\x1b[4;9H\x1b[?25h\x1b[1 q");
 }
 
 // A terminal outside a UTF-8 locale, with a VT100's line-drawing set (no block).
@@ -290,14 +289,21 @@ TEST(TermDraw, LineDrawingSetOutsideUtf8) {
     for (int c = 0; c < 10; ++c) screen.Set(1, c + 1, row[c], 7);
     std::string out = EncodeOnce(s, caps, screen.At(1, 2));
     for (unsigned char c : out) ASSERT_LT(c, 0x80) << out;
-    EXPECT_NE(out.find("\x0Elqk\x0F" "e\x0E" "a\x0F" "#A\x0Eqx\x0F>"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x0Elqk\x0F"
+                       "e\x0E"
+                       "a\x0F"
+                       "#A\x0Eqx\x0F>"),
+              std::string::npos)
+        << out;
     Model m(80, 25);
     m.Feed(out);
     ExpectShows(m, screen.At(1, 2), caps, 25, 80);
     screen.Set(1, 3, 0xBA, 7);  // the set is left on until a glyph needs it off
     EXPECT_EQ(EncodeOnce(s, caps, screen.At(1, 2)), "\x1b[1;3H\x0Ex\x1b[2;1H");
     screen.Set(1, 4, 'E', 7);
-    EXPECT_EQ(EncodeOnce(s, caps, screen.At(1, 2)), "\x1b[1;4H\x0F" "E\x1b[2;1H");
+    EXPECT_EQ(EncodeOnce(s, caps, screen.At(1, 2)),
+              "\x1b[1;4H\x0F"
+              "E\x1b[2;1H");
 
     // Without a line-drawing set, frames too are the nearest ASCII, which every code has.
     for (int code = 0; code < 256; ++code) {
@@ -387,8 +393,10 @@ TEST(TermDraw, SmallTerminal) {
     EXPECT_EQ(termdraw::SmallNotice(10, 3), "Enlarge t");
     // Where it fits, as in the usual 80 x 24, the notice says how to get 25 rows; where it
     // does not, the hint is left out rather than cut.
-    EXPECT_EQ(termdraw::SmallNotice(80, 24), "Enlarge the terminal to 80 x 25 (now 80 x 24), e.g. resize -s 25 80");
-    EXPECT_EQ(termdraw::SmallNotice(68, 24), "Enlarge the terminal to 80 x 25 (now 68 x 24), e.g. resize -s 25 80");
+    EXPECT_EQ(termdraw::SmallNotice(80, 24),
+              "Enlarge the terminal to 80 x 25 (now 80 x 24), e.g. resize -s 25 80");
+    EXPECT_EQ(termdraw::SmallNotice(68, 24),
+              "Enlarge the terminal to 80 x 25 (now 68 x 24), e.g. resize -s 25 80");
     EXPECT_EQ(termdraw::SmallNotice(67, 24), "Enlarge the terminal to 80 x 25 (now 67 x 24)");
 }
 

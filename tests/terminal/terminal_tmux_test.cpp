@@ -39,15 +39,14 @@ struct Session {
     // once it has started).
     // With `jobControl` the shell runs it as a job of its own: stopped, the shell notes the
     // terminal's settings in "stopped" and continues it in the foreground.
-    void StartProbe(const std::string& mode, const std::string& env = "",
-                    bool jobControl = false) {
+    void StartProbe(const std::string& mode, const std::string& env = "", bool jobControl = false) {
         std::string d = dir.Path().string();
         std::string err = stderrInFile ? " 2>" + d + "/err" : "";
         std::string probe = env + " " + TERMPROBE_PATH + " " + mode + err + "; rc=$?; ";
         std::string resume = "if [ $rc = 148 ]; then stty -g >" + d + "/stopped; fg; rc=$?; fi; ";
         // Signals that dump core leave none behind.
-        std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") + d +
-                             "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
+        std::string script = (jobControl ? "set -m; " : "") + std::string("ulimit -c 0; stty -g >") +
+                             d + "/before; " + probe + (jobControl ? resume : "") + "echo $rc >" + d +
                              "/rc; stty -g >" + d + "/after; stty -icanon min 0 time 0; cat >" + d +
                              "/left; touch " + d + "/done; exec sleep 600";
         // A sanitizer build must leave SIGBUS to the program, which ends by it as by any other.
@@ -69,8 +68,12 @@ struct Session {
         ASSERT_GT(pid, 0);
     }
 
-    std::string Cursor() const { return pane.Tmux("display -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'"); }
-    bool WaitEnded() const { return WaitFor([&] { return fs::exists(dir.Path() / "done"); }); }
+    std::string Cursor() const {
+        return pane.Tmux("display -p -t 0 '#{cursor_x},#{cursor_y},#{cursor_flag}'");
+    }
+    bool WaitEnded() const {
+        return WaitFor([&] { return fs::exists(dir.Path() / "done"); });
+    }
     std::string File(const std::string& name) const { return dir.Read(name); }
 };
 
@@ -111,9 +114,8 @@ TEST(TerminalTmux, KeysArriveAsBiosKeyWords) {
         ++expected;
         int count = -1;
         unsigned word = 0;
-        bool arrived = WaitFor([&] {
-            return KeyLine(s.pane.Screen(), count, word) && count >= expected;
-        });
+        bool arrived =
+            WaitFor([&] { return KeyLine(s.pane.Screen(), count, word) && count >= expected; });
         ASSERT_TRUE(arrived) << k.keys << " did not arrive:\n" << s.pane.Screen();
         EXPECT_EQ(count, expected) << k.keys << " arrived as more than one key";
         EXPECT_EQ(word, k.word) << k.keys << " gave " << std::hex << word;
@@ -167,7 +169,9 @@ TEST(TerminalTmux, OverlongSequencesAndMouseReportsTypeNothing) {
     const std::string digits(100000, '1');
     s.pane.Paste("\x1b[" + digits + "~a");
     EXPECT_TRUE(TookKeys(s, 1, "1E61"));
-    s.pane.Paste("\x1b[M !!b\x1b[<0;10;5Mc\x1b[M\x60\xC3\xA1" "d");
+    s.pane.Paste(
+        "\x1b[M !!b\x1b[<0;10;5Mc\x1b[M\x60\xC3\xA1"
+        "d");
     EXPECT_TRUE(TookKeys(s, 4, "2064 2E63 3062 1E61"));
     s.pane.Paste("\x1b[" + digits);  // its end never comes
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -227,23 +231,23 @@ TEST(TerminalTmux, FrameShowsGlyphsAndColours) {
         bool bold, underline, blink, reverse;
     };
     const Expect colour[] = {
-        {3, 1, "╔", 97, 44, false, false, false, false},   // 31: bright white on blue
+        {3, 1, "╔", 97, 44, false, false, false, false},  // 31: bright white on blue
         {3, 2, "═", 97, 44, false, false, false, false},
         {3, 12, "╗", 97, 44, false, false, false, false},
         {4, 1, "║", 97, 44, false, false, false, false},
-        {4, 2, "▒", 93, 41, false, false, false, false},   // 78: yellow on red
-        {5, 2, "R", 30, 47, false, false, false, false},   // 112: black on grey
-        {6, 2, "B", 93, 40, false, false, true, false},    // blinking yellow
+        {4, 2, "▒", 93, 41, false, false, false, false},  // 78: yellow on red
+        {5, 2, "R", 30, 47, false, false, false, false},  // 112: black on grey
+        {6, 2, "B", 93, 40, false, false, true, false},   // blinking yellow
         {7, 2, "u", 34, 40, false, false, false, false},
         {8, 12, "╝", 97, 44, false, false, false, false},
         {10, 1, "k", 37, 40, false, false, false, false},
     };
     const Expect mono[] = {
-        {3, 1, "╔", -1, -1, true, false, false, false},    // bright
-        {4, 2, "▒", -1, -1, true, false, false, false},    // 78 is bright too
-        {5, 2, "R", -1, -1, false, false, false, true},    // reverse
+        {3, 1, "╔", -1, -1, true, false, false, false},  // bright
+        {4, 2, "▒", -1, -1, true, false, false, false},  // 78 is bright too
+        {5, 2, "R", -1, -1, false, false, false, true},  // reverse
         {6, 2, "B", -1, -1, true, false, true, false},
-        {7, 2, "u", -1, -1, false, true, false, false},    // underline
+        {7, 2, "u", -1, -1, false, true, false, false},  // underline
         {10, 1, "k", -1, -1, false, false, false, false},
     };
     for (bool isMono : {false, true}) {
@@ -329,7 +333,8 @@ TEST(TerminalTmux, GlyphsFollowTheLocale) {
 TEST(TerminalTmux, ATerminalThatCannotMoveItsCursorIsRefused) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
     progtest::TempDir terminfo;
-    terminfo.File("nocup.src", "nocup|an xterm that cannot address its cursor,\n\tcup@, use=xterm-256color,\n");
+    terminfo.File("nocup.src",
+                  "nocup|an xterm that cannot address its cursor,\n\tcup@, use=xterm-256color,\n");
     std::string tic = "tic -x -o " + tmuxpane::Quote(terminfo.Path().string()) + " " +
                       tmuxpane::Quote((terminfo.Path() / "nocup.src").string()) + " 2>/dev/null";
     bool haveTic = std::system(tic.c_str()) == 0;
@@ -338,14 +343,16 @@ TEST(TerminalTmux, ATerminalThatCannotMoveItsCursorIsRefused) {
         progtest::TempDir d;
         tmuxpane::Pane pane("termrefuse");
         std::string dir = d.Path().string();
-        ASSERT_TRUE(pane.Start({{"TERM", term}, {"TERMINFO", terminfo.Path().string()},
-                                {"DOS_DRIVES", "C=" + dir}},
-                               std::string(TERMPROBE_PATH) + " halt 2>" + dir + "/err; echo $? >" + dir +
-                                   "/rc.tmp; mv " + dir + "/rc.tmp " + dir + "/rc; exec sleep 600"));
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(d.Path() / "rc"); })) << term << "\n" << pane.Screen();
+        ASSERT_TRUE(pane.Start(
+            {{"TERM", term}, {"TERMINFO", terminfo.Path().string()}, {"DOS_DRIVES", "C=" + dir}},
+            std::string(TERMPROBE_PATH) + " halt 2>" + dir + "/err; echo $? >" + dir +
+                "/rc.tmp; mv " + dir + "/rc.tmp " + dir + "/rc; exec sleep 600"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(d.Path() / "rc"); })) << term << "\n"
+                                                                          << pane.Screen();
         EXPECT_EQ(d.Read("rc"), "2\n") << term;
         std::string err = d.Read("err");
-        EXPECT_NE(err.find("TERM=" + term + ": this terminal cannot move its cursor"), std::string::npos) << err;
+        EXPECT_NE(err.find("TERM=" + term + ": this terminal cannot move its cursor"), std::string::npos)
+            << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.back(), '\n') << err;
         EXPECT_EQ(pane.Screen().find("termprobe pid"), std::string::npos) << term << ": it started";
@@ -381,12 +388,12 @@ TEST(TerminalTmux, EveryEndRestoresTheTerminal) {
         const char* mode;
         int signal;  // sent from outside; 0: Ctrl-X makes termprobe end itself
     } const ends[] = {
-        {"runerror", 0},      {"segv", 0},           {"abort", 0},
-        {"halt", SIGTERM},    {"halt", SIGHUP},      {"halt", SIGINT},    {"halt", SIGQUIT},
-        {"halt", SIGUSR1},    {"halt", SIGUSR2},     {"halt", SIGALRM},   {"halt", SIGVTALRM},
-        {"halt", SIGPROF},    {"halt", SIGXCPU},     {"halt", SIGIO},     {"halt", SIGPWR},
-        {"halt", SIGSTKFLT},  {"halt", SIGRTMIN},    {"halt", SIGRTMAX},  {"halt", SIGILL},
-        {"halt", SIGTRAP},    {"halt", SIGSYS},      {"halt", SIGBUS},
+        {"runerror", 0},    {"segv", 0},        {"abort", 0},        {"halt", SIGTERM},
+        {"halt", SIGHUP},   {"halt", SIGINT},   {"halt", SIGQUIT},   {"halt", SIGUSR1},
+        {"halt", SIGUSR2},  {"halt", SIGALRM},  {"halt", SIGVTALRM}, {"halt", SIGPROF},
+        {"halt", SIGXCPU},  {"halt", SIGIO},    {"halt", SIGPWR},    {"halt", SIGSTKFLT},
+        {"halt", SIGRTMIN}, {"halt", SIGRTMAX}, {"halt", SIGILL},    {"halt", SIGTRAP},
+        {"halt", SIGSYS},   {"halt", SIGBUS},
     };
     for (const End& e : ends) {
         std::string what = std::string(e.mode) + " " + (e.signal ? strsignal(e.signal) : "");
@@ -452,7 +459,8 @@ TEST(TerminalTmux, StopAndContinue) {
     int count = 0;
     unsigned word = 0;
     EXPECT_TRUE(WaitFor([&] { return KeyLine(s.pane.Screen(), count, word) && count == 1; }))
-        << "keys are raw again:\n" << s.pane.Screen();
+        << "keys are raw again:\n"
+        << s.pane.Screen();
     EXPECT_EQ(word, 0x2E03u);
     s.pane.Keys("C-x");
     ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
@@ -508,7 +516,8 @@ TEST(TerminalTmux, BusyProgramIsShown) {
     std::vector<std::string> values;
     WaitFor([&] {
         std::string row = s.pane.Row(14);
-        if (row.rfind("busy ", 0) == 0 && (values.empty() || values.back() != row)) values.push_back(row);
+        if (row.rfind("busy ", 0) == 0 && (values.empty() || values.back() != row))
+            values.push_back(row);
         return row == "idle again";
     });
     EXPECT_GE(values.size(), 2u) << "the busy counter was not seen moving";

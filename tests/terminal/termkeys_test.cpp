@@ -34,43 +34,104 @@ struct KeyCase {
 
 // Complete sequences: each gives its key at once, before any timeout.
 const std::vector<KeyCase> kKeys = {
-    {"a", 0x1E61, 1},          {"A", 0x1E41, 1},          {"1", 0x0231, 1},
-    {"!", 0x0221, 1},          {" ", 0x3920, 1},          {"/", 0x352F, 1},
-    {"\r", 0x1C0D, 1},         {"\t", 0x0F09, 1},         {"\x7f", 0x0E08, 1},
-    {"\b", 0x0E08, 1},         {"\x03", 0x2E03, 1},       {"\x13", 0x1F13, 1},
-    {"\x11", 0x1011, 1},       {"\x1a", 0x2C1A, 1},       {"\x01", 0x1E01, 1},
-    {std::string(1, '\0'), 0x0300, 1},                    // Ctrl-@ / Ctrl-Space
+    {"a", 0x1E61, 1},
+    {"A", 0x1E41, 1},
+    {"1", 0x0231, 1},
+    {"!", 0x0221, 1},
+    {" ", 0x3920, 1},
+    {"/", 0x352F, 1},
+    {"\r", 0x1C0D, 1},
+    {"\t", 0x0F09, 1},
+    {"\x7f", 0x0E08, 1},
+    {"\b", 0x0E08, 1},
+    {"\x03", 0x2E03, 1},
+    {"\x13", 0x1F13, 1},
+    {"\x11", 0x1011, 1},
+    {"\x1a", 0x2C1A, 1},
+    {"\x01", 0x1E01, 1},
+    {std::string(1, '\0'), 0x0300, 1},  // Ctrl-@ / Ctrl-Space
     // function keys: SS3, VT220 numbers, the Linux console's own, xterm modifiers
-    {"\x1bOP", 0x3B00, 3},     {"\x1bOS", 0x3E00, 3},     {"\x1b[11~", 0x3B00, 5},
-    {"\x1b[[A", 0x3B00, 4},    {"\x1b[[E", 0x3F00, 4},    {"\x1b[15~", 0x3F00, 5},
-    {"\x1b[21~", 0x4400, 5},   {"\x1b[1;2P", 0x5400, 6},  {"\x1b[1;2S", 0x5700, 6},
-    {"\x1b[15;2~", 0x5800, 7}, {"\x1b[21;2~", 0x5D00, 7}, {"\x1b[1;5P", 0x5E00, 6},
-    {"\x1b[21;5~", 0x6700, 7}, {"\x1b[1;3P", 0x6800, 6},  {"\x1b[21;3~", 0x7100, 7},
+    {"\x1bOP", 0x3B00, 3},
+    {"\x1bOS", 0x3E00, 3},
+    {"\x1b[11~", 0x3B00, 5},
+    {"\x1b[[A", 0x3B00, 4},
+    {"\x1b[[E", 0x3F00, 4},
+    {"\x1b[15~", 0x3F00, 5},
+    {"\x1b[21~", 0x4400, 5},
+    {"\x1b[1;2P", 0x5400, 6},
+    {"\x1b[1;2S", 0x5700, 6},
+    {"\x1b[15;2~", 0x5800, 7},
+    {"\x1b[21;2~", 0x5D00, 7},
+    {"\x1b[1;5P", 0x5E00, 6},
+    {"\x1b[21;5~", 0x6700, 7},
+    {"\x1b[1;3P", 0x6800, 6},
+    {"\x1b[21;3~", 0x7100, 7},
     {"\x1b[1;9Q", 0x6900, 6},  // Meta counts as Alt
     {"\x1b[1;7P", 0x6800, 6},  // Alt wins over Ctrl, as in the BIOS
-    {"\x1bO5P", 0x5E00, 4},    {"\x1b[11^", 0x5E00, 5},   {"\x1b[11$", 0x5400, 5},
+    {"\x1bO5P", 0x5E00, 4},
+    {"\x1b[11^", 0x5E00, 5},
+    {"\x1b[11$", 0x5400, 5},
     // cursor and editing keys
-    {"\x1b[A", 0x4800, 3},     {"\x1bOB", 0x5000, 3},     {"\x1b[C", 0x4D00, 3},
-    {"\x1b[D", 0x4B00, 3},     {"\x1b[E", 0x4C00, 3},     {"\x1b[H", 0x4700, 3},
-    {"\x1b[1~", 0x4700, 4},    {"\x1b[7~", 0x4700, 4},    {"\x1bOF", 0x4F00, 3},
-    {"\x1b[4~", 0x4F00, 4},    {"\x1b[5~", 0x4900, 4},    {"\x1b[6~", 0x5100, 4},
-    {"\x1b[2~", 0x5200, 4},    {"\x1b[3~", 0x5300, 4},    {"\x1b[1;2A", 0x4800, 6},
-    {"\x1b[1;5A", 0x8D00, 6},  {"\x1b[1;5B", 0x9100, 6},  {"\x1b[1;5C", 0x7400, 6},
-    {"\x1b[1;5D", 0x7300, 6},  {"\x1b[1;5H", 0x7700, 6},  {"\x1b[1;5F", 0x7500, 6},
-    {"\x1b[5;5~", 0x8400, 6},  {"\x1b[6;5~", 0x7600, 6},  {"\x1b[2;5~", 0x9200, 6},
-    {"\x1b[3;5~", 0x9300, 6},  {"\x1b[1;3A", 0x9800, 6},  {"\x1b[1;3D", 0x9B00, 6},
-    {"\x1b[1;3H", 0x9700, 6},  {"\x1b[6;3~", 0xA100, 6},  {"\x1b[3;3~", 0xA300, 6},
-    {"\x1b[a", 0x4800, 3},     {"\x1bOd", 0x7300, 3},     {"\x1b[2^", 0x9200, 4},
-    {"\x1b\x1b[A", 0x9800, 4}, {"\x1b\x1bOD", 0x9B00, 4},  // Alt as a doubled Esc
+    {"\x1b[A", 0x4800, 3},
+    {"\x1bOB", 0x5000, 3},
+    {"\x1b[C", 0x4D00, 3},
+    {"\x1b[D", 0x4B00, 3},
+    {"\x1b[E", 0x4C00, 3},
+    {"\x1b[H", 0x4700, 3},
+    {"\x1b[1~", 0x4700, 4},
+    {"\x1b[7~", 0x4700, 4},
+    {"\x1bOF", 0x4F00, 3},
+    {"\x1b[4~", 0x4F00, 4},
+    {"\x1b[5~", 0x4900, 4},
+    {"\x1b[6~", 0x5100, 4},
+    {"\x1b[2~", 0x5200, 4},
+    {"\x1b[3~", 0x5300, 4},
+    {"\x1b[1;2A", 0x4800, 6},
+    {"\x1b[1;5A", 0x8D00, 6},
+    {"\x1b[1;5B", 0x9100, 6},
+    {"\x1b[1;5C", 0x7400, 6},
+    {"\x1b[1;5D", 0x7300, 6},
+    {"\x1b[1;5H", 0x7700, 6},
+    {"\x1b[1;5F", 0x7500, 6},
+    {"\x1b[5;5~", 0x8400, 6},
+    {"\x1b[6;5~", 0x7600, 6},
+    {"\x1b[2;5~", 0x9200, 6},
+    {"\x1b[3;5~", 0x9300, 6},
+    {"\x1b[1;3A", 0x9800, 6},
+    {"\x1b[1;3D", 0x9B00, 6},
+    {"\x1b[1;3H", 0x9700, 6},
+    {"\x1b[6;3~", 0xA100, 6},
+    {"\x1b[3;3~", 0xA300, 6},
+    {"\x1b[a", 0x4800, 3},
+    {"\x1bOd", 0x7300, 3},
+    {"\x1b[2^", 0x9200, 4},
+    {"\x1b\x1b[A", 0x9800, 4},
+    {"\x1b\x1bOD", 0x9B00, 4},  // Alt as a doubled Esc
     {"\x1b[Z", 0x0F00, 3},
     // Alt with a key
-    {"\x1b" "a", 0x1E00, 2},   {"\x1bQ", 0x1000, 2},      {"\x1bz", 0x2C00, 2},
-    {"\x1bm", 0x3200, 2},      {"\x1b" "1", 0x7800, 2},   {"\x1b" "0", 0x8100, 2},
-    {"\x1b!", 0x7800, 2},      {"\x1b-", 0x8200, 2},      {"\x1b=", 0x8300, 2},
-    {"\x1b;", 0x2700, 2},      {"\x1b\r", 0x1C00, 2},     {"\x1b\x7f", 0x0E00, 2},
+    {"\x1b"
+     "a",
+     0x1E00, 2},
+    {"\x1bQ", 0x1000, 2},
+    {"\x1bz", 0x2C00, 2},
+    {"\x1bm", 0x3200, 2},
+    {"\x1b"
+     "1",
+     0x7800, 2},
+    {"\x1b"
+     "0",
+     0x8100, 2},
+    {"\x1b!", 0x7800, 2},
+    {"\x1b-", 0x8200, 2},
+    {"\x1b=", 0x8300, 2},
+    {"\x1b;", 0x2700, 2},
+    {"\x1b\r", 0x1C00, 2},
+    {"\x1b\x7f", 0x0E00, 2},
     {"\x1b\t", 0xA500, 2},
     // typed text beyond ASCII: its code page 437 code, no scan code
-    {"\xC3\xA9", 0x0082, 2},   {"\xE2\x96\x91", 0x00B0, 3}, {"\xC2\xA0", 0x00FF, 2},
+    {"\xC3\xA9", 0x0082, 2},
+    {"\xE2\x96\x91", 0x00B0, 3},
+    {"\xC2\xA0", 0x00FF, 2},
     {"\xE2\x82\xAC", 0x003F, 3},  // the euro sign has no code
 };
 
@@ -114,7 +175,9 @@ const std::vector<OtherCase> kOthers = {
     {"\x1b", true, Kind::Key, 0x011B, 1},
     {"\x1b\x1b", false, Kind::NeedMore, 0, 0},
     {"\x1b\x1b", true, Kind::Key, 0x011B, 1},
-    {"\x1b\x1b" "a", false, Kind::Key, 0x011B, 1},
+    {"\x1b\x1b"
+     "a",
+     false, Kind::Key, 0x011B, 1},
     {"\x1b[", false, Kind::NeedMore, 0, 0},
     {"\x1b[", true, Kind::Key, 0x1A00, 2},  // Alt-[ typed alone
     {"\x1bO", true, Kind::Key, 0x1800, 2},  // Alt-O typed alone
@@ -127,7 +190,9 @@ const std::vector<OtherCase> kOthers = {
     {"\xC3", false, Kind::NeedMore, 0, 0},
     {"\xE2\x96", false, Kind::NeedMore, 0, 0},
     {"\xE2\x96", true, Kind::Ignored, 0, 2},
-    {"\xC3" "A", false, Kind::Ignored, 0, 1},
+    {"\xC3"
+     "A",
+     false, Kind::Ignored, 0, 1},
     {"\xA9", false, Kind::Ignored, 0, 1},
     {"\xFF", false, Kind::Ignored, 0, 1},
 };
@@ -144,7 +209,9 @@ TEST(TermKeys, PartialAndForeignSequences) {
 
 // A read holding several keys decodes them one after another.
 TEST(TermKeys, StreamOfKeys) {
-    std::string bytes = "x\x1b[A\x1b[1;5P\r\x1b" "b\xC3\xA9\x1b";
+    std::string bytes =
+        "x\x1b[A\x1b[1;5P\r\x1b"
+        "b\xC3\xA9\x1b";
     std::vector<std::uint16_t> words;
     while (!bytes.empty()) {
         termkeys::Decoded d = Decode(bytes, false);
@@ -186,9 +253,8 @@ TEST(TermKeys, OverlongSequencesAreDroppedWhole) {
         std::size_t used;
         bool ended;
     } const rests[] = {
-        {"123", 3, false},    {"", 0, false},        {" !/;<?", 6, false},
-        {"12;3m", 5, true},   {"9~abc", 2, true},    {"12\x1b[A", 2, true},
-        {"\r", 0, true},      {"\x7f", 0, true},
+        {"123", 3, false},  {"", 0, false},        {" !/;<?", 6, false}, {"12;3m", 5, true},
+        {"9~abc", 2, true}, {"12\x1b[A", 2, true}, {"\r", 0, true},      {"\x7f", 0, true},
     };
     for (const Rest& r : rests) {
         bool ended = !r.ended;
@@ -210,13 +276,13 @@ struct BaseKey {
     bool tilde;            // CSI n ~ (modifier as "n;m~")
 };
 constexpr BaseKey kBases[] = {
-    {"F1", "P", "P", false},  {"F2", "Q", "Q", false},  {"F3", "R", "R", false},
-    {"F4", "S", "S", false},  {"F5", "15", "", true},   {"F6", "17", "", true},
-    {"F7", "18", "", true},   {"F8", "19", "", true},   {"F9", "20", "", true},
-    {"F10", "21", "", true},  {"Up", "A", "", false},   {"Down", "B", "", false},
+    {"F1", "P", "P", false},   {"F2", "Q", "Q", false},  {"F3", "R", "R", false},
+    {"F4", "S", "S", false},   {"F5", "15", "", true},   {"F6", "17", "", true},
+    {"F7", "18", "", true},    {"F8", "19", "", true},   {"F9", "20", "", true},
+    {"F10", "21", "", true},   {"Up", "A", "", false},   {"Down", "B", "", false},
     {"Right", "C", "", false}, {"Left", "D", "", false}, {"Home", "H", "", false},
-    {"End", "F", "", false},  {"PgUp", "5", "", true},  {"PgDn", "6", "", true},
-    {"Ins", "2", "", true},   {"Del", "3", "", true},
+    {"End", "F", "", false},   {"PgUp", "5", "", true},  {"PgDn", "6", "", true},
+    {"Ins", "2", "", true},    {"Del", "3", "", true},
 };
 
 // xterm's bytes for a base key with modifier parameter m (1: none, 2 Shift, 3 Alt, 5 Ctrl).
@@ -250,7 +316,8 @@ std::string BytesOf(std::string_view name) {
     if (m == 1 && name == "Space") return " ";
     if (name.size() != 1) return "";
     char c = name[0];
-    if (m == 3) return std::string("\x1b") + static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (m == 3)
+        return std::string("\x1b") + static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (m == 5 && c >= 'A' && c <= 'Z' && std::string_view("HIJM").find(c) == std::string_view::npos)
         return std::string(1, static_cast<char>(c - 'A' + 1));
     return "";

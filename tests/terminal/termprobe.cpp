@@ -102,7 +102,9 @@ void PrintLine() {
 
 }  // namespace
 
-const platform::About kProgramAbout = {"1.0", "MODE", "termprobe: a test program of the terminal back end\n", "  MODE  what the probe does\n", "doslayer"};
+const platform::About kProgramAbout = {"1.0", "MODE",
+                                       "termprobe: a test program of the terminal back end\n",
+                                       "  MODE  what the probe does\n", "doslayer"};
 
 void ProgramMain() {
     std::string mode = dos::ParamCount() >= 1 ? dos::ParamStr(1).Str() : "halt";

@@ -24,17 +24,19 @@ bool Screenshot(const std::string& svg, pngread::Image& shot) {
     const std::string png = (dir.Path() / "shot.png").string();
     // A fresh profile, and nothing that reaches for the network, which may be closed.
     std::string command = "timeout 60 " + Quote(CHROMIUM_BIN) +
-        " --headless --disable-gpu --no-first-run --disable-background-networking"
-        " --disable-component-update --disable-sync --user-data-dir=" +
-        Quote((dir.Path() / "profile").string()) + " --window-size=" + std::to_string(kWidth) +
-        "," + std::to_string(kHeight) + " --screenshot=" + Quote(png) + " " + Quote("file://" + svg);
+                          " --headless --disable-gpu --no-first-run --disable-background-networking"
+                          " --disable-component-update --disable-sync --user-data-dir=" +
+                          Quote((dir.Path() / "profile").string()) +
+                          " --window-size=" + std::to_string(kWidth) + "," + std::to_string(kHeight) +
+                          " --screenshot=" + Quote(png) + " " + Quote("file://" + svg);
     if (geteuid() == 0) command += " --no-sandbox";  // Chromium refuses root in its sandbox
     progtest::ShellResult run = progtest::Shell(command);
     std::string error;
     if (run.exitCode != 0 || !pngread::Decode(progtest::ReadFile(png), shot, error)) {
         ADD_FAILURE() << "Chromium (" << CHROMIUM_BIN
-                      << ", which tools/setup.sh --tests installs) made no screenshot of " << svg << ": exit code " << run.exitCode << ", "
-                      << error << "\n" << run.err;
+                      << ", which tools/setup.sh --tests installs) made no screenshot of " << svg
+                      << ": exit code " << run.exitCode << ", " << error << "\n"
+                      << run.err;
         return false;
     }
     return true;

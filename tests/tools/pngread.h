@@ -10,8 +10,8 @@ namespace pngread {
 struct Image {
     int Width = 0;
     int Height = 0;
-    int Channels = 0;                  // 3 (RGB) or 4 (RGBA)
-    std::vector<unsigned char> Pixels; // rows top to bottom, Channels bytes a pixel
+    int Channels = 0;                   // 3 (RGB) or 4 (RGBA)
+    std::vector<unsigned char> Pixels;  // rows top to bottom, Channels bytes a pixel
 };
 
 struct Rgb {

@@ -101,18 +101,17 @@ bool Has(const std::string& svg, const std::string& text) {
 
 // A cell is 10 x 19 units: column c, row r (from 1) start at x = 10 (c - 1), y = 19 (r - 1).
 std::string BackRect(int col, int row, int cells, const std::string& fill) {
-    return "<rect x=\"" + std::to_string(10 * (col - 1)) + "\" y=\"" +
-           std::to_string(19 * (row - 1)) + "\" width=\"" + std::to_string(10 * cells) +
-           "\" height=\"19\" fill=\"" + fill + "\"/>";
+    return "<rect x=\"" + std::to_string(10 * (col - 1)) + "\" y=\"" + std::to_string(19 * (row - 1)) +
+           "\" width=\"" + std::to_string(10 * cells) + "\" height=\"19\" fill=\"" + fill + "\"/>";
 }
 
 TEST(SnapSvg, ColoursInThePcOrderWithBackgroundsAndEscapedGlyphs) {
     Shot shot;
-    shot.Put(5, 3, "a<b", 0x1e)     // yellow on blue
-        .Put(1, 4, "&>", 0x06)      // brown, not dark yellow
-        .Put(10, 5, "   ", 0x60)    // a brown background under blanks
-        .Put(1, 6, "R", 0x14)       // red on blue: the PC's order, not ANSI's
-        .Put(20, 7, "x y", 0x4f);   // one run, its blank kept
+    shot.Put(5, 3, "a<b", 0x1e)    // yellow on blue
+        .Put(1, 4, "&>", 0x06)     // brown, not dark yellow
+        .Put(10, 5, "   ", 0x60)   // a brown background under blanks
+        .Put(1, 6, "R", 0x14)      // red on blue: the PC's order, not ANSI's
+        .Put(20, 7, "x y", 0x4f);  // one run, its blank kept
     Result r = DrawOk(shot);
 
     EXPECT_TRUE(Has(r.svg, BackRect(5, 3, 3, "#0000aa"))) << r.svg;
@@ -153,8 +152,9 @@ TEST(SnapSvg, ModeSevenShowsAsAMonochromeAdapterDoes) {
         .Put(1, 5, "ul hi", 0x09);  // bright and underlined, the blank underlined too
     Result r = DrawOk(shot);
     EXPECT_TRUE(Has(r.svg, Text("#aaaaaa", "under"))) << r.svg;
-    EXPECT_TRUE(Has(r.svg, "<rect class=\"underline\" x=\"0\" y=\"16\" width=\"50\" height=\"2\" "
-                           "fill=\"#aaaaaa\"/>"));
+    EXPECT_TRUE(Has(r.svg,
+                    "<rect class=\"underline\" x=\"0\" y=\"16\" width=\"50\" height=\"2\" "
+                    "fill=\"#aaaaaa\"/>"));
     EXPECT_TRUE(Has(r.svg, BackRect(1, 2, 3, "#aaaaaa")));
     EXPECT_TRUE(Has(r.svg, Text("#000000", "rev")));
     EXPECT_TRUE(Has(r.svg, Text("#ffffff", "hi")));
@@ -180,8 +180,8 @@ TEST(SnapSvg, CursorAtItsPlaceInItsShapeAndTheCellsForegroundColour) {
         {"mode 3 cursor 10,5 hidden", {}},
         {"mode 3 cursor 10,5 custom 0204", {"90 80 10 7"}},
         {"mode 3 cursor 10,5 custom 0701", {"90 76 10 4", "90 92 10 3"}},  // wraps round
-        {"mode 3 cursor 10,5 custom 2607", {}},                             // the "off" bit
-        {"mode 7 cursor 10,5 underline", {"90 92 10 3"}},                   // 14 scan lines
+        {"mode 3 cursor 10,5 custom 2607", {}},                            // the "off" bit
+        {"mode 7 cursor 10,5 underline", {"90 92 10 3"}},                  // 14 scan lines
         {"mode 3 cursor 80,25 block", {"790 456 10 19"}},
     };
     for (const Case& c : cases) {
@@ -258,22 +258,32 @@ TEST(SnapSvg, MalformedInputIsRefusedWithTheLineAtFault) {
         {"empty input", "", "the input holds no snapshot"},
         {"no label", WithLine(good, 1, "=== screen "), "line 1: expected \"=== screen LABEL\""},
         {"something else first", "hello\n" + good, "line 1: expected"},
-        {"mode line misspelt", WithLine(good, 2, "mode 3 cursor 1;1 hidden"), "line 2: expected \"mode"},
+        {"mode line misspelt", WithLine(good, 2, "mode 3 cursor 1;1 hidden"),
+         "line 2: expected \"mode"},
         {"graphics mode", WithLine(good, 2, "mode 4 cursor 1,1 hidden"), "line 2: video mode 4"},
         {"cursor off screen", WithLine(good, 2, "mode 3 cursor 81,1 hidden"), "line 2: cursor place"},
         {"cursor row 0", WithLine(good, 2, "mode 3 cursor 1,0 hidden"), "line 2: cursor place"},
-        {"unknown shape", WithLine(good, 2, "mode 3 cursor 1,1 sideways"), "line 2: unknown cursor shape"},
-        {"shape in upper case", WithLine(good, 2, "mode 3 cursor 1,1 custom 06A7"), "line 2: cursor shape word"},
-        {"short shape word", WithLine(good, 2, "mode 3 cursor 1,1 custom 607"), "line 2: unknown cursor shape"},
+        {"unknown shape", WithLine(good, 2, "mode 3 cursor 1,1 sideways"),
+         "line 2: unknown cursor shape"},
+        {"shape in upper case", WithLine(good, 2, "mode 3 cursor 1,1 custom 06A7"),
+         "line 2: cursor shape word"},
+        {"short shape word", WithLine(good, 2, "mode 3 cursor 1,1 custom 607"),
+         "line 2: unknown cursor shape"},
         {"79 glyphs", WithLine(good, 5, std::string(79, ' ')), "line 5: screen row has 79 glyphs"},
         {"81 glyphs", WithLine(good, 5, std::string(81, ' ')), "line 5: screen row has more than 80"},
-        {"80 glyphs and a cut sequence", WithLine(good, 5, row + "\xe2\x95"), "line 5: screen row holds a byte"},
-        {"a cut sequence at the end", WithLine(good, 6, std::string(79, ' ') + "\xe2\x95"), "line 6: screen row holds a byte"},
-        {"no UTF-8", WithLine(good, 7, std::string(79, ' ') + "\xff"), "line 7: screen row holds a byte"},
-        {"an overlong sequence", WithLine(good, 7, std::string(79, ' ') + "\xc0\xa0"), "line 7: screen row holds"},
-        {"a control character", WithLine(good, 8, std::string(79, ' ') + "\t"), "line 8: screen row holds"},
+        {"80 glyphs and a cut sequence", WithLine(good, 5, row + "\xe2\x95"),
+         "line 5: screen row holds a byte"},
+        {"a cut sequence at the end", WithLine(good, 6, std::string(79, ' ') + "\xe2\x95"),
+         "line 6: screen row holds a byte"},
+        {"no UTF-8", WithLine(good, 7, std::string(79, ' ') + "\xff"),
+         "line 7: screen row holds a byte"},
+        {"an overlong sequence", WithLine(good, 7, std::string(79, ' ') + "\xc0\xa0"),
+         "line 7: screen row holds"},
+        {"a control character", WithLine(good, 8, std::string(79, ' ') + "\t"),
+         "line 8: screen row holds"},
         {"a CR line end", WithLine(good, 9, row + "\r"), "line 9: screen row holds"},
-        {"attributes line missing", WithLine(good, 28, "=== attribute"), "line 28: expected \"=== attributes\""},
+        {"attributes line missing", WithLine(good, 28, "=== attribute"),
+         "line 28: expected \"=== attributes\""},
         {"158 hex digits", WithLine(good, 30, attrs.substr(2)), "line 30: attribute row is not 160"},
         {"upper-case hex", WithLine(good, 31, "0F" + attrs.substr(2)), "line 31: attribute row holds"},
         {"no hex", WithLine(good, 53, "0g" + attrs.substr(2)), "line 53: attribute row holds"},
@@ -295,8 +305,9 @@ TEST(SnapSvg, GlyphsOfCodePage437PassThroughAsTheSnapshotHoldsThem) {
     Shot shot;
     shot.rows[0] = "╔═╗☺♪▒ é" + std::string(72, ' ');
     Result r = DrawOk(shot);
-    EXPECT_TRUE(Has(r.svg, "<text x=\"0 10 20 30 40 50 60 70\" y=\"15\" " +
-                               Text("#aaaaaa", "╔═╗☺♪▒ é"))) << r.svg;
+    EXPECT_TRUE(
+        Has(r.svg, "<text x=\"0 10 20 30 40 50 60 70\" y=\"15\" " + Text("#aaaaaa", "╔═╗☺♪▒ é")))
+        << r.svg;
     // A blank glyph that is no space (code 255) is drawn like any glyph.
     shot.rows[1] = "\u00a0" + std::string(79, ' ');
     EXPECT_TRUE(Has(DrawOk(shot).svg, "<text x=\"0\" y=\"34\" " + Text("#aaaaaa", "\u00a0")));

@@ -149,13 +149,15 @@ TEST_F(VideoTest, CopiesStopAtTheEndOfVideoMemory) {
 
         std::uint8_t back[6] = {9, 9, 9, 9, 9, 9};
         video::ScreenToBuffer(mono + 3998, back, 3);
-        EXPECT_EQ((std::vector<std::uint8_t>{'a', 1, 9, 9, 9, 9}), std::vector<std::uint8_t>(back, back + 6));
+        EXPECT_EQ((std::vector<std::uint8_t>{'a', 1, 9, 9, 9, 9}),
+                  std::vector<std::uint8_t>(back, back + 6));
 
         std::uint8_t elsewhere[6] = {7, 7, 7, 7, 7, 7};
         video::BufferToScreen(image, elsewhere, 3);
         video::ScreenToBuffer(elsewhere, back, 3);
         EXPECT_EQ(std::vector<std::uint8_t>(6, 7), std::vector<std::uint8_t>(elsewhere, elsewhere + 6));
-        EXPECT_EQ((std::vector<std::uint8_t>{'a', 1, 9, 9, 9, 9}), std::vector<std::uint8_t>(back, back + 6));
+        EXPECT_EQ((std::vector<std::uint8_t>{'a', 1, 9, 9, 9, 9}),
+                  std::vector<std::uint8_t>(back, back + 6));
     }
 }
 

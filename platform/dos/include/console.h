@@ -18,9 +18,9 @@ std::uint8_t WaitKey();
 bool KeyWaiting();
 
 // --- screen through the console ---
-void ClearScreen();                       // spaces in the console colours, cursor at 1,1
-void CursorTo(int col, int row);          // ignores a cell off the screen
-void CursorToAbs(int col, int row);       // the kit's absolute placement (same screen)
+void ClearScreen();                  // spaces in the console colours, cursor at 1,1
+void CursorTo(int col, int row);     // ignores a cell off the screen
+void CursorToAbs(int col, int row);  // the kit's absolute placement (same screen)
 int WhereX();
 int WhereY();
 void SetForeground(std::uint8_t colour);  // 0-15

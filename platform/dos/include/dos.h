@@ -26,8 +26,8 @@ int ParamCount();
 String ParamStr(int n);  // 1-based; empty beyond ParamCount
 
 // --- drives and directories (drive numbers: 0 = A for current/select) ---
-std::uint8_t GetCurrentDrive();                 // 19h
-std::uint8_t SelectDrive(std::uint8_t drive);   // 0Eh: gives the count of logical drives
+std::uint8_t GetCurrentDrive();                // 19h
+std::uint8_t SelectDrive(std::uint8_t drive);  // 0Eh: gives the count of logical drives
 // Drive 0 = current, 1 = A.  "C:\DOS\UTIL" form; only "C:\" when DOS fails.
 String GetCurrentDir(std::uint8_t drive);
 // "X:" alone selects drive X (I/O result 15 when it did not become current); a longer
@@ -39,14 +39,14 @@ void ChangeDir(std::string_view path);
 // --- find first / find next ---
 struct SearchRec {
     std::uint8_t Attr = 0;
-    std::uint32_t Time = 0;     // packed: time in the low word, date in the high word
+    std::uint32_t Time = 0;  // packed: time in the low word, date in the high word
     std::uint32_t Size = 0;
     ShortString<12> Name;
     // The search's own state, so that any number of searches stay independent.
     std::int32_t Listing = -1;  // which directory listing (layer internal)
     std::uint32_t Next = 0;     // index of the next entry to test
     std::uint8_t SearchAttr = 0;
-    char Templ[11] = {};        // the mask as an 8 + 3 template
+    char Templ[11] = {};  // the mask as an 8 + 3 template
 };
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec);
 void FindNext(SearchRec& rec);
@@ -57,13 +57,12 @@ DateTime UnpackTime(std::uint32_t packed);
 std::uint32_t PackTime(const DateTime& dt);
 void GetTime(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
              std::uint16_t& hundredths);
-void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
-             std::uint16_t hundredths);
+void SetTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second, std::uint16_t hundredths);
 
 // --- critical-error vector (interrupt 24h), DOS version, Ctrl-Break ---
 // A handler gets the DOS error code (low byte of DI) and answers Ignore or Fail (AL).
 using CriticalErrorHandler = std::uint8_t (*)(std::uint16_t di);
-CriticalErrorHandler GetCriticalErrorVector();   // 35h, vector 24h
+CriticalErrorHandler GetCriticalErrorVector();              // 35h, vector 24h
 void SetCriticalErrorVector(CriticalErrorHandler handler);  // 25h
 // The run-time's own handler, in place at start: answers Fail silently.
 std::uint8_t RuntimeCriticalErrorHandler(std::uint16_t di);
@@ -94,8 +93,8 @@ struct TextFile {
     int Handle = -1;  // host descriptor of a text file on a drive (not of a device)
 };
 void AssignText(TextFile& f, std::string_view name);
-void Rewrite(TextFile& f);                       // create anew
-void WriteText(TextFile& f, std::string_view s);  // I/O result 0, or 150 + critical code
+void Rewrite(TextFile& f);                               // create anew
+void WriteText(TextFile& f, std::string_view s);         // I/O result 0, or 150 + critical code
 void WriteLnText(TextFile& f, std::string_view s = {});  // s, then CR LF
 
 // --- heap, exit chain, end ---

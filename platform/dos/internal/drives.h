@@ -19,9 +19,9 @@ struct DirStep {
 
 // A DOS path resolved as far as its last component.
 struct PathTarget {
-    std::uint8_t Drive = 0;        // 0 = A
-    std::string HostDir;           // the directory holding the last component, on the host
-    std::string Last;              // the last component as given (a mask or a name)
+    std::uint8_t Drive = 0;          // 0 = A
+    std::string HostDir;             // the directory holding the last component, on the host
+    std::string Last;                // the last component as given (a mask or a name)
     ListingId Listing = kNoListing;  // the listing of `HostDir`
 };
 

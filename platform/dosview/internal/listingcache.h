@@ -21,11 +21,11 @@ namespace platform {
 struct Slot {
     bool Used = false;
     bool Built = false;
-    bool Keyed = false;                // byKey is built
+    bool Keyed = false;  // byKey is built
     std::uint32_t Generation = 0;
     std::uint32_t Holds = 0;
     std::uint64_t LastUse = 0;
-    std::uint64_t Reading = 0;         // which reading the entries come from
+    std::uint64_t Reading = 0;  // which reading the entries come from
     std::string Root;
     std::string HostPath;
     std::vector<std::unique_ptr<char[]>> Names;  // the host names, in blocks that never move
@@ -36,12 +36,12 @@ struct Slot {
     // kept: their details are asked of the directory that was listed, not of a path.  One
     // given up to keep within the budget is opened again when an entry is asked of it.
     int Fd = -1;
-    struct stat Own = {};              // the directory's own state at the last look
+    struct stat Own = {};  // the directory's own state at the last look
     bool Racy = false;
     // Of a racy listing: the names as the host gave them, in its order, so that a look
     // again can tell an unchanged directory by reading it, without building it anew.
     std::vector<RawName> ReadOrder;
-    std::uint64_t CheckedAt = 0;       // CoarseMs of the last look at the directory
+    std::uint64_t CheckedAt = 0;  // CoarseMs of the last look at the directory
     // Read ahead beneath the root since the program's last key wait: until the next, the
     // walk's searches take the listing as it is, without opening the directory again.
     bool AheadSincePause = false;

@@ -38,12 +38,12 @@ constexpr std::uint8_t kTab = 15, kQ = 16, kW = 17, kE = 18, kR = 19, kT = 20, k
                        kI = 23, kO = 24, kP = 25, kLeftBracket = 26, kRightBracket = 27, kEnter = 28;
 constexpr std::uint8_t kA = 30, kS = 31, kD = 32, kF = 33, kG = 34, kH = 35, kJ = 36, kK = 37,
                        kL = 38, kSemicolon = 39, kQuote = 40, kGrave = 41;
-constexpr std::uint8_t kBackslash = 43, kZ = 44, kX = 45, kC = 46, kV = 47, kB = 48, kN = 49,
-                       kM = 50, kComma = 51, kPeriod = 52, kSlash = 53;
+constexpr std::uint8_t kBackslash = 43, kZ = 44, kX = 45, kC = 46, kV = 47, kB = 48, kN = 49, kM = 50,
+                       kComma = 51, kPeriod = 52, kSlash = 53;
 constexpr std::uint8_t kSpace = 57;
 // The function keys, plain and with Shift, Ctrl and Alt.
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                       kF8 = 66, kF9 = 67, kF10 = 68;
+constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+                       kF9 = 67, kF10 = 68;
 constexpr std::uint8_t kShiftF1 = 84, kShiftF2 = 85, kShiftF3 = 86, kShiftF4 = 87, kShiftF5 = 88,
                        kShiftF6 = 89, kShiftF7 = 90, kShiftF8 = 91, kShiftF9 = 92, kShiftF10 = 93;
 constexpr std::uint8_t kCtrlF1 = 94, kCtrlF2 = 95, kCtrlF3 = 96, kCtrlF4 = 97, kCtrlF5 = 98,
@@ -60,12 +60,12 @@ constexpr std::uint8_t kCtrlPrtSc = 114, kCtrlLeft = 115, kCtrlRight = 116, kCtr
 constexpr std::uint8_t kCtrlUp = 141, kCtrlPadMinus = 142, kCtrlCenter = 143, kCtrlPadPlus = 144,
                        kCtrlDown = 145, kCtrlIns = 146, kCtrlDel = 147, kCtrlTab = 148;
 // With Alt: the digit row's keys, then the enhanced keyboard's cursor keys and Tab.
-constexpr std::uint8_t kAlt1 = 120, kAlt2 = 121, kAlt3 = 122, kAlt4 = 123, kAlt5 = 124,
-                       kAlt6 = 125, kAlt7 = 126, kAlt8 = 127, kAlt9 = 128, kAlt0 = 129,
-                       kAltMinus = 130, kAltEquals = 131;
-constexpr std::uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155,
-                       kAltCenter = 156, kAltRight = 157, kAltEnd = 159, kAltDown = 160,
-                       kAltPgDn = 161, kAltIns = 162, kAltDel = 163, kAltTab = 165;
+constexpr std::uint8_t kAlt1 = 120, kAlt2 = 121, kAlt3 = 122, kAlt4 = 123, kAlt5 = 124, kAlt6 = 125,
+                       kAlt7 = 126, kAlt8 = 127, kAlt9 = 128, kAlt0 = 129, kAltMinus = 130,
+                       kAltEquals = 131;
+constexpr std::uint8_t kAltHome = 151, kAltUp = 152, kAltPgUp = 153, kAltLeft = 155, kAltCenter = 156,
+                       kAltRight = 157, kAltEnd = 159, kAltDown = 160, kAltPgDn = 161, kAltIns = 162,
+                       kAltDel = 163, kAltTab = 165;
 }  // namespace scan
 
 // Video memory of a segment (B800h or B000h), 4000 bytes; any other segment gives the
@@ -76,12 +76,12 @@ std::uint8_t* VideoMemory(std::uint16_t segment);
 void VideoWritten();
 
 // --- BIOS video (INT 10h) ---
-std::uint8_t BiosGetVideoMode();                 // AH=0Fh: AL
-void BiosSetVideoMode(std::uint8_t mode);        // AH=00h: mode set, shown screen blank
+std::uint8_t BiosGetVideoMode();           // AH=0Fh: AL
+void BiosSetVideoMode(std::uint8_t mode);  // AH=00h: mode set, shown screen blank
 // AH=07h, AL=0: the rectangle becomes spaces in `attr`; rows and columns from 0.
-void BiosBlankRect(std::uint8_t attr, std::uint8_t top, std::uint8_t left,
-                   std::uint8_t bottom, std::uint8_t right);
-void BiosSetCursorShape(std::uint16_t shape);    // AH=01h: CX
+void BiosBlankRect(std::uint8_t attr, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                   std::uint8_t right);
+void BiosSetCursorShape(std::uint16_t shape);  // AH=01h: CX
 // AH=12h, BL=10h: an EGA or later adapter changes CX (here: to 0003h, 256 KB, colour).
 void BiosEgaInformation(std::uint16_t& cx);
 

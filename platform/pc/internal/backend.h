@@ -21,10 +21,10 @@ constexpr std::uint32_t kEscDelayMs = 25;
 
 // What a back end is started with, taken from the settings by the layer's start-up.
 struct BackendOptions {
-    std::string KeysPath;        // the key script ("-" standard input; empty: none)
-    std::string ScreenPath;      // where snapshots go (empty: standard output)
+    std::string KeysPath;           // the key script ("-" standard input; empty: none)
+    std::string ScreenPath;         // where snapshots go (empty: standard output)
     std::uint32_t StartCentis = 0;  // the clock at start, hundredths since midnight
-    std::string RecordPath;      // where the terminal records the keys read (empty: nowhere)
+    std::string RecordPath;         // where the terminal records the keys read (empty: nowhere)
     std::uint32_t EscDelayMs = kEscDelayMs;  // how long a lone Esc waits for the rest of a sequence
 };
 

@@ -42,7 +42,7 @@ bool ScrollLock();
 // A word with low byte 0 is an extended key: the BIOS read gives 0, then the scan code.
 void PushKey(std::uint16_t word);  // dropped when the buffer is full
 bool KeyBufferEmpty();
-bool KeyBufferFull();  // 15 keys wait
+bool KeyBufferFull();    // 15 keys wait
 std::uint16_t PopKey();  // only when not empty
 void ClearKeyBuffer();
 // How many keys have been taken from the buffer since power-on.

@@ -33,6 +33,7 @@ install_peers() {
     command -v fdfind >/dev/null || need="$need fd-find"
     command -v hyperfine >/dev/null || need="$need hyperfine"
     [ -x /usr/bin/time ] || need="$need time"
+    dpkg -s libbenchmark-dev >/dev/null 2>&1 || need="$need libbenchmark-dev"
     [ -z "$need" ] && return 0
     say "installing:$need"
     local sudo=""
@@ -42,7 +43,9 @@ install_peers() {
 }
 
 build_programs() {
-    "$src/tools/setup.sh" --tests >&2
+    # What the programs need; the benchmarks' library comes with the peers above, not the
+    # whole test set-up (a browser, lintian, clang).
+    "$src/tools/setup.sh" >&2
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUILLANE_BENCH=ON \
         >/dev/null
     cmake --build "$build" -j"${BENCH_JOBS:-8}" --target quillane installer mkqexe \

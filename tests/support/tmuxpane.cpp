@@ -92,7 +92,15 @@ std::vector<std::vector<Cell>> ParseCells(const std::string& text) {
 
 }  // namespace
 
-bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool Available() {
+    if (std::system("tmux -V >/dev/null 2>&1") == 0) return true;
+    // Where CI runs, a terminal test that finds no tmux must not pass as skipped: the set-up
+    // that should have installed it failed.
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && *ci != '\0')
+        ADD_FAILURE() << "tmux is not installed, and CI is set: tools/setup.sh --tests installs it";
+    return false;
+}
 
 std::string Quote(const std::string& s) {
     std::string out = "'";

@@ -13,7 +13,7 @@
 
 namespace tmuxpane {
 
-// Whether tmux can be run at all; tests skip without it.
+// Whether tmux can be run at all; tests skip without it, but fail when CI is set.
 bool Available();
 
 // The text as one word for sh, whatever it holds.

@@ -23,10 +23,12 @@ void Consume(Input& in, std::size_t n) {
 
 bool Undecided(const Input& in) { return in.Head < in.Pending.size() || in.InOverlong; }
 
-// Turns the bytes read into keys typed ahead.  `final`: no byte has come for the Esc
-// delay, so a sequence started is decided now.  One longer than any key is dropped whole,
-// also across reads, until such a pause.
-void Decode(Input& in, bool final) {
+// Turns the bytes read into keys typed ahead at `nowUs`.  `final`: no byte has come for
+// the Esc delay, so a sequence started is decided now.  One longer than any key is dropped
+// whole, also across reads, until such a pause.  A key is typed ahead from when it is told,
+// not from its first byte: an Esc that waited out a long delay has not waited for room in
+// the keyboard buffer, and must not be dropped as a paste the program did not keep up with.
+void Decode(Input& in, bool final, std::uint64_t nowUs) {
     while (in.Head < in.Pending.size()) {
         if (in.InOverlong) {
             bool ended = false;
@@ -39,9 +41,9 @@ void Decode(Input& in, bool final) {
         Consume(in, d.Used);
         in.InOverlong = d.Type == termkeys::Kind::Overlong;
         if (d.Type == termkeys::Kind::Key)
-            typeahead::Add(in.Typed, {typeahead::What::Key, d.Word, in.LastByteUs});
+            typeahead::Add(in.Typed, {typeahead::What::Key, d.Word, nowUs});
         if (d.Type == termkeys::Kind::ScrollLock)
-            typeahead::Add(in.Typed, {typeahead::What::ScrollLock, 0, in.LastByteUs});
+            typeahead::Add(in.Typed, {typeahead::What::ScrollLock, 0, nowUs});
     }
     if (final) in.InOverlong = false;  // what comes after a pause is new keys
 }
@@ -52,10 +54,12 @@ void Arrived(Input& in, std::string_view bytes, std::uint64_t nowUs) {
     if (bytes.empty()) return;
     in.Pending.append(bytes);
     in.LastByteUs = nowUs;
-    Decode(in, false);
+    Decode(in, false, nowUs);
 }
 
-void Decide(Input& in, std::uint64_t nowUs) { Decode(in, nowUs - in.LastByteUs >= in.EscDelayUs); }
+void Decide(Input& in, std::uint64_t nowUs) {
+    Decode(in, nowUs - in.LastByteUs >= in.EscDelayUs, nowUs);
+}
 
 int WaitMs(const Input& in, std::uint64_t nowUs, int otherwise) {
     if (!Undecided(in)) return otherwise;

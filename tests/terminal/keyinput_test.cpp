@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "termlimits.h"
+
 namespace {
 
 constexpr std::uint64_t kMs = 1000;
@@ -38,7 +40,8 @@ TEST(KeyInput, SequencesJoinAcrossReadsUntilTheEscDelay) {
          {kEsc, 0x1A5B, 0x1E41}},
         {"Esc and a letter is Alt with it", {{0, "\x1b"}, {5, "x"}}, {0x2D00}},
         {"overlong, across reads", {{0, "\x1b[" + std::string(40, '1')}, {5, "11~a"}}, {0x1E61}},
-        {"overlong, cut by a pause", {{0, "\x1b[" + std::string(40, '1')}, {30, ""}, {40, "2"}},
+        {"overlong, cut by a pause",
+         {{0, "\x1b[" + std::string(40, '1')}, {30, ""}, {40, "2"}},
          {0x0332}},
     };
     for (const Case& c : cases) {
@@ -66,6 +69,31 @@ TEST(KeyInput, WaitEndsWhenTheEscDelayHasPassed) {
     EXPECT_EQ(keyinput::WaitMs(in, 1030 * kMs, -1), 0);
     keyinput::Decide(in, 1030 * kMs);
     EXPECT_EQ(keyinput::WaitMs(in, 1030 * kMs, -1), -1);
+}
+
+// However long the Esc delay (ncurses' own default is a second, and up to ten are taken),
+// a lone Esc is the Esc key once it has passed, and then waits for room in the keyboard
+// buffer as long as any key typed ahead: from when it was told, not from when it came.
+TEST(KeyInput, ALoneEscIsKeptAfterAnyDelay) {
+    for (std::uint64_t delayMs : {0, 25, 999, 1000, 1500, 10000}) {
+        keyinput::Input in;
+        in.EscDelayUs = delayMs * kMs;
+        keyinput::Arrived(in, "\x1b", 5 * kMs);
+        std::uint64_t due = (5 + delayMs) * kMs;
+        if (delayMs > 0) {
+            keyinput::Decide(in, due - 1);
+            EXPECT_EQ(Words(in), std::vector<std::uint16_t>{}) << delayMs;
+        }
+        keyinput::Decide(in, due);
+        EXPECT_EQ(Words(in), std::vector<std::uint16_t>{kEsc}) << delayMs;
+        typeahead::Queue later = in.Typed;
+        typeahead::Typed t;
+        ASSERT_TRUE(typeahead::Take(in.Typed, due + termlimits::kKeyDropUs, true, true, t)) << delayMs;
+        EXPECT_EQ(t.Word, kEsc) << delayMs;
+        // Not read within the second after that, it goes as any key typed ahead does.
+        EXPECT_FALSE(typeahead::Take(later, due + termlimits::kKeyDropUs + 1, true, true, t))
+            << delayMs;
+    }
 }
 
 }  // namespace

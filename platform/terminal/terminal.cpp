@@ -12,10 +12,10 @@
 #include "backend.h"
 #include "cp437.h"
 #include "errline.h"
+#include "keyinput.h"
 #include "keyrecord.h"
 #include "pcinternal.h"
 #include "termdraw.h"
-#include "termkeys.h"
 #include "termlimits.h"
 #include "termtty.h"
 #include "typeahead.h"
@@ -53,13 +53,9 @@ struct ReplayClock {
 struct TerminalState {
     bool Started = false;
     termdraw::State Screen;
-    std::string Frame;    // bytes of the frame being sent, kept to reuse its buffer
-    std::string Pending;  // bytes read but not yet turned into keys, from `Head` on
-    std::size_t Head = 0;
-    bool InOverlong = false;  // the bytes decoded so far end inside an overlong sequence
-    typeahead::Queue Typed;   // keys decoded, waiting for room in the keyboard buffer
-    std::uint64_t EscDelayUs = 0;
-    std::uint64_t LastByteUs = 0;
+    std::string Frame;     // bytes of the frame being sent, kept to reuse its buffer
+    std::string Read;      // bytes of the last read, kept to reuse its buffer
+    keyinput::Input Keys;  // what the terminal sent, on its way to the keyboard buffer
     std::uint64_t LastFrameUs = 0;
     unsigned ToneHz = 0;
     bool ScrollToggled = false;             // F12 presses, on top of a virtual console's own LED
@@ -93,57 +89,19 @@ void Present() {
     term.LastFrameUs = MonotonicUs();
 }
 
-std::string_view Pending() { return std::string_view(term.Pending).substr(term.Head); }
-
-void Consume(std::size_t n) {
-    term.Head += n;
-    if (term.Head >= term.Pending.size()) {
-        term.Pending.clear();
-        term.Head = 0;
-    } else if (term.Head > 4096) {
-        term.Pending.erase(0, term.Head);
-        term.Head = 0;
-    }
-}
-
-// Turns the bytes read into keys waiting for the keyboard buffer.  `final`: no byte has
-// come for the Esc delay, so a sequence started is decided now.  One longer than any key
-// is dropped whole, also across reads, until such a pause.
-void Decode(bool final) {
-    while (term.Head < term.Pending.size()) {
-        if (term.InOverlong) {
-            bool ended = false;
-            Consume(termkeys::SequenceRest(Pending(), ended));
-            term.InOverlong = !ended;
-            continue;
-        }
-        termkeys::Decoded d = termkeys::Decode(Pending(), final);
-        if (d.Type == termkeys::Kind::NeedMore) return;
-        Consume(d.Used);
-        term.InOverlong = d.Type == termkeys::Kind::Overlong;
-        if (d.Type == termkeys::Kind::Key)
-            typeahead::Add(term.Typed, {typeahead::What::Key, d.Word, term.LastByteUs});
-        if (d.Type == termkeys::Kind::ScrollLock)
-            typeahead::Add(term.Typed, {typeahead::What::ScrollLock, 0, term.LastByteUs});
-    }
-    if (final) term.InOverlong = false;  // what comes after a pause is new keys
-}
-
-bool EscDelayPassed() { return MonotonicUs() - term.LastByteUs >= term.EscDelayUs; }
-
 // Reads what the terminal has sent, waiting up to `timeoutMs` for the first of it, and
 // decodes it at once: nothing waits in the terminal.
 void ReadInput(int timeoutMs) {
     for (int n = 0; n < kReadsAtOnce; ++n) {
-        termtty::ReadResult r = termtty::Read(term.Pending, n == 0 ? timeoutMs : 0);
+        term.Read.clear();
+        termtty::ReadResult r = termtty::Read(term.Read, n == 0 ? timeoutMs : 0);
         if (r == termtty::ReadResult::HungUp) {
             // The terminal is gone and no key can come again: end as on a hangup.
             raise(SIGHUP);
             platform::EndRun(128 + SIGHUP);
         }
         if (r != termtty::ReadResult::Data) return;
-        term.LastByteUs = MonotonicUs();
-        Decode(false);
+        keyinput::Arrived(term.Keys, term.Read, MonotonicUs());
     }
 }
 
@@ -217,7 +175,7 @@ void FollowConsoleLed() {
 // key toggles only once that key has been read.
 void Admit(bool inputPoint) {
     typeahead::Typed t;
-    while (typeahead::Take(term.Typed, MonotonicUs(), !pc::KeyBufferFull(),
+    while (typeahead::Take(term.Keys.Typed, MonotonicUs(), !pc::KeyBufferFull(),
                            inputPoint && pc::KeyBufferEmpty(), t)) {
         if (t.Kind == typeahead::What::ScrollLock) {
             ToggleScrollLock();
@@ -230,18 +188,13 @@ void Admit(bool inputPoint) {
 
 // Keys decided and moved on; `inputPoint`: the program is looking for keys now.
 void Feed(bool inputPoint = true) {
-    Decode(EscDelayPassed());
+    keyinput::Decide(term.Keys, MonotonicUs());
     Admit(inputPoint);
 }
 
 // How long to wait for more input: until a started escape sequence must be decided,
 // else `otherwise`.
-int InputWaitMs(int otherwise) {
-    if (term.Head >= term.Pending.size() && !term.InOverlong) return otherwise;
-    std::uint64_t now = MonotonicUs(), due = term.LastByteUs + term.EscDelayUs;
-    int ms = now >= due ? 0 : static_cast<int>((due - now + 999) / 1000);
-    return otherwise < 0 ? ms : std::min(ms, otherwise);
-}
+int InputWaitMs(int otherwise) { return keyinput::WaitMs(term.Keys, MonotonicUs(), otherwise); }
 
 // Nothing but clock reads and input points since the last input point: the program is
 // waiting for the user.  One that works between its polls (a search watching for Esc) is
@@ -365,7 +318,8 @@ void Finish(int) {
 bool Start(const platform::BackendOptions& options, std::string& error) {
     term.Replay = ReplayClock{};
     term.Replay.ReadSeen = pc::KeysRead();
-    term.EscDelayUs = options.EscDelayMs * 1000ull;
+    term.Keys = keyinput::Input{};
+    term.Keys.EscDelayUs = options.EscDelayMs * 1000ull;
     if (!options.RecordPath.empty() && !keyrecord::Open(options.RecordPath, error)) return false;
     if (!termtty::Open(error)) {
         keyrecord::Close();

@@ -38,6 +38,7 @@ struct TtyState {
     struct termios Raw {};
     struct sigaction OldWinch {};
     struct sigaction OldStop {};
+    struct sigaction OldCont {};
     termcaps::Caps Caps;
     std::string Enter;  // sent at Open
     std::string Leave;  // sent at Close: undoes `Enter` and every mode the encoder set
@@ -67,11 +68,10 @@ void WriteRaw(const char* p, std::size_t left) {
 }
 
 // Stopped from outside (Ctrl-Z is a key here, so only a signal stops us): the shell gets
-// its terminal back, and on continuing the PC's screen comes back whole.
+// its terminal back.  OnCont takes it again.
 void OnStop(int) {
     int saved = errno;
-    bool ours = active != 0;
-    if (ours) {
+    if (active) {
         WriteRaw(tty.Emergency, tty.EmergencyLength);
         tcsetattr(STDIN_FILENO, TCSANOW, &tty.Saved);
     }
@@ -81,7 +81,17 @@ void OnStop(int) {
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
-    if (ours && active) {
+    errno = saved;
+}
+
+// Continued, whatever stopped us: a SIGSTOP cannot be caught, so nothing gave the terminal
+// back before it, and the shell has since set its own modes and written over the screen.
+// The modes are set again and the PC's screen comes back whole.  Continued in the
+// background, setting the modes stops us again (SIGTTOU) until the shell brings us to the
+// foreground, which continues us once more.
+void OnCont(int) {
+    int saved = errno;
+    if (active) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.Raw);
         WriteRaw(tty.Reenter, tty.ReenterLength);
         resized = 1;  // the next frame redraws everything
@@ -204,6 +214,8 @@ void WatchSignals() {
     sigaction(SIGWINCH, &sa, &tty.OldWinch);
     sa.sa_handler = OnStop;
     sigaction(SIGTSTP, &sa, &tty.OldStop);
+    sa.sa_handler = OnCont;
+    sigaction(SIGCONT, &sa, &tty.OldCont);
 }
 
 }  // namespace
@@ -244,6 +256,7 @@ void Close() {
     }
     sigaction(SIGWINCH, &tty.OldWinch, nullptr);
     sigaction(SIGTSTP, &tty.OldStop, nullptr);
+    sigaction(SIGCONT, &tty.OldCont, nullptr);
     tty.Open = false;
 }
 

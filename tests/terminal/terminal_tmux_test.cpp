@@ -468,6 +468,45 @@ TEST(TerminalTmux, StopAndContinue) {
     EXPECT_EQ(s.File("after"), s.File("before"));
 }
 
+// Whether the process is stopped, as the host reports it.
+bool IsStopped(int pid) {
+    std::string stat = progtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && stat.size() > end + 2 && stat[end + 2] == 'T';
+}
+
+// A stop no program can catch gives it no time to give the terminal back, and meanwhile
+// the shell sets its own modes and writes its "Stopped" line over the screen.  Continued,
+// the program sets the terminal's modes and redraws its whole screen again.
+TEST(TerminalTmux, ContinuedAfterAStopItCannotCatch) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("halt"));
+    std::string tty = s.pane.Tmux("display -p -t 0 '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    kill(s.pid, SIGSTOP);
+    ASSERT_TRUE(WaitFor([&] { return IsStopped(s.pid); }));
+    std::string shell = "stty -F " + tmuxpane::Quote(tty) + " icanon echo icrnl && printf '" +
+                        "\\033[H\\033[2J[1]+  Stopped\\n' >" + tmuxpane::Quote(tty);
+    ASSERT_EQ(std::system(shell.c_str()), 0) << shell;
+    ASSERT_TRUE(s.pane.Shows("Stopped"));
+    kill(s.pid, SIGCONT);
+    EXPECT_TRUE(WaitFor([&] {
+        std::string p = s.pane.Screen();
+        return p.find("Stopped") == std::string::npos && Row(p, 3) == "╔══════════╗";
+    })) << "the screen is redrawn:\n"
+        << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(1).rfind("termprobe pid ", 0), 0u) << s.pane.Screen();
+    s.pane.Keys("a");
+    EXPECT_TRUE(TookKeys(s, 1, "1E61")) << "a key acts without Enter";
+    s.pane.Keys("Enter");
+    EXPECT_TRUE(TookKeys(s, 2, "1C0D 1E61")) << "Enter is Enter, not a line feed";
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("after"), s.File("before"));
+}
+
 // A smaller terminal shows a notice on its last line; enlarged again, the whole screen.
 TEST(TerminalTmux, ResizeRedraws) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";

@@ -241,12 +241,16 @@ std::string Canonical(const std::string& path) {
 // C: when it is ready, else the first ready drive.  A drive that is not ready is never
 // made current: changing back to it after a probe would fail.  False when none is ready.
 bool PlaceCurrentDrive() {
-    char buf[PATH_MAX];
-    std::string cwd = getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-    int best = -1, firstReady = -1;
+    std::vector<std::uint8_t> ready;
+    std::vector<std::string> roots;
     for (std::uint8_t d = 0; d < kDriveLetters; ++d) {
         if (!DriveValid(d) || !DriveReady(d)) continue;
-        if (firstReady < 0) firstReady = d;
+        ready.push_back(d);
+        roots.push_back(state.Drives[d].Root);
+    }
+    const std::string cwd = CurrentHostDir(roots);
+    int best = -1, firstReady = ready.empty() ? -1 : ready[0];
+    for (std::uint8_t d : ready) {
         const std::string& root = state.Drives[d].Root;
         if (cwd.empty() || !InsideRoot(root, cwd)) continue;
         if (best < 0 || root.size() > state.Drives[best].Root.size()) best = d;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string_view>
 
 #include "beneathroot.h"
@@ -43,6 +44,13 @@ bool PlainBelow(std::string_view rel) {
     return true;
 }
 
+// A descriptor of the walk passed, closed after a step that may have failed.
+void CloseKeepingError(int fd) {
+    int error = errno;
+    hostcall::Close(fd);
+    errno = error;
+}
+
 // From the directory `dir` (left open) down the steps of `rel`, one openat each, never
 // through a link.
 int OpenStepwise(int dir, std::string_view rel, int flags, mode_t mode) {
@@ -53,19 +61,16 @@ int OpenStepwise(int dir, std::string_view rel, int flags, mode_t mode) {
         i = rel.find_first_not_of('/', end);
         bool last = i == std::string_view::npos;
         int next = hostcall::OpenAt(at, name.c_str(), last ? flags : kStepFlags, last ? mode : 0);
-        if (at != dir) {
-            int error = errno;
-            hostcall::Close(at);
-            errno = error;
-        }
+        if (at != dir) CloseKeepingError(at);
         if (next < 0) return -1;
         at = next;
     }
     return at;
 }
 
-// The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
-int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
+// One piece of the walk done by the kernel in one call where the host has it (Linux 5.6
+// on), else step by step.
+int OpenPiece(int dir, std::string_view rel, int flags, mode_t mode) {
     if (!stepwise) {
         std::string path(rel);
         struct open_how how = {};
@@ -78,6 +83,36 @@ int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
         else if (errno != EPERM) return -1;    // EPERM: a sandbox refuses the call itself
     }
     return OpenStepwise(dir, rel, flags, mode);
+}
+
+// Where the first piece of `rel` ends: the kernel takes a path of fewer than PATH_MAX
+// bytes in one call, so a longer one is cut at its last slash within that.
+std::size_t PieceEnd(std::string_view rel) {
+    if (rel.size() < PATH_MAX) return rel.size();
+    std::size_t slash = rel.rfind('/', PATH_MAX - 1);
+    return slash == std::string_view::npos || slash == 0 ? rel.size() : slash;
+}
+
+// From the directory `dir` (left open) down `rel`, one piece after another, each opened
+// beneath the descriptor of the one before.  A path of a deep directory with long names
+// may pass the host's PATH_MAX.  The pieces prove what one call proves: the kernel's own
+// walk of a path with no ".." goes down the same way, each name looked up in the
+// directory the name before led to, never through a link, and does not look back at the
+// directories it passed.  Every descriptor of the chain was opened beneath the one before
+// at that moment, the first beneath the root, so what is opened is found by names going
+// down from the root alone; a directory moved away between two pieces is one moved away
+// while a single call walks past it.
+int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
+    for (int at = dir;;) {
+        const std::size_t end = PieceEnd(rel);
+        const std::size_t next = rel.find_first_not_of('/', end);
+        const bool last = next == std::string_view::npos;
+        int fd = OpenPiece(at, rel.substr(0, end), last ? flags : kStepFlags, last ? mode : 0);
+        if (at != dir) CloseKeepingError(at);
+        if (fd < 0 || last) return fd;
+        at = fd;
+        rel.remove_prefix(next);
+    }
 }
 
 // The drive's root, held open for a moment: the walk opens every directory below it.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shortstr.h"
 #include "viewclock.h"
@@ -108,6 +109,11 @@ int DirectoryInsideRoot(const std::string& root, const std::string& path);
 // Test hook: while on, such opens go one directory at a time, as on a host whose kernel
 // cannot do the whole walk in one call.
 void OpenStepByStep(bool on);
+
+// The process's current directory as a host path.  getcwd gives it while it fits in the
+// host's PATH_MAX; a deeper one is found by going up from it to the first of `roots`
+// (canonical drive roots) met, and shown below that root.  Empty when it cannot be found.
+std::string CurrentHostDir(const std::vector<std::string>& roots);
 
 // `dir` joined with `name` by one slash.
 std::string JoinHostPath(const std::string& dir, std::string_view name);

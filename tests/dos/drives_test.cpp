@@ -1,5 +1,6 @@
 // The drive map: current drive and directory at start, select drive, change directory,
 // "." and ".." inside the drive, unmapped letters and drives that are not ready.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,19 +16,25 @@ namespace fs = std::filesystem;
 
 constexpr std::uint8_t kA = 0, kB = 1, kC = 2, kD = 3;
 
-// Runs the test body with the process in `dir`, and back where it was afterwards.
+// Runs the test body with the process in `dir` (its path of any length), and back where it
+// was afterwards.
 class InDirectory {
 public:
-    explicit InDirectory(const fs::path& dir) {
-        if (!getcwd(saved_, sizeof saved_)) saved_[0] = 0;
-        EXPECT_EQ(0, chdir(dir.c_str()));
+    explicit InDirectory(const fs::path& dir)
+        : saved_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        const int fd = progtest::OpenDir(dir);
+        EXPECT_EQ(0, fd < 0 ? -1 : fchdir(fd)) << dir;
+        if (fd >= 0) close(fd);
     }
     ~InDirectory() {
-        if (saved_[0]) (void)chdir(saved_);
+        if (saved_ >= 0) (void)fchdir(saved_);
+        if (saved_ >= 0) close(saved_);
     }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
 
 private:
-    char saved_[PATH_MAX];
+    int saved_;
 };
 
 class Drives : public DosFsTest {};
@@ -40,6 +47,48 @@ TEST_F(Drives, StartsOnTheDriveHoldingTheProcessDirectory) {
     EXPECT_EQ(kD, dos::GetCurrentDrive());
     EXPECT_EQ("D:\\INNERD~1\\DEEP", dos::GetCurrentDir(0).Str());
     EXPECT_EQ("C:\\", dos::GetCurrentDir(kC + 1).Str());
+}
+
+// The process eighteen levels of 250-character names down, deeper than the host's PATH_MAX
+// (getcwd cannot tell it): the drive whose root holds it is still found, the deepest such,
+// and its directory below that root, where a file name without a path is looked for.
+TEST_F(Drives, ADirectoryDeeperThanTheHostsPathLimitIsTheCurrentOne) {
+    const std::vector<std::string> names = progtest::LongNames(20);
+    close(progtest::OpenDown(tmp.Path(), names, true));
+    fs::path dir = tmp.Path(), two;
+    for (int level = 0; level < 18; ++level) {
+        dir /= names[static_cast<std::size_t>(level)];
+        if (level == 1) two = dir;
+    }
+    const int fd = progtest::OpenDir(dir);
+    progtest::WriteAt(fd, "HERE.TXT", "x");
+    close(fd);
+    progtest::TempDir elsewhere;
+    // The DOS names of levels `from` to 18: LEVEL0~1 up to the 9th, LEVEL1~1 from the 10th.
+    const auto levels = [](int from) {
+        std::string path;
+        for (int level = from; level <= 18; ++level) path += level < 10 ? "\\LEVEL0~1" : "\\LEVEL1~1";
+        return path;
+    };
+    struct Case {
+        std::vector<std::pair<char, std::string>> map;
+        std::uint8_t current;
+        std::string cwd;
+    };
+    const Case cases[] = {
+        {{{'C', tmp.Path().string()}}, kC, "C:" + levels(1)},
+        {{{'C', tmp.Path().string()}, {'D', two.string()}}, kD, "D:" + levels(3)},
+        {{{'C', elsewhere.Path().string()}, {'D', two.string()}}, kD, "D:" + levels(3)},
+        {{{'C', elsewhere.Path().string()}}, kC, "C:\\"},  // no root holds it
+    };
+    InDirectory in(dir);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cwd);
+        Map(k.map);
+        EXPECT_EQ(k.current, dos::GetCurrentDrive());
+        EXPECT_EQ(k.cwd, dos::GetCurrentDir(0).Str());
+        EXPECT_EQ(k.cwd == "C:\\" ? 0u : 1u, FindAll("HERE.TXT", dos::kAnyFile).size());
+    }
 }
 
 TEST_F(Drives, StartsOnCOrTheFirstReadyDriveWhenNoRootHoldsIt) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "dosfixture.h"
@@ -155,6 +156,48 @@ TEST_F(InsideRoot, OpensGoFromTheRootAndNeverThroughALink) {
         int fd = platform::OpenInsideRoot(root, root + "/A.OLD/F3.TXT", O_RDONLY);
         EXPECT_GE(fd, 0);
         if (fd >= 0) close(fd);
+    }
+}
+
+// Twenty levels of 250-character names: the path of the bottom one is longer than the host's
+// PATH_MAX, so it is opened in pieces, each beneath the one before.  A file there opens and
+// is created; a level swapped for a link, even one to that very directory, is never passed:
+// the 16th ends the first piece the kernel is given, the 17th starts the second.
+TEST_F(InsideRoot, PathsLongerThanTheHostsLimitOpenInPiecesNeverThroughALink) {
+    for (bool stepwise : {false, true}) {
+        SCOPED_TRACE(Way(stepwise));
+        MakeDrive(stepwise);
+        const std::vector<std::string> names = progtest::LongNames(20);
+        std::string bottom = root;
+        for (const std::string& name : names) bottom += "/" + name;
+        ASSERT_GT(bottom.size() - root.size(), static_cast<std::size_t>(PATH_MAX));
+        int dir = progtest::OpenDown(root, names, true);
+        progtest::WriteAt(dir, "F.TXT", "deep");
+        close(dir);
+        int fd = platform::OpenInsideRoot(root, bottom + "/F.TXT", O_RDONLY);
+        char bytes[8] = {};
+        EXPECT_EQ(4, fd < 0 ? -1 : read(fd, bytes, sizeof bytes));
+        if (fd >= 0) close(fd);
+        fd = platform::OpenInsideRoot(root, bottom + "/NEW.TXT", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) close(fd);
+        for (std::size_t level : {16, 17, 20}) {
+            SCOPED_TRACE(level);
+            const char* name = names[level - 1].c_str();
+            const int parent =
+                progtest::OpenDown(root, std::vector<std::string>(names.begin(),
+                                                                  names.begin() + (level - 1)));
+            ASSERT_EQ(0, renameat(parent, name, parent, "MOVED"));
+            ASSERT_EQ(0, symlinkat("MOVED", parent, name));
+            errno = 0;
+            fd = platform::OpenInsideRoot(root, bottom + "/F.TXT", O_RDONLY);
+            EXPECT_LT(fd, 0);
+            EXPECT_TRUE(errno == ENOTDIR || errno == ELOOP) << errno;
+            if (fd >= 0) close(fd);
+            unlinkat(parent, name, 0);
+            renameat(parent, "MOVED", parent, name);
+            close(parent);
+        }
     }
 }
 

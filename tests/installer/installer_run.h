@@ -90,7 +90,7 @@ protected:
         progtest::RunOptions o;
         o.program = INSTALLER_BIN;
         o.keys = keys;
-        o.cwd = drive_.Path();
+        o.cwd = cwd_.empty() ? drive_.Path() : cwd_;
         o.env["DOS_DRIVES"] = "C=" + drive_.Path().string();
         o.env["DOS_VIDEO"] = video;
         o.env["DOS_ADAPTER"] = video == "mono" ? "mda" : "vga";
@@ -104,6 +104,7 @@ protected:
 
     progtest::TempDir drive_;
     progtest::TempDir scratch_;
+    fs::path cwd_;  // where the installer starts; empty: drive C's root
 };
 
 inline std::string GoldenPath(const std::string& name) {

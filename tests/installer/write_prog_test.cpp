@@ -1,5 +1,7 @@
 // Program tests of writing the target: only the two lists change, in their normal form,
 // never with a clash among the keys, and only when both lists fit.
+#include <unistd.h>
+
 #include "installer_run.h"
 
 #include <map>
@@ -23,6 +25,26 @@ TEST_F(InstallerTest, WriteReplacesOnlyTheTwoLists) {
     EXPECT_EQ(std::string(80, ' '), shots[0].Text(1));
     EXPECT_EQ("1,1", Cursor(shots[0]));
     EXPECT_EQ(expected, TargetBytes());
+}
+
+// Started eighteen levels of 250-character names down, where the host path is longer
+// than PATH_MAX: the installer finds Q.EXE there, reads it and writes its keys back.
+TEST_F(InstallerTest, ATargetDeeperThanTheHostsPathLimitIsInstalled) {
+    const std::vector<std::string> chain = progtest::LongNames(40),
+                                   down(chain.begin(), chain.begin() + 18);
+    close(progtest::OpenDown(drive_.Path(), chain, true));
+    const int dir = progtest::OpenDown(drive_.Path(), down);
+    ASSERT_GE(dir, 0);
+    progtest::WriteAt(dir, "Q.EXE", Make(kLayout));
+    const std::string expected = Make(Replace(kLayout, "Line down: <Dn>", "Line down: <Dn> | x39 ^K"));
+    cwd_ = drive_.Path();
+    for (const std::string& name : down) cwd_ /= name;
+    const std::string keys =
+        "<Down> <Down> <Down> <Down> <Down> <Right> <Enter> \"9\" <Ctrl-K> <Enter> <Esc> \"w\"";
+    auto shots = Shots(Run(keys), 0);
+    EXPECT_EQ(1u, shots.size());
+    EXPECT_EQ(expected, progtest::ReadAt(dir, "Q.EXE"));
+    close(dir);
 }
 
 TEST_F(InstallerTest, WriteNormalisesTheLists) {

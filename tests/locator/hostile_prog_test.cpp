@@ -119,44 +119,18 @@ TEST(HostileTreeTest, AHundredThousandNamesSharingAPrefix) {
     EXPECT_EQ(names, (V{"S~100000.TXT", "SHARED~1.TXT", "FIND.ME", "SH~99999.TXT"}));
 }
 
-// Makes `depth` nested directories D below `root`, one level at a time (the whole path is
-// longer than the host lets a single call name), and removes them again the same way.
-void MakeDeep(const fs::path& root, int depth) {
-    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < depth && fd >= 0; ++i) {
-        mkdirat(fd, "D", 0755);
-        int next = openat(fd, "D", O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
-    }
-    if (fd >= 0) {
-        int file = openat(fd, "BOTTOM.TXT", O_CREAT | O_WRONLY, 0644);
-        if (file >= 0) close(file);
-        close(fd);
-    }
-}
-
-void RemoveDeep(int parent, const char* name) {
-    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0) return;
-    unlinkat(fd, "BOTTOM.TXT", 0);
-    RemoveDeep(fd, "D");
-    close(fd);
-    unlinkat(parent, name, AT_REMOVEDIR);
-}
-
 TEST(HostileTreeTest, ADepthOfTwoThousandLevels) {
     TempDir c;
-    MakeDeep(c.Path(), 2000);
+    // Longer than the host lets a single call name: made one level at a time.
+    const int bottom = progtest::OpenDown(c.Path(), V(2000, "D"), true);
+    progtest::WriteAt(bottom, "BOTTOM.TXT", "");
+    close(bottom);
     c.File("TOP.TXT", "x", Stamp());
     RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT"}, PrintEveryPage(1)});
     ExpectOrderlyEnd(r);
     V results = AllResults(r);
     ASSERT_FALSE(results.empty());
     EXPECT_EQ(results[0], "TOP.TXT|C:\\|01/04/03|09:05.08");
-    int fd = open(c.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    RemoveDeep(fd, "D");
-    close(fd);
 }
 
 TEST(HostileTreeTest, LinksOutOfTheDriveAndLoopsLeadNowhere) {

@@ -1,5 +1,7 @@
 // Program tests of the search: the drive and mask lists as a run uses them, the walk's
 // order, what it lists and enters, dates and times, pages, drive probes, Esc.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -340,6 +342,26 @@ TEST(DeepTreeTest, EveryDirectoryAShortStringCanNameIsSearched) {
     EXPECT_EQ(Line(s, 14, 3, 14), "Z.TXT");
     EXPECT_EQ(s.Text(14, 17, 39), "C:\\LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\");
     EXPECT_EQ(Line(s, 15, 3, 14), "");
+}
+
+// The same depth with host names of 250 characters, forty levels of them: from the 17th
+// level on the host path is longer than PATH_MAX, and still every directory whose DOS
+// path fits is searched, the 27th level's included.
+TEST(DeepTreeTest, HostPathsLongerThanTheHostsLimitAreSearched) {
+    TempDir c;
+    const V names = progtest::LongNames(40);
+    c.File("DEEP.TXT", "d", Stamp());
+    for (std::size_t level = 1; level <= names.size(); ++level) {
+        const int dir = progtest::OpenDown(c.Path(), V(names.begin(), names.begin() + level), true);
+        progtest::WriteAt(dir, "DEEP.TXT", "d", Stamp());
+        close(dir);
+    }
+    RunResult r = Quillane(c, {{"/D=C", "/M=DEEP.TXT"},
+                               "<until \"- Continue\"> <Enter> " + std::string(kToTheEnd)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    Snapshot s = Dump(r, 1);
+    EXPECT_EQ(s.Text(23, 74, 4), "  28");
+    EXPECT_EQ(Results(s).size(), 10u);  // the 19th to the 28th on the second page
 }
 
 TEST(DeepTreeTest, ALongPathRunsUnderTheDateAndStopsAtTheFrame) {

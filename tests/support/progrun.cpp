@@ -1,12 +1,14 @@
 // Program-test support: fixture trees and script-mode runs of the real binaries.
 #include "progrun.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,15 +27,90 @@ TempDir::TempDir() {
     root_ = templ;
 }
 
-TempDir::~TempDir() {
-    std::error_code ec;
-    // Give back write permission first, so read-only fixtures can be removed.
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+namespace {
+
+// Removes the entry `name` of the directory open as `parent` and all below it, one level
+// at a time, so that a tree deeper than PATH_MAX goes too; a directory left without
+// permissions gets the owner's back first, so that read-only fixtures go as well.
+void RemoveAt(int parent, const char* name) {
+    struct stat st;
+    if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (!S_ISDIR(st.st_mode)) {
+        unlinkat(parent, name, 0);
+        return;
     }
-    fs::remove_all(root_, ec);
+    fchmodat(parent, name, (st.st_mode & 07777) | S_IRWXU, 0);
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    std::vector<std::string> names;
+    if (DIR* d = fdopendir(dup(fd))) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    for (const std::string& n : names) RemoveAt(fd, n.c_str());
+    close(fd);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+TempDir::~TempDir() { RemoveAt(AT_FDCWD, root_.c_str()); }
+
+int OpenDown(const fs::path& from, const std::vector<std::string>& names, bool make) {
+    int fd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) {
+        if (fd < 0) break;
+        if (make) mkdirat(fd, name.c_str(), 0755);
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+int OpenDir(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::path& part : dir.relative_path())
+        if (!part.empty()) names.push_back(part.string());
+    return OpenDown(dir.has_root_path() ? dir.root_path() : fs::path("."), names);
+}
+
+std::vector<std::string> LongNames(int levels) {
+    std::vector<std::string> names;
+    for (int level = 1; level <= levels; ++level) {
+        char head[16];
+        std::snprintf(head, sizeof head, "LEVEL%02d", level);
+        names.push_back(head + std::string(250 - std::strlen(head), 'x'));
+    }
+    return names;
+}
+
+void WriteAt(int dir, const std::string& name, const std::string& content, std::time_t mtime) {
+    int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (std::size_t at = 0; at < content.size();) {
+        ssize_t n = write(fd, content.data() + at, content.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    if (mtime != 0) {
+        struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+        futimens(fd, times);
+    }
+    close(fd);
+}
+
+std::string ReadAt(int dir, const std::string& name) {
+    std::string content;
+    int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return content;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        content.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return content;
 }
 
 fs::path TempDir::File(const std::string& relative, const std::string& content, std::time_t mtime) {
@@ -127,9 +204,11 @@ RunResult Run(const RunOptions& options) {
 
     fs::path outPath = work.Path() / "stdout.txt";
     fs::path errPath = work.Path() / "stderr.txt";
+    // Opened here one level at a time: a directory deeper than PATH_MAX can be the run's.
+    const int cwdFd = OpenDir(cwd);
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(126);
+        if (cwdFd < 0 || fchdir(cwdFd) != 0) _exit(126);
         int in = open("/dev/null", O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -148,6 +227,7 @@ RunResult Run(const RunOptions& options) {
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (cwdFd >= 0) close(cwdFd);
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;

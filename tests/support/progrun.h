@@ -28,6 +28,22 @@ private:
     std::filesystem::path root_;
 };
 
+// Directories whose whole path may be longer than the host lets one call name (PATH_MAX):
+// reached one level at a time, by descriptors.  A descriptor (O_RDONLY, close-on-exec) of
+// the directory the names lead to below `from`, made level by level when `make` asks;
+// -1 when one is missing.
+int OpenDown(const std::filesystem::path& from, const std::vector<std::string>& names,
+             bool make = false);
+// The same for a path of any length.
+int OpenDir(const std::filesystem::path& dir);
+// Names for such a chain: `levels` names of 250 characters ("LEVEL01xxx..."), whose DOS
+// aliases (LEVEL0~1) take 9 characters a level, so that the host path passes PATH_MAX at
+// the 17th level while 27 levels still fit in a DOS path.
+std::vector<std::string> LongNames(int levels);
+// A file in the directory open as `dir`, written (with the modification time, UTC) or read.
+void WriteAt(int dir, const std::string& name, const std::string& content, std::time_t mtime = 0);
+std::string ReadAt(int dir, const std::string& name);
+
 // Seconds since 1970 of a UTC calendar time.
 std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // Sets a path's modification time (not following a link).
@@ -38,7 +54,7 @@ struct RunOptions {
     std::vector<std::string> args;
     std::string keys;                        // the key script
     std::map<std::string, std::string> env;  // DOS_* settings and the like; TZ=UTC is preset
-    std::filesystem::path cwd;               // empty: a fresh temporary directory
+    std::filesystem::path cwd;               // empty: a fresh temporary directory; any length
     unsigned timeoutSeconds = 0;             // a run still going then gets SIGALRM; 0: none
     unsigned openFiles = 0;                  // the run's limit of descriptors; 0: as ours
 };

@@ -61,8 +61,19 @@ bool HalfFree(const Ahead& a) {
     return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2;
 }
 
-// The store's counts are what it holds, and within its bounds (the last one read may pass
-// the bytes); a full store holds something for the walk to take.  Under `Lock`.
+// The store is full once it has no room left, and stays so until the walk has taken half
+// of it; a listing alone bigger than the bound fills it, and leaves it empty once taken.
+// A reader waiting for room is woken when it is no longer full.  Under `Lock`.
+void SettleFull(Ahead& a) {
+    const bool was = a.Full;
+    if (!RoomLeft(a)) a.Full = true;
+    else if (HalfFree(a)) a.Full = false;
+    if (was && !a.Full) a.Changed.notify_all();
+}
+
+// The store's counts are what it holds, and within its bounds: only the newest listing,
+// read while there was room, may pass the bytes; a full store holds more than half of
+// them, so something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
     std::size_t bytes = 0, fds = 0;
@@ -73,7 +84,8 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
     LAYER_CHECK(bytes == a.DoneBytes);
     LAYER_CHECK(fds <= a.KeptFds && a.KeptFds <= fds + 1);  // the store's, and the one being read
     LAYER_CHECK(a.Done.size() <= kAheadListings);
-    LAYER_CHECK(!a.Full || !a.Done.empty());
+    LAYER_CHECK(a.Done.empty() || a.DoneBytes - a.Done.back().Bytes < kAheadBytes);
+    LAYER_CHECK(a.Full ? !HalfFree(a) : RoomLeft(a));
 #endif
 }
 
@@ -211,7 +223,7 @@ void ReadLoop() {
             a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
             a.DoneBytes += r.Bytes;
             a.Done.push_back(std::move(r));
-            a.Full = !RoomLeft(a);
+            SettleFull(a);
         }
         CheckStore(a);
         if (a.Waiting) a.Changed.notify_all();
@@ -263,7 +275,7 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Root = root;
     ahead->Todo.assign(next.rbegin(), next.rend());
     DropDone(*ahead, ahead->Done.end());
-    ahead->Full = false;
+    SettleFull(*ahead);
     // A quarter of the view's own budget: the program's files keep their room.
     ahead->FdRoom = std::min(kAheadListings, DescriptorBudget() / 4);
     StartReader();
@@ -277,7 +289,7 @@ void DropReadAhead() {
     ahead->Course += 1;  // what is being read is not stored
     ahead->Todo.clear();
     DropDone(*ahead, ahead->Done.end());
-    ahead->Full = false;
+    SettleFull(*ahead);
 }
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
@@ -293,11 +305,8 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
             it->Listing.Fd = -1;
             DropDone(a, it + 1);
+            SettleFull(a);
             CheckStore(a);
-            if (a.Full && HalfFree(a)) {
-                a.Full = false;
-                a.Changed.notify_all();
-            }
             return true;
         }
         // Being read, or the next to be: worth the wait.

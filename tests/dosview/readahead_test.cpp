@@ -230,11 +230,14 @@ void ManyLongNames(const fs::path& dir, int count) {
 class AheadStoreBounds : public WithReadAhead {
 protected:
     // D000, D001, ... after A: coming down into A, the walk's course is every one of them.
-    void Course(int dirs, int namesEach) {
+    void Course(int dirs, int namesEach) { Course(std::vector<int>(dirs, namesEach)); }
+    // As many directories as `names` has counts, each of that many names.
+    void Course(const std::vector<int>& names) {
         tmp.Dir("A");
-        for (int i = 0; i < dirs; ++i) ManyLongNames(tmp.Path() / Name(i), namesEach);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ManyLongNames(tmp.Path() / Name(static_cast<int>(i)), names[i]);
         Start();
-        ASSERT_EQ(static_cast<std::size_t>(dirs) + 1, FindAll("C:\\*.*", kAll).size());
+        ASSERT_EQ(names.size() + 1, FindAll("C:\\*.*", kAll).size());
         ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
     }
     static std::string Name(int i) {
@@ -292,6 +295,27 @@ TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf
     EXPECT_EQ(Paths(held, 10), store.Paths);
     EXPECT_EQ(0u, store.Pending);
     Take(held, 10);
+}
+
+// A directory whose names alone pass the bound fills the store with what came before it;
+// once the walk has taken it the store is empty, and the reader goes on with the course.
+TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTakesIt) {
+    Course({1, 20000, 1});  // about 5 MiB of names in the second
+    platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(Paths(0, 2), store.Paths);
+    EXPECT_GT(store.Bytes, platform::kAheadBytes);
+    EXPECT_TRUE(store.Full);
+    EXPECT_EQ(1u, store.Pending);
+    Take(0, 1);  // the big one is more than half of it: the reader still waits
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(1, 2), store.Paths);
+    EXPECT_TRUE(store.Full);
+    Take(1, 2);
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(2, 3), store.Paths);
+    EXPECT_FALSE(store.Full);
+    EXPECT_EQ(0u, store.Pending);
+    Take(2, 3);
 }
 
 }  // namespace

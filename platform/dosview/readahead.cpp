@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "descriptors.h"
 #include "hostcall.h"
@@ -48,6 +50,9 @@ struct Ahead {
     // two threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;  // the walk waits for a directory being read
+    // Memory ran out on the reading thread, which has stopped for good: the walk ends the
+    // run as if its own allocation had failed.
+    bool NoMemory = false;
     // Descriptors of the directories read, kept for the walk: those in the store and the
     // one being read, within a share of the view's budget.
     std::size_t KeptFds = 0, FdRoom = 0;
@@ -55,6 +60,11 @@ struct Ahead {
 Ahead* ahead = nullptr;
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
+std::atomic<bool> runOutAtNextRead{false};  // test hook
+
+// Of the reading thread alone: what its way out needs when memory runs out.
+thread_local bool onReader = false;
+thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
 bool HalfFree(const Ahead& a) {
@@ -189,12 +199,19 @@ std::vector<AheadDir> Subdirectories(const ReadDir& r) {
     return below;
 }
 
+// What a failed allocation does on this thread, for the test hook.
+void RunOutOfMemory() {
+    if (std::new_handler h = std::get_new_handler()) h();
+}
+
 void ReadLoop() {
+    onReader = true;
     hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
     Ahead& a = *ahead;
     ReaderRoot root;
     std::vector<char> buffer;
     std::unique_lock<std::mutex> hold(a.Lock);
+    readerHold = &hold;
     for (;;) {
         a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
         LAYER_CHECK(a.Started && a.Busy.empty());  // one reader, and it reads one at a time
@@ -206,6 +223,7 @@ void ReadLoop() {
         const bool keepFd = a.KeptFds < a.FdRoom;
         a.KeptFds += keepFd ? 1 : 0;
         hold.unlock();
+        if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
         ReadDir r;
         bool off = false;
         bool ok = ReadOne(root, rootPath, dir, buffer, r, off, keepFd);
@@ -221,8 +239,8 @@ void ReadLoop() {
         }
         if (stored) {
             a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
-            a.DoneBytes += r.Bytes;
-            a.Done.push_back(std::move(r));
+            a.Done.push_back(std::move(r));  // counted once it is in: it may run out of memory
+            a.DoneBytes += a.Done.back().Bytes;
             SettleFull(a);
         }
         CheckStore(a);
@@ -296,8 +314,13 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
     if (ahead == nullptr) return false;
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
-    if (a.Root != root) return false;
     for (;;) {
+        if (a.NoMemory) {
+            hold.unlock();
+            RunOutOfMemory();  // the run-time's answer ends the run; without one the walk reads on
+            return false;
+        }
+        if (a.Root != root) return false;
         auto it = std::find_if(a.Done.begin(), a.Done.end(),
                                [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
@@ -347,6 +370,25 @@ AheadStore AwaitStore() {
     store.Full = a.Full;
     return store;
 }
+
+void ReaderOutOfMemory() {
+    if (!onReader) return;
+    Ahead& a = *ahead;
+    std::unique_lock<std::mutex>* hold = readerHold;
+    // Whatever ran out left the store as it was: allocations come before changes.
+    if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
+    a.Off = true;
+    a.NoMemory = true;
+    a.Todo.clear();
+    a.Busy.clear();  // the walk waits for it no longer
+    a.Changed.notify_all();
+    a.Lock.unlock();
+    // The allocation that failed cannot be returned to: the thread sleeps for good, with
+    // what it holds (the descriptors it had open are among those set aside for it).
+    for (;;) pause();
+}
+
+void RunReaderOutOfMemory() { runOutAtNextRead = true; }
 
 std::size_t ReadAheadAfter(std::size_t directories) {
     std::size_t was = startAfter;

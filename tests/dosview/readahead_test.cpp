@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <set>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,6 +173,33 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
     const std::set<std::string> sub = {".", "..", "IN.TXT"};
     for (const std::string& name : NamesOf(FindAll("C:\\B\\SUB\\*.*", kAll)))
         EXPECT_TRUE(sub.count(name)) << name;
+}
+
+// What a failed allocation does in the child below: the reading thread hands it on (it
+// never comes back from that); the thread that comes here next ends the process, saying
+// which it was.
+constexpr int kWalkEnded = 42, kReaderEnded = 43;
+pthread_t walking;
+void EndOnTheThreadTold() {
+    platform::ReaderOutOfMemory();
+    std::_Exit(pthread_equal(pthread_self(), walking) ? kWalkEnded : kReaderEnded);
+}
+
+// Memory running out on the reading thread never ends the run there, nor leaves the walk
+// waiting for what was being read: the walk coming to it is told, and ends the run as its
+// own failed allocation would.
+TEST_F(ReadAhead, MemoryRunningOutOnTheReaderIsLeftToTheWalkToEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts its own reader
+    auto walk = [] {
+        walking = pthread_self();
+        std::set_new_handler(EndOnTheThreadTold);
+        platform::RunReaderOutOfMemory();  // on A\SUB, the first it reads
+        FindAll("C:\\*.*", kAll);
+        FindAll("C:\\A\\*.*", kAll);
+        FindAll("C:\\A\\SUB\\*.*", kAll);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(walk(), ::testing::ExitedWithCode(kWalkEnded), "");
 }
 
 // After a key wait reading ahead starts again only once the walk has come down into as

@@ -120,24 +120,32 @@ TEST(HostileTreeTest, AHundredThousandNamesSharingAPrefix) {
     EXPECT_EQ(names, (V{"S~100000.TXT", "SHARED~1.TXT", "FIND.ME", "SH~99999.TXT"}));
 }
 
-// Seventy small directories, then one of 100,000 long names, about 6 MiB of them: reading
-// ahead has started when the walk comes to it, and it alone passes the read-ahead store's
-// bound.  Every file is found once, with no match elsewhere, and the run ends as usual.
-TEST(HostileTreeTest, AHugeDirectoryReachedAfterReadingAheadStartedIsSearchedWhole) {
-    constexpr int kFiles = 100000, kPerPage = 18;
-    TempDir c;
+// Seventy small directories D100 to D169, more than reading ahead waits for, then ZBIG of
+// `files` long names; all of them old, so that what was read ahead of them is taken as it
+// was read.  ZBIG's path.
+fs::path HugeAfterSmall(TempDir& c, int files) {
     for (int i = 0; i < 70; ++i) c.File("D" + std::to_string(100 + i) + "/SMALL.DAT", "s", Stamp());
     const fs::path big = c.Dir("ZBIG");
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "file_with_a_rather_long_name_%08d.txt", i);
         int fd = open((big / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0) << name;
+        EXPECT_GE(fd, 0) << name;
+        if (fd < 0) break;
         close(fd);
     }
-    // Old, so that what was read ahead of them is taken as it was read.
     for (const auto& e : fs::directory_iterator(c.Path())) progtest::SetMtime(e.path(), Stamp());
     progtest::SetMtime(c.Path(), Stamp());
+    return big;
+}
+
+// A directory of 100,000 long names, about 6 MiB of them, reached when reading ahead has
+// started: it alone passes the read-ahead store's bound.  Every file is found once, with
+// no match elsewhere, and the run ends as usual.
+TEST(HostileTreeTest, AHugeDirectoryReachedAfterReadingAheadStartedIsSearchedWhole) {
+    constexpr int kFiles = 100000, kPerPage = 18;
+    TempDir c;
+    HugeAfterSmall(c, kFiles);
     struct Case {
         const char* mask;
         int found;
@@ -163,6 +171,29 @@ TEST(HostileTreeTest, AHugeDirectoryReachedAfterReadingAheadStartedIsSearchedWho
         if (k.found > 0) {
             EXPECT_EQ(results.back().rfind("F~100000.TXT|C:\\ZBIG|", 0), 0u) << results.back();
         }
+    }
+}
+
+// Memory running out while a directory is listed is run-time error 203, after the exit
+// procedures and with the final screen written: never an abort.  A directory of 300,000
+// names needs far more than the 24 MiB of address space allowed, which is three times what
+// the program needs to start.  As a drive's root the walking thread reads it; after seventy
+// small directories the reading thread reads it ahead while the walk waits for it.
+TEST(HostileTreeTest, MemoryRunningOutWhileListingIsRuntimeError203) {
+    if (progtest::kShadowMemory)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    TempDir c;
+    const fs::path big = HugeAfterSmall(c, 300000);
+    for (const fs::path& drive : {big, c.Path()}) {
+        SCOPED_TRACE(drive);
+        Locate l{{"/D=C", "/M=*.QQQ"},
+                 kToTheEnd,
+                 {{"DOS_DRIVES", "C=" + drive.string()}, {"LC_ALL", "C"}}};
+        l.addressSpace = 24u << 20;
+        RunResult r = Quillane(c, l);
+        EXPECT_EQ(r.exitCode, 203);
+        EXPECT_EQ(r.err, "quillane: Runtime error 203\n");
+        EXPECT_NE(r.screen.find("=== screen exit 203\n"), std::string::npos);
     }
 }
 

@@ -8,6 +8,9 @@ namespace platform {
 
 // What a DOS program of its day found free below 640 KB for its heap.
 constexpr std::size_t kHeapBytes = 600u * 1024u;
+// Set aside at the start and given back when memory runs out: enough for the exit
+// procedures, the final screen and the lines written after the end.
+constexpr std::size_t kEndReserveBytes = 256u * 1024u;
 // After a fatal signal the program has this long to reach a service and end in order.
 constexpr unsigned kSignalGraceSeconds = 2;
 // A drive found ready is trusted for this long before the host is asked again.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "doslimits.h"
 #include "errline.h"
 #include "printer.h"
+#include "readahead.h"
 #include "signals.h"
 
 namespace {
@@ -61,6 +63,7 @@ struct RunState {
     std::string ProgramName;
     std::size_t HeapUsed = 0;
     HeapBlock* Heap = nullptr;
+    void* EndReserve = nullptr;               // given back when memory runs out, for the end to use
     std::vector<platform::EndLine> EndLines;  // host text for standard error after the end
 };
 RunState run;
@@ -161,6 +164,28 @@ void OnServicePoint() {
 
 [[noreturn]] void OnEndRun(int code) { dos::Halt(code); }
 
+// Memory ran out once more on the way out, with the reserve spent: the terminal goes back
+// and the report is written without the heap.
+[[noreturn]] void EndWithoutMemory() {
+    platform::CurrentBackend().EmergencyRestore();
+    char line[32];
+    std::snprintf(line, sizeof line, "Runtime error %d", dos::kHeapOverflow);
+    errline::Write(line);
+    _exit(dos::kHeapOverflow);
+}
+
+// A failed allocation anywhere in the run (a listing, a key script, a screen buffer) is
+// run-time error 203, as for a heap block: the exit procedures run and the end is shown,
+// with the reserve given back for them.  The read-ahead thread never ends the run itself:
+// it stops and leaves the end to the walk.
+[[noreturn]] void OnNoMemory() {
+    platform::ReaderOutOfMemory();
+    if (run.EndReserve == nullptr) EndWithoutMemory();
+    std::free(run.EndReserve);
+    run.EndReserve = nullptr;
+    dos::RunError(dos::kHeapOverflow);
+}
+
 }  // namespace
 
 namespace platform {
@@ -188,6 +213,8 @@ void SetCommandTail(int argc, char** argv) {
 
 void StartRun() {
     InstallSignals();
+    run.EndReserve = std::malloc(kEndReserveBytes);
+    std::set_new_handler(OnNoMemory);
     platform::UseRunHooks(platform::RunHooks{OnServicePoint, OnEndRun, OnEndNotShown});
     // A directory that cannot be opened for want of a descriptor is never taken as missing.
     platform::OnNoDescriptorLeft([] { dos::RunError(dos::kTooManyOpenFiles); });
@@ -220,7 +247,7 @@ void* GetMem(std::size_t size) {
     platform::NoteActivity();
     if (size > platform::kHeapBytes - run.HeapUsed) RunError(kHeapOverflow);
     void* raw = std::calloc(1, sizeof(HeapBlock) + size);
-    if (raw == nullptr) RunError(kHeapOverflow);
+    if (raw == nullptr) OnNoMemory();
     auto* block = static_cast<HeapBlock*>(raw);
     block->Next = run.Heap;
     block->Size = size;

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "descriptors.h"
 #include "hostcall.h"
@@ -48,6 +50,9 @@ struct Ahead {
     // two threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;  // the walk waits for a directory being read
+    // Memory ran out on the reading thread, which has stopped for good: the walk ends the
+    // run as if its own allocation had failed.
+    bool NoMemory = false;
     // Descriptors of the directories read, kept for the walk: those in the store and the
     // one being read, within a share of the view's budget.
     std::size_t KeptFds = 0, FdRoom = 0;
@@ -55,14 +60,30 @@ struct Ahead {
 Ahead* ahead = nullptr;
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
+std::atomic<bool> runOutAtNextRead{false};  // test hook
+
+// Of the reading thread alone: what its way out needs when memory runs out.
+thread_local bool onReader = false;
+thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
 
 bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
 bool HalfFree(const Ahead& a) {
     return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2;
 }
 
-// The store's counts are what it holds, and within its bounds (the last one read may pass
-// the bytes); a full store holds something for the walk to take.  Under `Lock`.
+// The store is full once it has no room left, and stays so until the walk has taken half
+// of it; a listing alone bigger than the bound fills it, and leaves it empty once taken.
+// A reader waiting for room is woken when it is no longer full.  Under `Lock`.
+void SettleFull(Ahead& a) {
+    const bool was = a.Full;
+    if (!RoomLeft(a)) a.Full = true;
+    else if (HalfFree(a)) a.Full = false;
+    if (was && !a.Full) a.Changed.notify_all();
+}
+
+// The store's counts are what it holds, and within its bounds: only the newest listing,
+// read while there was room, may pass the bytes; a full store holds more than half of
+// them, so something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
     std::size_t bytes = 0, fds = 0;
@@ -73,7 +94,8 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
     LAYER_CHECK(bytes == a.DoneBytes);
     LAYER_CHECK(fds <= a.KeptFds && a.KeptFds <= fds + 1);  // the store's, and the one being read
     LAYER_CHECK(a.Done.size() <= kAheadListings);
-    LAYER_CHECK(!a.Full || !a.Done.empty());
+    LAYER_CHECK(a.Done.empty() || a.DoneBytes - a.Done.back().Bytes < kAheadBytes);
+    LAYER_CHECK(a.Full ? !HalfFree(a) : RoomLeft(a));
 #endif
 }
 
@@ -177,12 +199,19 @@ std::vector<AheadDir> Subdirectories(const ReadDir& r) {
     return below;
 }
 
+// What a failed allocation does on this thread, for the test hook.
+void RunOutOfMemory() {
+    if (std::new_handler h = std::get_new_handler()) h();
+}
+
 void ReadLoop() {
+    onReader = true;
     hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
     Ahead& a = *ahead;
     ReaderRoot root;
     std::vector<char> buffer;
     std::unique_lock<std::mutex> hold(a.Lock);
+    readerHold = &hold;
     for (;;) {
         a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
         LAYER_CHECK(a.Started && a.Busy.empty());  // one reader, and it reads one at a time
@@ -194,6 +223,7 @@ void ReadLoop() {
         const bool keepFd = a.KeptFds < a.FdRoom;
         a.KeptFds += keepFd ? 1 : 0;
         hold.unlock();
+        if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
         ReadDir r;
         bool off = false;
         bool ok = ReadOne(root, rootPath, dir, buffer, r, off, keepFd);
@@ -209,9 +239,9 @@ void ReadLoop() {
         }
         if (stored) {
             a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
-            a.DoneBytes += r.Bytes;
-            a.Done.push_back(std::move(r));
-            a.Full = !RoomLeft(a);
+            a.Done.push_back(std::move(r));  // counted once it is in: it may run out of memory
+            a.DoneBytes += a.Done.back().Bytes;
+            SettleFull(a);
         }
         CheckStore(a);
         if (a.Waiting) a.Changed.notify_all();
@@ -263,7 +293,7 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Root = root;
     ahead->Todo.assign(next.rbegin(), next.rend());
     DropDone(*ahead, ahead->Done.end());
-    ahead->Full = false;
+    SettleFull(*ahead);
     // A quarter of the view's own budget: the program's files keep their room.
     ahead->FdRoom = std::min(kAheadListings, DescriptorBudget() / 4);
     StartReader();
@@ -277,15 +307,20 @@ void DropReadAhead() {
     ahead->Course += 1;  // what is being read is not stored
     ahead->Todo.clear();
     DropDone(*ahead, ahead->Done.end());
-    ahead->Full = false;
+    SettleFull(*ahead);
 }
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
     if (ahead == nullptr) return false;
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
-    if (a.Root != root) return false;
     for (;;) {
+        if (a.NoMemory) {
+            hold.unlock();
+            RunOutOfMemory();  // the run-time's answer ends the run; without one the walk reads on
+            return false;
+        }
+        if (a.Root != root) return false;
         auto it = std::find_if(a.Done.begin(), a.Done.end(),
                                [&path](const ReadDir& r) { return r.Path == path; });
         if (it != a.Done.end()) {
@@ -293,11 +328,8 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
             it->Listing.Fd = -1;
             DropDone(a, it + 1);
+            SettleFull(a);
             CheckStore(a);
-            if (a.Full && HalfFree(a)) {
-                a.Full = false;
-                a.Changed.notify_all();
-            }
             return true;
         }
         // Being read, or the next to be: worth the wait.
@@ -338,6 +370,25 @@ AheadStore AwaitStore() {
     store.Full = a.Full;
     return store;
 }
+
+void ReaderOutOfMemory() {
+    if (!onReader) return;
+    Ahead& a = *ahead;
+    std::unique_lock<std::mutex>* hold = readerHold;
+    // Whatever ran out left the store as it was: allocations come before changes.
+    if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
+    a.Off = true;
+    a.NoMemory = true;
+    a.Todo.clear();
+    a.Busy.clear();  // the walk waits for it no longer
+    a.Changed.notify_all();
+    a.Lock.unlock();
+    // The allocation that failed cannot be returned to: the thread sleeps for good, with
+    // what it holds (the descriptors it had open are among those set aside for it).
+    for (;;) pause();
+}
+
+void RunReaderOutOfMemory() { runOutAtNextRead = true; }
 
 std::size_t ReadAheadAfter(std::size_t directories) {
     std::size_t was = startAfter;

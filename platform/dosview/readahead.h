@@ -54,6 +54,16 @@ bool WantsCourse();
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
 
+// Memory ran out on the calling thread: the run-time's answer to a failed allocation asks
+// this first.  On the reading thread it never returns: reading ahead stops for the run, the
+// walk is told at its next take (it ends the run as its own failed allocation would), and
+// the thread sleeps for good.  On any other thread it returns at once.
+void ReaderOutOfMemory();
+
+// Test hook: the reading thread runs out of memory as it starts on its next directory (what
+// a failed allocation does there: the handler std::set_new_handler set is called).
+void RunReaderOutOfMemory();
+
 // Reading ahead starts once a walk has come down into this many directories
 // (kReadAheadAfter): a smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
 // number it had.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <set>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,6 +175,33 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
         EXPECT_TRUE(sub.count(name)) << name;
 }
 
+// What a failed allocation does in the child below: the reading thread hands it on (it
+// never comes back from that); the thread that comes here next ends the process, saying
+// which it was.
+constexpr int kWalkEnded = 42, kReaderEnded = 43;
+pthread_t walking;
+void EndOnTheThreadTold() {
+    platform::ReaderOutOfMemory();
+    std::_Exit(pthread_equal(pthread_self(), walking) ? kWalkEnded : kReaderEnded);
+}
+
+// Memory running out on the reading thread never ends the run there, nor leaves the walk
+// waiting for what was being read: the walk coming to it is told, and ends the run as its
+// own failed allocation would.
+TEST_F(ReadAhead, MemoryRunningOutOnTheReaderIsLeftToTheWalkToEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts its own reader
+    auto walk = [] {
+        walking = pthread_self();
+        std::set_new_handler(EndOnTheThreadTold);
+        platform::RunReaderOutOfMemory();  // on A\SUB, the first it reads
+        FindAll("C:\\*.*", kAll);
+        FindAll("C:\\A\\*.*", kAll);
+        FindAll("C:\\A\\SUB\\*.*", kAll);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(walk(), ::testing::ExitedWithCode(kWalkEnded), "");
+}
+
 // After a key wait reading ahead starts again only once the walk has come down into as
 // many directories as at its start: a walk that pauses at every page would have what is
 // read dropped before it comes to it.
@@ -230,11 +259,14 @@ void ManyLongNames(const fs::path& dir, int count) {
 class AheadStoreBounds : public WithReadAhead {
 protected:
     // D000, D001, ... after A: coming down into A, the walk's course is every one of them.
-    void Course(int dirs, int namesEach) {
+    void Course(int dirs, int namesEach) { Course(std::vector<int>(dirs, namesEach)); }
+    // As many directories as `names` has counts, each of that many names.
+    void Course(const std::vector<int>& names) {
         tmp.Dir("A");
-        for (int i = 0; i < dirs; ++i) ManyLongNames(tmp.Path() / Name(i), namesEach);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ManyLongNames(tmp.Path() / Name(static_cast<int>(i)), names[i]);
         Start();
-        ASSERT_EQ(static_cast<std::size_t>(dirs) + 1, FindAll("C:\\*.*", kAll).size());
+        ASSERT_EQ(names.size() + 1, FindAll("C:\\*.*", kAll).size());
         ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
     }
     static std::string Name(int i) {
@@ -292,6 +324,27 @@ TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf
     EXPECT_EQ(Paths(held, 10), store.Paths);
     EXPECT_EQ(0u, store.Pending);
     Take(held, 10);
+}
+
+// A directory whose names alone pass the bound fills the store with what came before it;
+// once the walk has taken it the store is empty, and the reader goes on with the course.
+TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTakesIt) {
+    Course({1, 20000, 1});  // about 5 MiB of names in the second
+    platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(Paths(0, 2), store.Paths);
+    EXPECT_GT(store.Bytes, platform::kAheadBytes);
+    EXPECT_TRUE(store.Full);
+    EXPECT_EQ(1u, store.Pending);
+    Take(0, 1);  // the big one is more than half of it: the reader still waits
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(1, 2), store.Paths);
+    EXPECT_TRUE(store.Full);
+    Take(1, 2);
+    store = platform::AwaitStore();
+    EXPECT_EQ(Paths(2, 3), store.Paths);
+    EXPECT_FALSE(store.Full);
+    EXPECT_EQ(0u, store.Pending);
+    Take(2, 3);
 }
 
 }  // namespace

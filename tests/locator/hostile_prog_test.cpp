@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -117,6 +118,83 @@ TEST(HostileTreeTest, AHundredThousandNamesSharingAPrefix) {
     V names;
     for (const std::string& line : AllResults(r)) names.push_back(line.substr(0, line.find('|')));
     EXPECT_EQ(names, (V{"S~100000.TXT", "SHARED~1.TXT", "FIND.ME", "SH~99999.TXT"}));
+}
+
+// Seventy small directories D100 to D169, more than reading ahead waits for, then ZBIG of
+// `files` long names; all of them old, so that what was read ahead of them is taken as it
+// was read.  ZBIG's path.
+fs::path HugeAfterSmall(TempDir& c, int files) {
+    for (int i = 0; i < 70; ++i) c.File("D" + std::to_string(100 + i) + "/SMALL.DAT", "s", Stamp());
+    const fs::path big = c.Dir("ZBIG");
+    for (int i = 0; i < files; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "file_with_a_rather_long_name_%08d.txt", i);
+        int fd = open((big / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0) << name;
+        if (fd < 0) break;
+        close(fd);
+    }
+    for (const auto& e : fs::directory_iterator(c.Path())) progtest::SetMtime(e.path(), Stamp());
+    progtest::SetMtime(c.Path(), Stamp());
+    return big;
+}
+
+// A directory of 100,000 long names, about 6 MiB of them, reached when reading ahead has
+// started: it alone passes the read-ahead store's bound.  Every file is found once, with
+// no match elsewhere, and the run ends as usual.
+TEST(HostileTreeTest, AHugeDirectoryReachedAfterReadingAheadStartedIsSearchedWhole) {
+    constexpr int kFiles = 100000, kPerPage = 18;
+    TempDir c;
+    HugeAfterSmall(c, kFiles);
+    struct Case {
+        const char* mask;
+        int found;
+    };
+    for (const Case& k : {Case{"*.QQQ", 0}, Case{"*.TXT", kFiles}}) {
+        SCOPED_TRACE(k.mask);
+        std::string keys;
+        for (int page = 0; page < k.found / kPerPage; ++page)
+            keys += "<until \"- Continue\"> <Enter> ";
+        RunResult r = Quillane(c, {{"/D=C", std::string("/M=") + k.mask}, keys + kToTheEnd});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const Snapshot last = Dump(r, 1);
+        // The count beside "Files Located:", blank while nothing was found.
+        const std::string status = Line(last, 23);
+        const std::size_t at = status.find("Located:") + 8;
+        const std::string count =
+            Trimmed(status.substr(at, status.find_first_not_of("0123456789 ", at) - at));
+        EXPECT_EQ(count, k.found > 0 ? std::to_string(k.found) : "") << status;
+        // The last page holds the last names in host order, the last of them F~100000.TXT.
+        const V results = Results(last);
+        ASSERT_EQ(results.size(), static_cast<std::size_t>(k.found % kPerPage));
+        if (k.found > 0) {
+            EXPECT_EQ(results.back().rfind("F~100000.TXT|C:\\ZBIG|", 0), 0u) << results.back();
+        }
+    }
+}
+
+// Memory running out while a directory is listed is run-time error 203, after the exit
+// procedures and with the final screen written: never an abort.  A directory of 300,000
+// names needs far more than the 24 MiB of address space allowed, which is three times what
+// the program needs to start.  As a drive's root the walking thread reads it; after seventy
+// small directories the reading thread reads it ahead while the walk waits for it.
+TEST(HostileTreeTest, MemoryRunningOutWhileListingIsRuntimeError203) {
+    if (progtest::kShadowMemory)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    TempDir c;
+    const fs::path big = HugeAfterSmall(c, 300000);
+    for (const fs::path& drive : {big, c.Path()}) {
+        SCOPED_TRACE(drive);
+        Locate l{{"/D=C", "/M=*.QQQ"},
+                 kToTheEnd,
+                 {{"DOS_DRIVES", "C=" + drive.string()}, {"LC_ALL", "C"}}};
+        l.addressSpace = 24u << 20;
+        RunResult r = Quillane(c, l);
+        EXPECT_EQ(r.exitCode, 203);
+        EXPECT_EQ(r.err, "quillane: Runtime error 203\n");
+        EXPECT_NE(r.screen.find("=== screen exit 203\n"), std::string::npos);
+    }
 }
 
 TEST(HostileTreeTest, ADepthOfTwoThousandLevels) {

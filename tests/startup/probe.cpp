@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "about.h"
 #include "console.h"
@@ -166,6 +168,26 @@ void Heap() {
     }
 }
 
+// Takes memory from the host a MiB at a time until there is none left; with `again`, the
+// exit procedure does so once more, on the way out.
+std::vector<std::unique_ptr<char[]>> hoard;
+bool hoardAgain = false;
+void Hoard() {
+    for (;;) hoard.push_back(std::unique_ptr<char[]>(new char[1 << 20]));
+}
+void ExitHoarding() {
+    dos::SetExitProc(savedA);
+    Report("A");
+    if (hoardAgain) Hoard();
+}
+void Memory(const String& how) {
+    savedA = dos::GetExitProc();
+    dos::SetExitProc(ExitHoarding);
+    hoardAgain = how == "again";
+    con::WriteLn("hoarding");
+    Hoard();
+}
+
 // A signal arrives (SIGTERM, or the number given); the program either keeps calling
 // services or spins without any.  One that does not end it lets the program go on.
 void Signal(const String& how, const String& number) {
@@ -200,5 +222,6 @@ void ProgramMain() {
     if (mode == "chain") Chain(how);
     if (mode == "report") LeaveLines(how);
     if (mode == "heap") Heap();
+    if (mode == "memory") Memory(how);
     if (mode == "signal") Signal(how, dos::ParamStr(3));
 }

@@ -283,6 +283,35 @@ TEST(ExitChain, ExhaustedHeapIsRunTimeError203) {
     EXPECT_EQ(r.err, "A 203\n" + kName + "Runtime error 203\n");
 }
 
+// Memory the host no longer gives ends the run as an exhausted heap does, after the exit
+// procedures and with the final screen; one that runs out again on the way out still
+// ends with the report and the code, never an abort.
+TEST(ExitChain, MemoryRunningOutIsRunTimeError203) {
+    if (progtest::kShadowMemory)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address-space limit";
+    struct Case {
+        const char* how;
+        std::size_t snapshots;  // the final one, unless the end itself found no memory
+    };
+    for (const Case& c : {Case{"once", 1}, Case{"again", 0}}) {
+        SCOPED_TRACE(c.how);
+        RunOptions o;
+        o.program = PROBE_PATH;
+        o.args = {"memory", c.how};
+        o.env = {{"LC_ALL", "C"}};
+        o.addressSpace = 64u << 20;
+        RunResult r = progtest::Run(o);
+        EXPECT_EQ(r.exitCode, 203);
+        EXPECT_EQ(r.err, "A 203\n" + kName + "Runtime error 203\n");
+        const std::vector<progtest::Snapshot> shots = progtest::ParseSnapshots(r.screen);
+        ASSERT_EQ(shots.size(), c.snapshots);
+        if (c.snapshots > 0) {
+            EXPECT_EQ(shots.back().label, "exit 203");
+            EXPECT_EQ(shots.back().Text(1, 1, 8), "hoarding");
+        }
+    }
+}
+
 TEST(Signals, TerminationRunsTheExitChainThenTheSignalEndsTheProcess) {
     RunResult r = Probe({"signal", "services"});
     EXPECT_EQ(r.exitCode, 128 + 15);  // killed by SIGTERM

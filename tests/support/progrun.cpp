@@ -168,6 +168,19 @@ ShellResult Shell(const std::string& command, const std::string& input) {
     return r;
 }
 
+namespace {
+
+// Sets the soft limit of `resource` (in the child, before it runs the program); false when
+// the host refuses it.
+bool LowerLimit(int resource, rlim_t value) {
+    struct rlimit limit {};
+    getrlimit(resource, &limit);
+    limit.rlim_cur = value;
+    return setrlimit(resource, &limit) == 0;
+}
+
+}  // namespace
+
 RunResult Run(const RunOptions& options) {
     TempDir work;
     fs::path cwd = options.cwd.empty() ? work.Path() : options.cwd;
@@ -217,12 +230,8 @@ RunResult Run(const RunOptions& options) {
         dup2(err, 2);
         for (int fd : {in, out, err})
             if (fd > 2) close(fd);  // the program starts with the standard three alone
-        if (options.openFiles > 0) {
-            struct rlimit limit {};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = options.openFiles;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
-        }
+        if (options.openFiles > 0 && !LowerLimit(RLIMIT_NOFILE, options.openFiles)) _exit(126);
+        if (options.addressSpace > 0 && !LowerLimit(RLIMIT_AS, options.addressSpace)) _exit(126);
         if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

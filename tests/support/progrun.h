@@ -2,6 +2,7 @@
 // key-script back end with their snapshots, printer bytes and exit codes.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -57,6 +58,7 @@ struct RunOptions {
     std::filesystem::path cwd;               // empty: a fresh temporary directory; any length
     unsigned timeoutSeconds = 0;             // a run still going then gets SIGALRM; 0: none
     unsigned openFiles = 0;                  // the run's limit of descriptors; 0: as ours
+    std::size_t addressSpace = 0;            // the run's limit of address space in bytes; 0: as ours
 };
 
 struct RunResult {

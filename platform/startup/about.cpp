@@ -36,7 +36,7 @@ std::string Help(const std::string& name) {
     const platform::About& a = kProgramAbout;
     std::string text = "usage: " + name;
     if (!a.Arguments.empty()) text.append(" ").append(a.Arguments);
-    text.append("\n       ").append(name).append(" --help | --version\n\n");
+    text.append("\n       ").append(name).append(" --help | -h | --version\n\n");
     text.append(a.Description).append("\nOptions:\n").append(a.Options);
     text +=
         "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
@@ -66,9 +66,10 @@ namespace platform {
 void AnswerHelpOrVersion(int argc, char** argv) {
     if (argc != 2) return;
     std::string_view arg = argv[1];
-    if (arg != "--help" && arg != "--version") return;
+    // -h is how a user new to the program asks first; it must not start the full screen.
+    if (arg != "--help" && arg != "-h" && arg != "--version") return;
     std::string name(errline::Program());
-    std::string text = arg == "--help" ? Help(name) : Version(name);
+    std::string text = arg == "--version" ? Version(name) : Help(name);
     bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     if (!ok) errline::Write("cannot write to standard output");
     std::exit(ok ? 0 : 1);

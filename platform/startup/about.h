@@ -14,7 +14,7 @@ struct About {
     std::string_view Manual;       // the name of its manual page, section 1
 };
 
-// Answers a command line of exactly "--help" or "--version" on standard output and ends
+// Answers a command line of exactly "--help" (or "-h") or "--version" on standard output and ends
 // the process with exit code 0; any other command line returns and goes to the program.
 void AnswerHelpOrVersion(int argc, char** argv);
 

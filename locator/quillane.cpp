@@ -1,8 +1,6 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
 #include "about.h"
-#include "layout.h"
-#include "lists.h"
 #include "locator.h"
 #include "results.h"
 #include "screen.h"
@@ -22,23 +20,6 @@ void StartModules() {
     OpenPrinter();
     Run.Version = kVersion;
     InstallCriticalErrorTrap();
-}
-
-// The first drive follows the label directly, the later ones after a comma.
-void NoteDriveScanned(char letter) {
-    if (Run.ScannedLine.Length() > kScannedLabel.size()) Run.ScannedLine += ',';
-    Run.ScannedLine += letter;
-    WriteAt(Run.ScannedLine + " ", kScannedColumn, kStatusRow, Colours.HeadingAttr);
-}
-
-void SearchDrives() {
-    for (const DriveEntry* d = FirstDrive(); d; d = d->Next) {
-        if (!DriveAccessible(d->Letter)) continue;
-        NoteDriveScanned(d->Letter);
-        Run.WorkPath = String::Of(d->Letter) + ":\\";
-        SearchDirectory(Run.WorkPath);
-        SearchSubdirectories(Run.WorkPath);
-    }
 }
 
 }  // namespace
@@ -65,7 +46,7 @@ void ProgramMain() {
     if (!(Run.DrivesGiven && Run.MasksGiven)) SetupScreen();
     BuildSearchLists();
     DrawResultsScreen();
-    SearchDrives();
+    SearchDrives({EnterDriveOnPage, WriteResultLine});
     Run.SearchCompleted = true;
     PagePause();
     ExitLocator();

@@ -1,6 +1,7 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
 #include "about.h"
+#include "listmode.h"
 #include "locator.h"
 #include "results.h"
 #include "screen.h"
@@ -32,12 +33,21 @@ const platform::About kProgramAbout = {
     "page. At a pause P prints the page (to LPT1.TXT in the current directory\n"
     "unless DOS_LPT1 says otherwise), any other key goes on, Esc ends. Without both\n"
     "/D= and /M= a setup screen asks for the drives and the masks (F1 there shows\n"
-    "its keys).\n",
+    "its keys).\n"
+    "\n"
+    "With --list it runs the same search with no screen and writes the host path of\n"
+    "each match (its real name, not the 8.3 one) to standard output, for scripts:\n"
+    "  quillane --list --print0 /D=C '/M=*.BAK' | xargs -0 ls -l\n",
     "  /D=DRIVES  the drives to search: letters, commas optional, or ALL (/D=C,D)\n"
     "  /M=MASKS   DOS wildcard masks, comma-separated (/M=*.BAK,*.TMP)\n"
     "  /BW        monochrome colours\n"
-    "  Options may be given in either case.\n",
+    "  Options may be given in either case.\n"
+    "  --list     first: no screen, no keys; one host path a line on standard output\n"
+    "             (. and .. left out); exit status 0 found, 1 none, 2 a bad argument\n"
+    "  --print0   with --list: each path ended by NUL instead (for xargs -0)\n",
     "quillane",
+    "[--print0] [/D=DRIVES] [/M=MASKS]",
+    ListMain,
 };
 
 void ProgramMain() {

@@ -61,8 +61,10 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
             EXPECT_LE(end - at, 80u) << r.out.substr(at, end - at);
     }
     progtest::ShellResult q = RunPlain(QUILLANE_BIN, {"--help"});
-    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT"})
+    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT", "--print0", "xargs -0"})
         EXPECT_TRUE(Has(q.out, option)) << option;
+    EXPECT_TRUE(Has(q.out, "\n       quillane --list [--print0] [/D=DRIVES] [/M=MASKS]\n"));
+    EXPECT_TRUE(Has(q.out, "\n  --list ")) << q.out;
     progtest::ShellResult i = RunPlain(INSTALLER_BIN, {"--help"});
     EXPECT_TRUE(Has(i.out, "Q.EXE in the current directory")) << i.out;
 }

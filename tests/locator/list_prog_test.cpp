@@ -54,14 +54,7 @@ std::string Join(const V& parts, char end) {
     return text;
 }
 
-// Every result line of a run, page after page: each pause is dumped before a key goes on.
-V AllResults(const RunResult& r) {
-    V lines;
-    for (const Snapshot& s : Shots(r))
-        if (s.label.rfind("dump ", 0) == 0)
-            for (const std::string& line : Results(s)) lines.push_back(line);
-    return lines;
-}
+// Every pause dumped before a key goes on, up to three pages.
 const char* kEveryPage =
     "<until \"Any Other Key\"> <dump> \" \" <until \"Any Other Key\"> <dump> \" \" "
     "<until \"Any Other Key\"> <dump> \" \"";
@@ -87,8 +80,10 @@ struct TwoDrives {
             c.File(host, "x", Stamp());
             if (dos) byDosPath[dos] = fs::canonical(c.Path()) / host;
         }
-        for (auto [host, dos] : {std::pair{".hid", "C:\\HID~1"}, {"old.dir", "C:\\OLD.DIR"},
-                                 {"sub", "C:\\SUB"}, {"sub/deep", "C:\\SUB\\DEEP"}})
+        for (auto [host, dos] : {std::pair{".hid", "C:\\HID~1"},
+                                 {"old.dir", "C:\\OLD.DIR"},
+                                 {"sub", "C:\\SUB"},
+                                 {"sub/deep", "C:\\SUB\\DEEP"}})
             byDosPath[dos] = fs::canonical(c.Path()) / host;
         d.File("x.txt", "x", Stamp());
         byDosPath["D:\\X.TXT"] = fs::canonical(d.Path()) / "x.txt";

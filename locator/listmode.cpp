@@ -20,9 +20,9 @@ constexpr std::string_view kNulEnded = "--print0";
 constexpr std::size_t kFlushAt = 64 * 1024;
 
 struct ListState {
-    std::string Out;   // paths not written yet
-    std::string Path;  // the host path of the match at hand
-    char End = '\n';   // what ends each path
+    std::string Out;    // paths not written yet
+    std::string Path;   // the host path of the match at hand
+    char End = '\n';    // what ends each path
     bool Live = false;  // standard output is a terminal: each path at once
     std::uint32_t Written = 0;
     dos::ExitProcedure SavedExit = nullptr;

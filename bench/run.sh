@@ -186,6 +186,22 @@ list_row() {  # key label drive dir
         "$(mib "$(peak_kib bfs "$dir" -printf '%p %t\n')")" >>"$work/memory"
 }
 
+# Quillane's list against the script-mode walk of the same search on the same tree (its
+# screen going nowhere, a space at every pause): the list reads the same walk, so it may
+# cost no more.  A search that finds nothing ends the list with exit code 1, which only
+# that row lets pass.
+list_mode_row() {  # label drive mask
+    local label=$1 d=$2 mask=$3 keys=$work/once.keys more=-i r
+    [ "$mask" = '*.*' ] && keys=$work/pages.keys more=
+    r=$(DOS_KEYS=$keys HYPERFINE_MORE=$more measure "list=$build/locator/quillane --list /D=$d /M=$mask" \
+        "walk=$(quillane "$d" "$mask")")
+    local l c w lw
+    l=$(median_of list <<<"$r"); c=$(cpu_of list <<<"$r"); w=$(median_of walk <<<"$r")
+    lw=$(ratio "$l" "$w")
+    printf '| %s | %s | %s | %s | %s | %s (1.05) |\n' "$label" "$(ms "$l")" "$(ms "$c")" "$(ms "$w")" \
+        "$lw" "$(verdict "$lw" 1.05)"
+}
+
 growth_rows() {
     local kind
     for kind in walk list; do
@@ -288,6 +304,11 @@ main() {
     echo '|---|---|---|---|---|---|'
     list_row src100k "source-like 100k" C "$trees/src100k"
     [ "$big" = 1 ] && list_row src1m "source-like 1M" E "$trees/src1m"
+    echo
+    echo '| --list against the script-mode walk | --list | its CPU | script mode | list/script | target |'
+    echo '|---|---|---|---|---|---|'
+    list_mode_row "no match, source-like 100k" C '*.ZZQ'
+    list_mode_row '`*.*`, source-like 100k' C '*.*'
     echo
     echo '| growth of quillane'"'"'s time | factor | target |'
     echo '|---|---|---|'

@@ -40,21 +40,25 @@ bool TakeOption(String& work, std::string_view option, String& target) {
     return true;
 }
 
-// One upper-cased parameter; the tests see the text as the previous one left it.
-void ReadParameter(const String& parameter) {
-    Run.WorkPath = UpCaseString(parameter);
-    if (TakeOption(Run.WorkPath, "/D=", Run.DriveString)) Run.DrivesGiven = true;
-    if (Run.WorkPath.Contains("/BW")) ColorScheme = 2;
-    if (TakeOption(Run.WorkPath, "/M=", Run.MaskString)) Run.MasksGiven = true;
-}
-
 }  // namespace
+
+// One upper-cased parameter; the tests see the text as the previous one left it.
+bool ReadParameter(const String& parameter) {
+    Run.WorkPath = UpCaseString(parameter);
+    bool drives = TakeOption(Run.WorkPath, "/D=", Run.DriveString);
+    bool mono = Run.WorkPath.Contains("/BW");
+    bool masks = TakeOption(Run.WorkPath, "/M=", Run.MaskString);
+    if (drives) Run.DrivesGiven = true;
+    if (mono) ColorScheme = 2;
+    if (masks) Run.MasksGiven = true;
+    return drives || mono || masks;
+}
 
 ColourRoles RolesOfScheme(std::uint8_t scheme) { return kSchemes[scheme == 2 ? 1 : 0]; }
 
 String TitleLine() { return String("Quillane, Version ") + Run.Version + " - Pellomar"; }
 
-void InitLocator() {
+void InitSearchState() {
     ClearSearchLists();
     Run.SearchCompleted = Run.MasksGiven = Run.DrivesGiven = Run.EditAborted = false;
     Run.ScannedLine = kScannedLabel;
@@ -62,6 +66,10 @@ void InitLocator() {
     Run.MaskString = "*.*";
     Run.FilesFound = 0;
     Run.ResultRow = kFirstResultRow;
+}
+
+void InitLocator() {
+    InitSearchState();
     InitScreenBuffers(kLastScreenBuffer);
     ColorScheme = MonochromeMode(pc::BiosGetVideoMode()) ? 2 : 1;
     for (int i = 1; i <= dos::ParamCount(); ++i) ReadParameter(dos::ParamStr(i));

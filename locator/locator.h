@@ -48,6 +48,12 @@ String TitleLine();
 
 // Sets the run state, reads the options and sets the colour roles.
 void InitLocator();
+// The run state's start before the options: no lists, nothing searched or found yet, the
+// drive text the current drive's letter and the mask text "*.*".
+void InitSearchState();
+// Reads one command-line parameter for "/D=", "/BW" and "/M=", in that order, upper-cased;
+// whether it held any of them.
+bool ReadParameter(const String& parameter);
 // Consumes DriveString and MaskString of the run state into the drive and mask lists.
 void BuildSearchLists();
 // Farewell on a cleared screen and the end of the program with exit code 0.

@@ -1,8 +1,7 @@
 // Quillane, the file locator: the start-up of its modules in their fixed order, then the
 // locate from the options to the farewell.
 #include "about.h"
-#include "layout.h"
-#include "lists.h"
+#include "listmode.h"
 #include "locator.h"
 #include "results.h"
 #include "screen.h"
@@ -24,23 +23,6 @@ void StartModules() {
     InstallCriticalErrorTrap();
 }
 
-// The first drive follows the label directly, the later ones after a comma.
-void NoteDriveScanned(char letter) {
-    if (Run.ScannedLine.Length() > kScannedLabel.size()) Run.ScannedLine += ',';
-    Run.ScannedLine += letter;
-    WriteAt(Run.ScannedLine + " ", kScannedColumn, kStatusRow, Colours.HeadingAttr);
-}
-
-void SearchDrives() {
-    for (const DriveEntry* d = FirstDrive(); d; d = d->Next) {
-        if (!DriveAccessible(d->Letter)) continue;
-        NoteDriveScanned(d->Letter);
-        Run.WorkPath = String::Of(d->Letter) + ":\\";
-        SearchDirectory(Run.WorkPath);
-        SearchSubdirectories(Run.WorkPath);
-    }
-}
-
 }  // namespace
 
 const platform::About kProgramAbout = {
@@ -51,12 +33,21 @@ const platform::About kProgramAbout = {
     "page. At a pause P prints the page (to LPT1.TXT in the current directory\n"
     "unless DOS_LPT1 says otherwise), any other key goes on, Esc ends. Without both\n"
     "/D= and /M= a setup screen asks for the drives and the masks (F1 there shows\n"
-    "its keys).\n",
+    "its keys).\n"
+    "\n"
+    "With --list it runs the same search with no screen and writes the host path of\n"
+    "each match (its real name, not the 8.3 one) to standard output, for scripts:\n"
+    "  quillane --list --print0 /D=C '/M=*.BAK' | xargs -0 ls -l\n",
     "  /D=DRIVES  the drives to search: letters, commas optional, or ALL (/D=C,D)\n"
     "  /M=MASKS   DOS wildcard masks, comma-separated (/M=*.BAK,*.TMP)\n"
     "  /BW        monochrome colours\n"
-    "  Options may be given in either case.\n",
+    "  Options may be given in either case.\n"
+    "  --list     first: no screen, no keys; one host path a line on standard output\n"
+    "             (. and .. left out); exit status 0 found, 1 none, 2 a bad argument\n"
+    "  --print0   with --list: each path ended by NUL instead (for xargs -0)\n",
     "quillane",
+    "[--print0] [/D=DRIVES] [/M=MASKS]",
+    ListMain,
 };
 
 void ProgramMain() {
@@ -65,7 +56,7 @@ void ProgramMain() {
     if (!(Run.DrivesGiven && Run.MasksGiven)) SetupScreen();
     BuildSearchLists();
     DrawResultsScreen();
-    SearchDrives();
+    SearchDrives({EnterDriveOnPage, WriteResultLine});
     Run.SearchCompleted = true;
     PagePause();
     ExitLocator();

@@ -1,5 +1,5 @@
-// The results page and printing: the window the search writes into, the pause at every
-// full page and at the end, and the pages printed on LPT1, three to a sheet.
+// The results page and printing: the window the search writes into, its result lines, the
+// pause at every full page and at the end, and the pages printed on LPT1, three to a sheet.
 #include "results.h"
 
 #include "console.h"
@@ -9,6 +9,7 @@
 #include "locator.h"
 #include "screen.h"
 #include "text.h"
+#include "trap.h"
 
 namespace {
 
@@ -76,6 +77,30 @@ void ShowPauseBar() {
 // An extended key counts by its second code, upper-cased like any key.
 std::uint8_t ReadPauseKey() { return UpCaseChar(ReadKey().Code); }
 
+// Two decimal digits, a "0" in front below 10.  Written digit by digit: every result
+// line takes six of them.
+void AppendTwoDigits(ShortString<15>& s, unsigned value) {
+    value %= 100;
+    s += static_cast<char>('0' + value / 10);
+    s += static_cast<char>('0' + value % 10);
+}
+
+// Three fields of two digits with a separator after the first two: "MM/DD/YY", "HH:MM.SS".
+ShortString<15> TwoDigitFields(unsigned first, char after1, unsigned second, char after2,
+                               unsigned third) {
+    ShortString<15> s;
+    AppendTwoDigits(s, first);
+    s += after1;
+    AppendTwoDigits(s, second);
+    s += after2;
+    AppendTwoDigits(s, third);
+    return s;
+}
+
+// The path is written whole, up to the window's right frame: the date and time overwrite
+// what they cover of a long one.
+String PathOnRow(const String& path) { return path.Copy(1, kInsideRight - kPathColumn + 1); }
+
 }  // namespace
 
 void OpenPrinter() {
@@ -104,4 +129,48 @@ void PagePause() {
     if (key == kPrintKey) PrintPage();
     ClearArea(kInsideLeft, kFirstResultRow, kInsideRight, kLastResultRow, Colours.ResultsAttr);
     ClearArea(1, kBarRow, kPauseClearedRight, kBarRow, kBarAttr);
+}
+
+void WriteResultLine(const String& dir, const dos::SearchRec& rec) {
+    ++Run.FilesFound;
+    WriteAt(CountText(Run.FilesFound), kCountColumn, kStatusRow, Colours.HeadingAttr);
+    dos::DateTime dt = dos::UnpackTime(rec.Time);
+    const int row = Run.ResultRow;
+    WriteAt(rec.Name, kNameColumn, row, Colours.ResultsAttr);
+    WriteAt(PathOnRow(dir), kPathColumn, row, Colours.ResultsAttr);
+    WriteAt(DateText(dt), kDateColumn, row, Colours.ResultsAttr);
+    WriteAt(TimeText(dt), kTimeColumn, row, Colours.ResultsAttr);
+    if (++Run.ResultRow > kLastResultRow) {
+        Run.ResultRow = kFirstResultRow;
+        PagePause();
+    }
+}
+
+// The first drive follows the label directly, the later ones after a comma.
+bool EnterDriveOnPage(char letter) {
+    if (!DriveAccessible(letter)) return false;
+    if (Run.ScannedLine.Length() > kScannedLabel.size()) Run.ScannedLine += ',';
+    Run.ScannedLine += letter;
+    WriteAt(Run.ScannedLine + " ", kScannedColumn, kStatusRow, Colours.HeadingAttr);
+    return true;
+}
+
+ShortString<15> DateText(const dos::DateTime& dt) {
+    return TwoDigitFields(dt.Month, '/', dt.Day, '/', dt.Year);  // the year's last two digits
+}
+
+ShortString<15> TimeText(const dos::DateTime& dt) {
+    return TwoDigitFields(dt.Hour, ':', dt.Min, '.', dt.Sec);
+}
+
+String CountText(std::uint32_t count) {
+    constexpr std::size_t kWidth = 4;
+    char digits[16];
+    std::size_t at = sizeof digits;
+    do {
+        digits[--at] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    while (sizeof digits - at < kWidth) digits[--at] = ' ';
+    return String(std::string_view(digits + at, sizeof digits - at));
 }

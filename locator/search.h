@@ -1,20 +1,31 @@
-// The directory search: every directory of a drive the walk can enter, depth first, with
-// one result line for every entry that matches a mask of the mask list.
+// The directory search: every directory of a drive the walk can enter, depth first, and
+// every entry in it that matches a mask of the mask list, handed to what consumes the
+// matches (the results pages, or the list for scripts and pipes).
 #pragma once
-
-#include <cstdint>
 
 #include "dos.h"
 #include "shortstr.h"
 
-// Lists the matching entries of one directory (a drive root as "C:\", any other without
-// a trailing backslash), after the test for Esc between directories.
+// What the walk does with each match: `dir` is the directory as the walk names it (a
+// drive root as "C:\", any other without a trailing backslash), `rec` the search record
+// that has just returned the entry.
+using MatchHandler = void (*)(const String& dir, const dos::SearchRec& rec);
+// Whether a drive of the drive list is searched: its probe, and what is shown of it.
+using DriveGate = bool (*)(char letter);
+
+struct WalkHandlers {
+    DriveGate EnterDrive;
+    MatchHandler Match;
+};
+
+// Walks every drive of the drive list, in order, that `handlers` lets in: its root's
+// matches, then its subdirectories depth first.
+void SearchDrives(const WalkHandlers& handlers);
+
+// The two halves of a drive's walk, with the handlers SearchDrives was last given.
+// Lists the matching entries of one directory, after the test for Esc between
+// directories.
 void SearchDirectory(String path);
 // Walks the subdirectories of a directory, depth first: each one's entries, then its own
 // subdirectories.
 void SearchSubdirectories(String path);
-
-// The texts of a result line and of the count.
-ShortString<15> DateText(const dos::DateTime& dt);  // MM/DD/YY
-ShortString<15> TimeText(const dos::DateTime& dt);  // HH:MM.SS
-String CountText(std::uint32_t count);              // right-aligned in 4 columns, or wider

@@ -62,19 +62,32 @@ void RestoreCriticalErrorTrap() {
     trap.TrapFired = false;
 }
 
-bool DriveAccessible(char letter) {
+namespace {
+
+// The probe, with the message box of a drive that is not ready shown (when `tell`) before
+// the saved directory is made current again.
+DriveState Probe(char letter, bool tell) {
     String saved = dos::GetCurrentDir(0);
     ArmCriticalErrorTrap();
     String drive = String::Of(letter) + ":";
     dos::ChangeDir(drive);
-    bool accessible = (CheckedIoResult() >> 8) == 0;
-    if (!accessible)
+    std::uint16_t r = CheckedIoResult();
+    DriveState state = (r >> 8) != 0                      ? DriveState::NotReady
+                       : (r & 0xFF) == dos::kInvalidDrive ? DriveState::NotMapped
+                                                          : DriveState::Ready;
+    if (tell && state == DriveState::NotReady)
         MessageBox(String("Unable to successfully access Drive ") + drive.Copy(1, 1) + ".",
                    kMessageSeconds);
     dos::ChangeDir(saved);
-    if (std::uint16_t r = dos::IoResult(); r != 0) dos::RunError(r);
-    return accessible;
+    if (std::uint16_t back = dos::IoResult(); back != 0) dos::RunError(back);
+    return state;
 }
+
+}  // namespace
+
+DriveState ProbeDrive(char letter) { return Probe(letter, false); }
+
+bool DriveAccessible(char letter) { return Probe(letter, true) != DriveState::NotReady; }
 
 std::uint8_t DriveCount() { return dos::SelectDrive(dos::GetCurrentDrive()); }
 

@@ -17,8 +17,14 @@ void ArmCriticalErrorTrap();
 std::uint16_t CheckedIoResult();
 // The exit procedure: the previous exit procedure and critical-error vector come back.
 void RestoreCriticalErrorTrap();
-// Probes the drive under the trap; false, after a message box, when a critical error
-// occurred.  The current drive and directory are as before afterwards.
+// What a probe of a drive found: DOS reads it; a critical error (no disk in it, a host
+// directory that is not there); or DOS refuses the letter without one (no drive mapped).
+enum class DriveState { Ready, NotReady, NotMapped };
+// Probes the drive under the trap, silently.  The current drive and directory are as
+// before afterwards.
+DriveState ProbeDrive(char letter);
+// The probe of the results page: false, after a message box, when a critical error
+// occurred; a letter DOS refuses is searched and finds nothing.
 bool DriveAccessible(char letter);
 // The number of logical drives DOS reports.
 std::uint8_t DriveCount();

@@ -14,8 +14,9 @@ constexpr int kTooManyOpenFiles = 4;  // also the run-time error a walk ends wit
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidDrive = 15;
 constexpr int kNoMoreFiles = 18;
-constexpr int kCriticalBase = 150;  // I/O result 150 + critical-error code
-constexpr int kWriteFault = 160;    // 150 + critical code 10
+constexpr int kDiskWriteError = 101;  // a write the device did not take whole
+constexpr int kCriticalBase = 150;    // I/O result 150 + critical-error code
+constexpr int kWriteFault = 160;      // 150 + critical code 10
 constexpr int kHeapOverflow = 203;
 constexpr int kStackOverflow = 202;
 

@@ -76,4 +76,14 @@ void FindNext(SearchRec& rec) {
     Scan(rec, kNoMoreFiles);
 }
 
+// The entry the record returned is the one before its next; it is checked by its name, as a
+// listing read anew meanwhile may hold other entries at that place.
+bool FoundHostPath(const SearchRec& rec, std::string& path) {
+    if (rec.Listing == platform::kNoListing || rec.Next == 0) return false;
+    const platform::DosEntry* e = platform::ListingEntry(rec.Listing, rec.Next - 1);
+    if (!e || !(e->Name == rec.Name)) return false;
+    path = platform::EntryHostPath(rec.Listing, rec.Next - 1);
+    return !path.empty();
+}
+
 }  // namespace dos

@@ -220,6 +220,12 @@ void StartRun() {
     platform::OnNoDescriptorLeft([] { dos::RunError(dos::kTooManyOpenFiles); });
 }
 
+// A signal already pending keeps its own course.
+void EndAsSignalled(int sig) {
+    if (pendingSignal == 0) pendingSignal = sig;
+    dos::Halt(128 + pendingSignal);
+}
+
 void KeepForEnd(std::string_view text, bool relayed) {
     while (!text.empty()) {
         std::size_t end = std::min(text.find('\n'), text.size());

@@ -74,6 +74,11 @@ std::uint8_t EntryAttributes(ListingId id, std::uint32_t index);
 bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool withPath = false,
                   std::uint8_t excluded = 0);
 
+// The host path of an entry as the listing holds it: its directory joined with its host
+// name (a link itself, not where it leads), whatever its length; empty for a handle no
+// longer known or an index past the end.
+std::string EntryHostPath(ListingId id, std::uint32_t index);
+
 // A search holds its listing while it runs, so that its handle stays valid.
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);

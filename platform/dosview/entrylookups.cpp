@@ -228,4 +228,10 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
     return true;
 }
 
+std::string EntryHostPath(ListingId id, std::uint32_t index) {
+    Slot* s = SlotOf(id);
+    if (!s || index >= s->Entries.size()) return {};
+    return EntryPath(*s, s->Entries[index]);
+}
+
 }  // namespace platform

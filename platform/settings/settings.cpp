@@ -174,19 +174,21 @@ bool ReadVersion(EnvLookup env, Settings& out, std::string& error) {
 }
 
 // Without a terminal only a key script can drive the program: a run that has neither is
-// refused, rather than one that shows a snapshot and fails for want of keys.
-bool ReadConsole(EnvLookup env, bool terminals, Settings& out, std::string& error) {
+// refused, rather than one that shows a snapshot and fails for want of keys.  A run without
+// a screen needs neither.
+bool ReadConsole(EnvLookup env, bool terminals, bool screenless, Settings& out, std::string& error) {
     std::string_view v;
+    const bool given = Given(env, "DOS_CONSOLE", v);
+    if (given && !ByName(kConsoles, v, out.Console))
+        return Bad(error, "DOS_CONSOLE", "unknown console " + Quote(v) + " (terminal or script)");
+    if (screenless) out.Console = ConsoleKind::None;
+    if (given || screenless) return true;
     out.Console = terminals ? ConsoleKind::Terminal : ConsoleKind::Script;
-    if (!Given(env, "DOS_CONSOLE", v)) {
-        if (terminals || Given(env, "DOS_KEYS", v)) return true;
-        error =
-            "standard input or output is not a terminal: the program needs one, or "
-            "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
-        return false;
-    }
-    if (ByName(kConsoles, v, out.Console)) return true;
-    return Bad(error, "DOS_CONSOLE", "unknown console " + Quote(v) + " (terminal or script)");
+    if (terminals || Given(env, "DOS_KEYS", v)) return true;
+    error =
+        "standard input or output is not a terminal: the program needs one, or "
+        "script mode with a key script (DOS_KEYS=FILE; see doslayer(7))";
+    return false;
 }
 
 bool ReadTime(EnvLookup env, Settings& out, std::string& error) {
@@ -225,12 +227,12 @@ void ReadEscDelay(EnvLookup env, Settings& out) {
 }  // namespace
 
 bool ReadSettings(EnvLookup env, bool terminals, int terminalColours, Settings& out,
-                  std::string& error) {
+                  std::string& error, bool screenless) {
     out = Settings{};
     if (!ReadDrives(env, out, error) || !ReadLastDrive(env, out, error) ||
         !ReadPrinter(env, out, error) || !ReadVideo(env, terminalColours, out, error) ||
         !ReadAdapter(env, out, error) || !ReadVersion(env, out, error) ||
-        !ReadConsole(env, terminals, out, error) || !ReadTime(env, out, error))
+        !ReadConsole(env, terminals, screenless, out, error) || !ReadTime(env, out, error))
         return false;
     ReadPaths(env, out);
     ReadEscDelay(env, out);

@@ -16,7 +16,9 @@ struct DriveMapping {
 };
 
 enum class PrinterKind { File, Pipe, Off };
-enum class ConsoleKind { Terminal, Script };
+// None: a run with no screen and no keys (Quillane's list mode), which the bare back end
+// serves.
+enum class ConsoleKind { Terminal, Script, None };
 
 struct Settings {
     std::vector<DriveMapping> Drives;  // DOS_DRIVES, in the order given
@@ -39,10 +41,12 @@ struct Settings {
 using EnvLookup = const char* (*)(const char* name);
 
 // Reads every setting.  `terminals` tells whether standard input and output are both
-// terminals, `terminalColours` how many colours the terminal has (0 when unknown).
+// terminals, `terminalColours` how many colours the terminal has (0 when unknown), and
+// `screenless` that the run needs no console: it is then ConsoleKind::None whatever
+// DOS_CONSOLE says (a bad value is still refused), and no terminal is asked for.
 // False with a one-line message naming the variable and the fault for a bad value.
 bool ReadSettings(EnvLookup env, bool terminals, int terminalColours, Settings& out,
-                  std::string& error);
+                  std::string& error, bool screenless = false);
 
 // The settings in force (set by the layer's start-up).
 const Settings& CurrentSettings();

@@ -36,13 +36,16 @@ std::string Help(const std::string& name) {
     const platform::About& a = kProgramAbout;
     std::string text = "usage: " + name;
     if (!a.Arguments.empty()) text.append(" ").append(a.Arguments);
-    text.append("\n       ").append(name).append(" --help | --version\n\n");
+    if (a.ListMain) text.append("\n       ").append(name).append(" --list ").append(a.ListArguments);
+    text.append("\n       ").append(name).append(" --help | -h | --version\n\n");
     text.append(a.Description).append("\nOptions:\n").append(a.Options);
     text +=
         "\nIt runs on a small emulated PC and DOS: an 80 x 25 text screen in this terminal\n"
         "(make it 25 rows: resize -s 25 80, or the terminal's own setting), F12 for\n"
-        "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n"
-        "a key script (script mode). These environment variables set the PC up:\n";
+        "Scroll Lock. Standard input and output must be a terminal, unless DOS_KEYS names\n";
+    text += a.ListMain ? "a key script (script mode); --list needs neither. These environment\n"
+                         "variables set the PC up:\n"
+                       : "a key script (script mode). These environment variables set the PC up:\n";
     for (const SettingLine& s : kSettings) {
         text.append("  ").append(s.Name).append(15 - s.Name.size(), ' ');
         text.append(s.Meaning).append("\n");
@@ -66,12 +69,17 @@ namespace platform {
 void AnswerHelpOrVersion(int argc, char** argv) {
     if (argc != 2) return;
     std::string_view arg = argv[1];
-    if (arg != "--help" && arg != "--version") return;
+    // -h is how a user new to the program asks first; it must not start the full screen.
+    if (arg != "--help" && arg != "-h" && arg != "--version") return;
     std::string name(errline::Program());
-    std::string text = arg == "--help" ? Help(name) : Version(name);
+    std::string text = arg == "--version" ? Version(name) : Help(name);
     bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     if (!ok) errline::Write("cannot write to standard output");
     std::exit(ok ? 0 : 1);
+}
+
+bool ListModeAsked(int argc, char** argv) {
+    return kProgramAbout.ListMain != nullptr && argc >= 2 && std::string_view(argv[1]) == "--list";
 }
 
 }  // namespace platform

@@ -7,7 +7,9 @@
 int main(int argc, char** argv) {
     errline::SetProgram(argc > 0 ? argv[0] : "");
     platform::AnswerHelpOrVersion(argc, argv);
-    platform::Start(argc, argv);
-    ProgramMain();
+    const bool list = platform::ListModeAsked(argc, argv);
+    platform::Start(argc, argv, list);
+    if (list) kProgramAbout.ListMain();
+    else ProgramMain();
     dos::Halt(0);
 }

@@ -45,13 +45,13 @@ void FillStandardDescriptors() {
 
 namespace platform {
 
-void Start(int argc, char** argv) {
+void Start(int argc, char** argv, bool screenless) {
     FillStandardDescriptors();
-    bool terminals = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    bool terminals = !screenless && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
     Settings settings;
     std::string error;
     auto env = [](const char* name) -> const char* { return std::getenv(name); };
-    if (!ReadSettings(env, terminals, terminals ? TerminalColours() : 0, settings, error))
+    if (!ReadSettings(env, terminals, terminals ? TerminalColours() : 0, settings, error, screenless))
         Fault(error);
     UseSettings(settings);
     pc::Reset(settings.VideoMode, settings.Adapter);
@@ -59,6 +59,7 @@ void Start(int argc, char** argv) {
     if (!InitDrives(error)) Fault(error);
     SetCommandTail(argc, argv);
     StartRun();
+    if (settings.Console == ConsoleKind::None) return;
     const Backend& backend =
         settings.Console == ConsoleKind::Terminal ? TerminalBackend() : ScriptBackend();
     UseBackend(backend);

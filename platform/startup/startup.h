@@ -5,9 +5,10 @@
 namespace platform {
 
 // Puts /dev/null on a closed standard descriptor, reads the settings, sets up the PC, the
-// drives, the command tail and the back end.
+// drives, the command tail and the back end; a `screenless` run keeps the bare back end,
+// which shows nothing and needs no terminal.
 // A bad setting ends the process here: one line on standard error, exit code 2.
-void Start(int argc, char** argv);
+void Start(int argc, char** argv, bool screenless = false);
 
 }  // namespace platform
 

@@ -48,7 +48,7 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
         EXPECT_EQ(0, r.exitCode);
         EXPECT_EQ("", r.err);
         EXPECT_TRUE(r.out.starts_with(std::string("usage: ") + p.name)) << r.out;
-        EXPECT_TRUE(Has(r.out, std::string(p.name) + " --help | --version")) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string(p.name) + " --help | -h | --version")) << r.out;
         EXPECT_TRUE(Has(r.out, "\nOptions:\n")) << r.out;
         for (const char* setting :
              {"DOS_DRIVES", "DOS_LASTDRIVE", "DOS_LPT1", "DOS_VIDEO", "DOS_ADAPTER", "DOS_VERSION",
@@ -61,10 +61,24 @@ TEST(Host, HelpTellsWhatTheProgramDoesItsOptionsTheSettingsAndWhereToReadMore) {
             EXPECT_LE(end - at, 80u) << r.out.substr(at, end - at);
     }
     progtest::ShellResult q = RunPlain(QUILLANE_BIN, {"--help"});
-    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT"})
+    for (const char* option : {"/D=DRIVES", "/M=MASKS", "/BW", "LPT1.TXT", "--print0", "xargs -0"})
         EXPECT_TRUE(Has(q.out, option)) << option;
+    EXPECT_TRUE(Has(q.out, "\n       quillane --list [--print0] [/D=DRIVES] [/M=MASKS]\n"));
+    EXPECT_TRUE(Has(q.out, "\n  --list ")) << q.out;
     progtest::ShellResult i = RunPlain(INSTALLER_BIN, {"--help"});
     EXPECT_TRUE(Has(i.out, "Q.EXE in the current directory")) << i.out;
+}
+
+// The short form a user tries first gets the same answer, not the full-screen program.
+TEST(Host, DashHIsAnsweredAsHelp) {
+    for (const Program& p : kPrograms) {
+        SCOPED_TRACE(p.name);
+        progtest::ShellResult help = RunPlain(p.path, {"--help"});
+        progtest::ShellResult h = RunPlain(p.path, {"-h"}, "DOS_KEYS=/dev/null");
+        EXPECT_EQ(0, h.exitCode) << h.err;
+        EXPECT_EQ("", h.err);
+        EXPECT_EQ(help.out, h.out);
+    }
 }
 
 TEST(Host, VersionIsOneLineWithTheProgramsVersion) {
@@ -90,8 +104,10 @@ TEST(Host, AnAnswerThatCannotBeWrittenFails) {
 // mode, the installer looks for its target.
 TEST(Host, OnlyTheExactWholeAndOnlyArgumentIsAnswered) {
     const std::vector<std::vector<std::string>> lines = {
-        {"--help", "x"}, {"--version", "--help"}, {"--HELP"}, {"-h"}, {"--help "}, {"help"},
-        {"-version"},
+        {"--help", "x"}, {"--version", "--help"},
+        {"--HELP"},      {"-h", "x"},
+        {"-H"},          {"--help "},
+        {"help"},        {"-version"},
     };
     for (const auto& args : lines) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

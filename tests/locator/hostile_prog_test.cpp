@@ -28,15 +28,6 @@ std::string PrintEveryPage(int pauses) {
     return keys;
 }
 
-// Every result line of every dumped page.
-V AllResults(const RunResult& r) {
-    V all;
-    for (const Snapshot& s : Shots(r))
-        if (s.label.rfind("dump ", 0) == 0)
-            for (const std::string& line : Results(s)) all.push_back(line);
-    return all;
-}
-
 // The snapshot text is UTF-8 glyphs and line ends only: no C0 or C1 control, no DEL.
 void ExpectCleanScreen(const std::string& screen) {
     for (std::size_t i = 0; i < screen.size(); ++i) {

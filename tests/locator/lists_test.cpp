@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lists.h"
-#include "search.h"
+#include "results.h"
 
 namespace {
 

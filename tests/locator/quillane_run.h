@@ -89,6 +89,15 @@ inline std::vector<std::string> Results(const Snapshot& s) {
     return v;
 }
 
+// Every result line of every dumped page, in order.
+inline std::vector<std::string> AllResults(const RunResult& r) {
+    std::vector<std::string> all;
+    for (const Snapshot& s : Shots(r))
+        if (s.label.rfind("dump ", 0) == 0)
+            for (const std::string& line : Results(s)) all.push_back(line);
+    return all;
+}
+
 // The keys that let a run without the setup screen go to its end: the completed pause is
 // dumped, then a key ends the run.
 inline const char* kToTheEnd = "<until \" Locate Completed \"> <dump> <Enter>";

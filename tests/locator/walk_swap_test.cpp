@@ -107,8 +107,7 @@ void Walk(Change change) {
     ClearSearchLists();
     BuildSearchLists();
     DrawResultsScreen();
-    SearchDirectory("C:\\");
-    SearchSubdirectories("C:\\");
+    SearchDrives({[](char) { return true; }, WriteResultLine});
     TakeRows(::Run.ResultRow - 1);
     platform::UseBackend(before);
 }

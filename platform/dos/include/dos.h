@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dosformat.h"
@@ -50,6 +51,11 @@ struct SearchRec {
 };
 void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec);
 void FindNext(SearchRec& rec);
+
+// The host path of the entry FindFirst or FindNext last returned into `rec`: the host's own
+// names, not the 8.3 ones, for a program that hands what it found to the host (Quillane's
+// list).  False when the search has ended or its directory has changed since.
+bool FoundHostPath(const SearchRec& rec, std::string& path);
 
 // --- date and time ---
 // Packed dates as DOS keeps them (time in the low word, date in the high word).
@@ -96,6 +102,17 @@ void AssignText(TextFile& f, std::string_view name);
 void Rewrite(TextFile& f);                               // create anew
 void WriteText(TextFile& f, std::string_view s);         // I/O result 0, or 150 + critical code
 void WriteLnText(TextFile& f, std::string_view s = {});  // s, then CR LF
+
+// --- standard output and error, for a run without a screen ---
+// Writes the bytes to standard output (handle 1) as they are, host bytes without a code
+// page.  A reader that went away ends the run as that signal does (the exit procedures
+// first); any other failure ends it with run-time error 101 and the host's reason.
+void WriteStdOut(std::string_view bytes);
+// Whether standard output is the console device, a terminal (IOCTL 4400h on handle 1),
+// rather than a file or a pipe: someone reads it as it comes.
+bool StdOutIsConsole();
+// A line (code page 437) on standard error now, after the program's name.
+void ReportNow(std::string_view line);
 
 // --- heap, exit chain, end ---
 // A block of `size` bytes, zero-filled; an exhausted heap ends with run-time error 203.

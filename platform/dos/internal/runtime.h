@@ -14,6 +14,11 @@ void SetCommandTail(int argc, char** argv);
 // Takes the fatal signals and lends the PC the run's service point and end.
 void StartRun();
 
+// Ends the run as the signal `sig` would, in order: the exit procedures run, the terminal
+// goes back, then the signal takes its default course (the exit status a shell shows for
+// it).  For a failure that the signal stands for, such as a write to a pipe no one reads.
+[[noreturn]] void EndAsSignalled(int sig);
+
 // A line kept for standard error after the end: the layer's own (written after the
 // program's name, made visible), or another program's, relayed as it is.
 struct EndLine {

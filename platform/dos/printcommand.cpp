@@ -1,0 +1,249 @@
+// The printer's command: started with its input a pipe and its standard error read by us,
+// fed while it reads, and given its end when the printer's sink is given back.
+#include "printcommand.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "doslimits.h"
+#include "hostcall.h"
+#include "runtime.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// The command reading the pipe, from its start until it is given its end.
+struct PrintCommand {
+    pid_t Pid = -1;
+    int Pipe = -1;              // the writing end of its input
+    std::string Line;           // as DOS_LPT1 gave it, for the report
+    bool Ended = false;         // it has ended and was waited for
+    int Status = 0;             // its wait status then
+    std::uint64_t Sent = 0;     // bytes the pipe took
+    std::uint64_t Unread = 0;   // of those, left in the pipe when it ended
+    std::uint64_t Refused = 0;  // bytes printed after it had stopped reading
+    int ReportFd = -1;          // its standard error, read by us, never the screen's
+    std::string Report;         // the last lines it wrote there
+};
+PrintCommand command;
+
+// Keeps the last lines of what the command reported, the first of them whole when the
+// byte bound cut it.
+void KeepReport(std::string_view text) {
+    std::string& r = command.Report;
+    r += text;
+    if (r.size() > kReportBytes) {
+        r.erase(0, r.size() - kReportBytes);
+        std::size_t end = r.find('\n');
+        if (end != std::string::npos && end + 1 < r.size()) r.erase(0, end + 1);
+    }
+    auto lines = static_cast<std::size_t>(std::count(r.begin(), r.end(), '\n'));
+    if (!r.empty() && r.back() != '\n') ++lines;
+    for (; lines > kReportLines; --lines) r.erase(0, r.find('\n') + 1);
+}
+
+// Takes what the command has written on its standard error so far.
+void ReadReport() {
+    char buf[4096];
+    while (command.ReportFd >= 0) {
+        ssize_t n = hostcall::Read(command.ReportFd, buf, sizeof buf);
+        if (n > 0) {
+            KeepReport(std::string_view(buf, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        hostcall::Close(command.ReportFd);  // the command and all it started are done with it
+        command.ReportFd = -1;
+    }
+}
+
+// The bytes waiting in the command's pipe.
+std::uint64_t PipeHolds() {
+    int n = 0;
+    return command.Pipe >= 0 && ioctl(command.Pipe, FIONREAD, &n) == 0 && n > 0
+               ? static_cast<std::uint64_t>(n)
+               : 0;
+}
+
+// Whether anything still holds the pipe's other end: a command that closed its input never
+// reads what is left.
+bool PipeHasReader() {
+    struct pollfd fd = {command.Pipe, POLLOUT, 0};
+    return command.Pipe >= 0 && hostcall::Poll(&fd, 1, 0) >= 0 && (fd.revents & POLLERR) == 0;
+}
+
+// Whether the command has ended.  The first time it is found ended, its status and the
+// bytes it left unread are taken.
+bool CommandEnded() {
+    if (command.Ended) return true;
+    int status = 0;
+    pid_t r;
+    do r = hostcall::WaitChild(command.Pid, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    command.Ended = true;
+    command.Status = r == command.Pid ? status : 0;
+    if (command.Pipe >= 0) command.Unread = PipeHolds();
+    return true;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The command's status is asked for: a parent that left SIGCHLD ignored would have it
+// thrown away.
+void KeepChildStatus() {
+    struct sigaction childDefault {};
+    childDefault.sa_handler = SIG_DFL;
+    sigemptyset(&childDefault.sa_mask);
+    sigaction(SIGCHLD, &childDefault, nullptr);
+}
+
+std::int64_t MonotonicMs() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits a tick for the command, reading what it reports meanwhile.
+void CommandTick() {
+    if (command.ReportFd < 0) {
+        struct timespec tick = {0, kCommandTickMs * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+        return;
+    }
+    struct pollfd fd = {command.ReportFd, POLLIN, 0};
+    if (hostcall::Poll(&fd, 1, kCommandTickMs) > 0) ReadReport();
+}
+
+// How the command failed, or nothing when it did not as far as can be known (one still
+// running at the end may yet read what is left in its pipe).
+std::string CommandFailure() {
+    const PrintCommand& c = command;
+    std::string how;
+    if (c.Ended && WIFSIGNALED(c.Status))
+        how = "it was ended by signal " + std::to_string(WTERMSIG(c.Status)) + " (" +
+              strsignal(WTERMSIG(c.Status)) + ")";
+    else if (c.Ended && WIFEXITED(c.Status) && WEXITSTATUS(c.Status) != 0)
+        how = "it exited with status " + std::to_string(WEXITSTATUS(c.Status));
+    if (std::uint64_t lost = c.Unread + c.Refused; lost > 0)
+        how += (how.empty() ? "it" : "; it") + std::string(" did not read ") + std::to_string(lost) +
+               " of the " + std::to_string(c.Sent + c.Refused) + " bytes printed";
+    return how;
+}
+
+}  // namespace
+
+bool StartPrintCommand(const std::string& line) {
+    KeepChildStatus();
+    int in[2], report[2];
+    if (hostcall::Pipe(in, O_CLOEXEC) != 0) return false;
+    if (hostcall::Pipe(report, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    // The screen belongs to the program: what the command prints goes nowhere, and what it
+    // reports is kept for the user to read after the end.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // the layer ignores these two; the command must not
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string sh = "sh", dashC = "-c", cmd = line;
+    char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
+    pid_t pid = -1;
+    int rc = hostcall::Spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(in[0]);
+    close(report[1]);
+    if (rc != 0) {
+        close(in[1]);
+        close(report[0]);
+        errno = rc;
+        return false;
+    }
+    SetNonBlocking(in[1]);
+    SetNonBlocking(report[0]);
+    command = PrintCommand{};
+    command.Pid = pid;
+    command.Pipe = in[1];
+    command.Line = line;
+    command.ReportFd = report[0];
+    return true;
+}
+
+bool PrintCommandStarted() { return command.Pid > 0; }
+
+// One that has ended reads no more: what is printed then is lost, as is what a closed pipe
+// refuses.
+bool FeedPrintCommand(std::string_view s) {
+    ReadReport();
+    std::size_t done = 0;
+    bool ok = !CommandEnded();
+    while (ok && done < s.size()) {
+        ssize_t n = hostcall::Write(command.Pipe, s.data() + done, s.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        ok = n < 0 && errno == EAGAIN;
+        if (!ok) break;
+        struct pollfd fds[2] = {{command.Pipe, POLLOUT, 0}, {command.ReportFd, POLLIN, 0}};
+        ok = hostcall::Poll(fds, 2, -1) >= 0 || errno == EINTR;  // a closed report is skipped
+        if (fds[1].revents != 0) ReadReport();
+    }
+    command.Sent += done;
+    command.Refused += s.size() - done;
+    return ok;
+}
+
+// The command reads what is left in its pipe before it gets its end of input, so that one
+// that ends with bytes unread is known; then it has the rest of the grace to finish.  One
+// still running after that is left to finish on its own.
+bool FinishPrintCommand() {
+    PrintCommand& c = command;
+    std::int64_t until = MonotonicMs() + kCommandGraceMs;
+    while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until)
+        CommandTick();
+    if (!c.Ended && !PipeHasReader()) c.Unread = PipeHolds();
+    hostcall::Close(c.Pipe);
+    c.Pipe = -1;
+    while (!CommandEnded() && MonotonicMs() < until) CommandTick();
+    ReadReport();
+    if (c.ReportFd >= 0) hostcall::Close(c.ReportFd);
+    std::string failure = CommandFailure();
+    KeepForEnd(c.Report, true);
+    if (!failure.empty()) KeepForEnd("printer command \"" + c.Line + "\" failed: " + failure);
+    c = PrintCommand{};
+    return failure.empty();
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The printer's command (DOS_LPT1='|COMMAND'): a shell command that reads the printer's
+// bytes from a pipe, started at the first byte printed.  What it writes on its standard
+// error never reaches the program's screen; it is kept for the user until the end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Starts `sh -c command`; false, with errno set, when it could not be started.
+bool StartPrintCommand(const std::string& command);
+// Whether a command was started and not yet given its end.
+bool PrintCommandStarted();
+// Feeds the running command; false when it refused the bytes (it ended, or its pipe
+// closed) or a host call failed.  What it reports meanwhile is read, so that a command that
+// writes much on its standard error never waits for us while we wait for it.
+bool FeedPrintCommand(std::string_view s);
+// Gives the command its end (see ClosePrinter); false when it failed.
+bool FinishPrintCommand();
+
+}  // namespace platform

@@ -1,6 +1,7 @@
 // The printer's command (DOS_LPT1='|COMMAND'): a shell command that reads the printer's
-// bytes from a pipe, started at the first byte printed.  What it writes on its standard
-// error never reaches the program's screen; it is kept for the user until the end.
+// bytes from a pipe, started at the first byte printed, in a session of its own without the
+// terminal.  What it writes on its standard error never reaches the program's screen; it is
+// kept for the user until the end.
 #pragma once
 
 #include <cstddef>

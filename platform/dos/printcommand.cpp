@@ -243,7 +243,9 @@ bool FinishPrintCommand() {
     ReadReport();
     if (c.ReportFd >= 0) hostcall::Close(c.ReportFd);
     std::string failure = CommandFailure();
-    KeepForEnd(c.Report, true);
+    // Each line after the words that say whose it is; made visible like every error line,
+    // as the command may have written terminal sequences or bytes that are not text.
+    KeepForEnd(c.Report, "printer command: ");
     if (!failure.empty()) KeepForEnd("printer command \"" + c.Line + "\" failed: " + failure);
     c = PrintCommand{};
     return failure.empty();

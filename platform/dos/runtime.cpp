@@ -61,7 +61,7 @@ struct RunState {
     std::string ProgramName;
     std::size_t HeapUsed = 0;
     HeapBlock* Heap = nullptr;
-    std::vector<platform::EndLine> EndLines;  // host text for standard error after the end
+    std::vector<std::string> EndLines;  // host text for standard error after the end
 };
 RunState run;
 
@@ -132,10 +132,7 @@ void RunExitChain() {
 // kept during the run, then the run-time error's report.
 void WriteEndLines() {
     if (run.RunError) platform::KeepForEnd("Runtime error " + std::to_string(run.ExitCode));
-    for (const platform::EndLine& line : platform::TakeEndLines()) {
-        if (line.Relayed) errline::Relay(line.Text + "\n");
-        else errline::Write(line.Text);
-    }
+    for (const std::string& line : platform::TakeEndLines()) errline::Write(line);
 }
 
 [[noreturn]] void EndProcess() {
@@ -193,15 +190,15 @@ void StartRun() {
     platform::OnNoDescriptorLeft([] { dos::RunError(dos::kTooManyOpenFiles); });
 }
 
-void KeepForEnd(std::string_view text, bool relayed) {
+void KeepForEnd(std::string_view text, std::string_view lead) {
     while (!text.empty()) {
         std::size_t end = std::min(text.find('\n'), text.size());
-        run.EndLines.push_back(EndLine{std::string(text.substr(0, end)), relayed});
+        run.EndLines.push_back(std::string(lead).append(text.substr(0, end)));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
 }
 
-std::vector<EndLine> TakeEndLines() { return std::exchange(run.EndLines, {}); }
+std::vector<std::string> TakeEndLines() { return std::exchange(run.EndLines, {}); }
 
 }  // namespace platform
 

@@ -23,7 +23,7 @@ using platform::PrinterKind;
 // The lines the layer keeps for the end of the run, each with its line feed.
 std::string LinesForEnd() {
     std::string text;
-    for (const platform::EndLine& line : platform::TakeEndLines()) text += line.Text + "\n";
+    for (const std::string& line : platform::TakeEndLines()) text += line + "\n";
     return text;
 }
 
@@ -198,7 +198,7 @@ TEST_F(Printer, CommandStatusIsSeenWhenTheParentIgnoredChildren) {
 TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
     fs::path out = tmp.Path() / "piped.txt";
     std::string lastLines;
-    for (int n = 99981; n <= 100000; ++n) lastLines += std::to_string(n) + "\n";
+    for (int n = 99981; n <= 100000; ++n) lastLines += "printer command: " + std::to_string(n) + "\n";
     const std::string page(300 * 1024, 'x');  // more than a pipe holds
     struct Case {
         std::string command;
@@ -206,7 +206,7 @@ TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
         bool printed;        // the page reached `out`
     };
     const Case cases[] = {
-        {"echo printer jammed >&2; cat >/dev/null", "printer jammed\n", false},
+        {"echo printer jammed >&2; cat >/dev/null", "printer command: printer jammed\n", false},
         {"nosuchcmd", "nosuchcmd", false},
         {"seq 1 100000 >&2; cat > '" + out.string() + "'", lastLines, true},
     };

@@ -195,6 +195,21 @@ TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
     }
 }
 
+// What the printer's command writes on its standard error comes after the end as error
+// lines: each after the program's name and whose it is, and what would act on the terminal
+// (a title, colours, a carriage return, a C1 control) shown, never sent.
+TEST(PrintTest, ThePrinterCommandsLinesAreShownNotObeyed) {
+    Files f(2);
+    const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    const std::string command =
+        "|printf '\\033]0;PWNED\\007\\033[31mred\\rCR\\n\\302\\2332J\\n' >&2; cat >/dev/null";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", command}}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "quillane: printer command: \\e]0;PWNED\\x07\\e[31mred\\x0dCR\n"
+              "quillane: printer command: \\xc2\\x9b2J\n");
+}
+
 TEST(FarewellTest, TheLastScreen) {
     Files f(1);
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, kToTheEnd});

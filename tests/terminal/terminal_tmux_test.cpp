@@ -441,7 +441,8 @@ TEST(TerminalTmux, PrinterCommandReportStaysOffTheScreen) {
     ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
     EXPECT_EQ(s.File("rc"), "0\n");
     EXPECT_EQ(s.pane.Row(1), "Goodbye from termprobe") << s.pane.Screen();
-    EXPECT_EQ(s.pane.Row(3), "printer jammed") << "below the farewell:\n" << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(3), "termprobe: printer command: printer jammed") << "below the farewell:\n"
+                                                                           << s.pane.Screen();
 }
 
 // The printer's command runs without the terminal: one that reads it (as a program that asks

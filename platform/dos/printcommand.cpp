@@ -19,6 +19,7 @@
 
 #include "doslimits.h"
 #include "hostcall.h"
+#include "printfeed.h"
 #include "runtime.h"
 
 extern char** environ;
@@ -34,6 +35,8 @@ struct PrintCommand {
     std::string Line;           // as DOS_LPT1 gave it, for the report
     bool Ended = false;         // it has ended and was waited for
     int Status = 0;             // its wait status then
+    bool Stalled = false;       // it took no byte at the last write that waited for it
+    bool Stopped = false;       // it was still running at the end and was ended by us
     std::uint64_t Sent = 0;     // bytes the pipe took
     std::uint64_t Unread = 0;   // of those, left in the pipe when it ended
     std::uint64_t Refused = 0;  // bytes printed after it had stopped reading
@@ -41,6 +44,8 @@ struct PrintCommand {
     std::string Report;         // the last lines it wrote there
 };
 PrintCommand command;
+// The command's process group while it may be running, for an end that cannot wait.
+volatile sig_atomic_t runningGroup = 0;
 
 // Keeps the last lines of what the command reported, the first of them whole when the
 // byte bound cut it.
@@ -96,8 +101,9 @@ bool CommandEnded() {
     pid_t r;
     do r = hostcall::WaitChild(command.Pid, &status, WNOHANG);
     while (r < 0 && errno == EINTR);
-    if (r == 0) return false;
+    if (r == 0 || (r < 0 && errno != ECHILD)) return false;  // running, or not known yet
     command.Ended = true;
+    runningGroup = 0;
     command.Status = r == command.Pid ? status : 0;
     if (command.Pipe >= 0) command.Unread = PipeHolds();
     return true;
@@ -114,12 +120,6 @@ void KeepChildStatus() {
     sigaction(SIGCHLD, &childDefault, nullptr);
 }
 
-std::int64_t MonotonicMs() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Waits a tick for the command, reading what it reports meanwhile.
 void CommandTick() {
     if (command.ReportFd < 0) {
@@ -131,12 +131,29 @@ void CommandTick() {
     if (hostcall::Poll(&fd, 1, kCommandTickMs) > 0) ReadReport();
 }
 
-// How the command failed, or nothing when it did not as far as can be known (one still
-// running at the end may yet read what is left in its pipe).
+// Waits until `until` at most for the command to end; whether it has.
+bool AwaitEnd(std::int64_t until) {
+    while (!CommandEnded() && MonotonicMs() < until) CommandTick();
+    return command.Ended;
+}
+
+// Ends a command still running: its whole process group (all it started, unless they left
+// it) is asked to end, then made to.  `held` is what its pipe held when it was closed.
+void StopCommand(std::uint64_t held) {
+    command.Stopped = true;
+    command.Unread = held;
+    hostcall::Signal(-command.Pid, SIGTERM);
+    if (AwaitEnd(MonotonicMs() + kCommandStopMs)) return;
+    hostcall::Signal(-command.Pid, SIGKILL);
+    AwaitEnd(MonotonicMs() + kCommandStopMs);
+}
+
+// How the command failed, or nothing when it did not.
 std::string CommandFailure() {
     const PrintCommand& c = command;
     std::string how;
-    if (c.Ended && WIFSIGNALED(c.Status))
+    if (c.Stopped) how = "it was still running at the end and was stopped";
+    else if (c.Ended && WIFSIGNALED(c.Status))
         how = "it was ended by signal " + std::to_string(WTERMSIG(c.Status)) + " (" +
               strsignal(WTERMSIG(c.Status)) + ")";
     else if (c.Ended && WIFEXITED(c.Status) && WEXITSTATUS(c.Status) != 0)
@@ -199,47 +216,44 @@ bool StartPrintCommand(const std::string& line) {
     command.Pipe = in[1];
     command.Line = line;
     command.ReportFd = report[0];
+    runningGroup = pid;  // its own session's group, led by it
     return true;
 }
 
 bool PrintCommandStarted() { return command.Pid > 0; }
 
+// Only a signal-safe call, and the host's own: the plan's bookkeeping is not for a handler.
+void KillPrintCommandNow() {
+    if (runningGroup > 0) kill(-runningGroup, SIGKILL);
+}
+
 // One that has ended reads no more: what is printed then is lost, as is what a closed pipe
 // refuses.
-bool FeedPrintCommand(std::string_view s) {
+Fed FeedPrintCommand(std::string_view s) {
     ReadReport();
     std::size_t done = 0;
-    bool ok = !CommandEnded();
-    while (ok && done < s.size()) {
-        ssize_t n = hostcall::Write(command.Pipe, s.data() + done, s.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        ok = n < 0 && errno == EAGAIN;
-        if (!ok) break;
-        struct pollfd fds[2] = {{command.Pipe, POLLOUT, 0}, {command.ReportFd, POLLIN, 0}};
-        ok = hostcall::Poll(fds, 2, -1) >= 0 || errno == EINTR;  // a closed report is skipped
-        if (fds[1].revents != 0) ReadReport();
-    }
+    Fed fed = CommandEnded() ? Fed::Refused
+                             : FeedSink(command.Pipe, s, done, {&command.ReportFd, ReadReport});
     command.Sent += done;
     command.Refused += s.size() - done;
-    return ok;
+    if (done > 0 || fed == Fed::Stalled) command.Stalled = fed == Fed::Stalled;
+    return fed;
 }
 
 // The command reads what is left in its pipe before it gets its end of input, so that one
 // that ends with bytes unread is known; then it has the rest of the grace to finish.  One
-// still running after that is left to finish on its own.
+// that took no byte at its last write is not waited for.  One still running after that is
+// stopped, so that nothing of the printer outlives the run.
 bool FinishPrintCommand() {
     PrintCommand& c = command;
-    std::int64_t until = MonotonicMs() + kCommandGraceMs;
+    std::int64_t until = MonotonicMs() + (c.Stalled ? 0 : kCommandGraceMs);
     while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until)
         CommandTick();
-    if (!c.Ended && !PipeHasReader()) c.Unread = PipeHolds();
+    std::uint64_t held = PipeHolds();
+    if (!c.Ended && !PipeHasReader()) c.Unread = held;
     hostcall::Close(c.Pipe);
     c.Pipe = -1;
-    while (!CommandEnded() && MonotonicMs() < until) CommandTick();
+    if (!AwaitEnd(until)) StopCommand(held);
     ReadReport();
     if (c.ReportFd >= 0) hostcall::Close(c.ReportFd);
     std::string failure = CommandFailure();
@@ -248,6 +262,7 @@ bool FinishPrintCommand() {
     KeepForEnd(c.Report, "printer command: ");
     if (!failure.empty()) KeepForEnd("printer command \"" + c.Line + "\" failed: " + failure);
     c = PrintCommand{};
+    runningGroup = 0;  // ended, or beyond our reach
     return failure.empty();
 }
 

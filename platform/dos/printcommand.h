@@ -8,17 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "printfeed.h"
+
 namespace platform {
 
 // Starts `sh -c command`; false, with errno set, when it could not be started.
 bool StartPrintCommand(const std::string& command);
 // Whether a command was started and not yet given its end.
 bool PrintCommandStarted();
-// Feeds the running command; false when it refused the bytes (it ended, or its pipe
-// closed) or a host call failed.  What it reports meanwhile is read, so that a command that
-// writes much on its standard error never waits for us while we wait for it.
-bool FeedPrintCommand(std::string_view s);
+// Feeds the running command: Refused when it refused the bytes (it ended, or its pipe
+// closed) or a host call failed, Stalled when it took no byte for the stall limit.
+Fed FeedPrintCommand(std::string_view s);
 // Gives the command its end (see ClosePrinter); false when it failed.
 bool FinishPrintCommand();
+// Kills the command's process group at once, for an end that cannot wait for it (a second
+// fatal signal, a crash).  Safe in a signal handler.
+void KillPrintCommandNow();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The printer device and text files: Rewrite, WriteText, WriteLnText.  The printer's sink
 // opens at the first byte written; its host failures, and a command that stops reading or
-// fails, are DOS write faults (critical 10).
+// fails, are DOS write faults (critical 10); a sink that takes no byte for the stall limit
+// is a printer that is not ready (critical 2).
 #include "printer.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "drives.h"
 #include "hostcall.h"
 #include "printcommand.h"
+#include "printfeed.h"
 #include "settings.h"
 #include "shortnames.h"
 #include "wildcard.h"
@@ -64,33 +66,32 @@ bool WriteAll(int fd, std::string_view s) {
 // Runs a write with SIGPIPE held back, so that a reader gone away gives EPIPE and never a
 // signal that ends us (the layer ignores SIGPIPE, but this module is also used without it).
 template <typename Write>
-bool WithoutPipeSignal(Write write) {
+Fed WithoutPipeSignal(Write write) {
     sigset_t pipeSet, old, pending;
     sigemptyset(&pipeSet);
     sigaddset(&pipeSet, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     sigpending(&pending);
     bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    bool ok = write();
-    if (!ok && errno == EPIPE && !alreadyPending) {
+    Fed fed = write();
+    if (fed == Fed::Refused && errno == EPIPE && !alreadyPending) {
         struct timespec zero = {0, 0};
         sigtimedwait(&pipeSet, nullptr, &zero);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return ok;
+    return fed;
 }
 
 // A FIFO that nobody reads would hold a plain open() for ever: opened without waiting it
-// fails at once (ENXIO, a write fault), and the writes then wait only for a slow reader.
-// The default file in the current directory is never a link (one there would have the
-// pages written over whatever it leads to); a path the user named is opened as named.
+// fails at once (ENXIO, a write fault).  It stays without waiting, so that the writes wait
+// for a slow reader only as long as it takes bytes.  The default file in the current
+// directory is never a link (one there would have the pages written over whatever it
+// leads to); a path the user named is opened as named.
 bool OpenFileSink(const std::string& path, bool named) {
     int flags =
         O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (named ? 0 : O_NOFOLLOW);
     printer.Fd = hostcall::Open(path.c_str(), flags, 0666);
-    if (printer.Fd < 0) return false;
-    fcntl(printer.Fd, F_SETFL, fcntl(printer.Fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
+    return printer.Fd >= 0;
 }
 
 bool OpenSink() {
@@ -106,19 +107,29 @@ bool OpenSink() {
     return true;
 }
 
-bool SendToSink(std::string_view s) {
+Fed FeedFile(std::string_view s) {
+    std::size_t done = 0;
+    return FeedSink(printer.Fd, s, done);
+}
+
+// Sends the bytes to the sink, opening it first; 0 or the critical error the write raises.
+std::uint8_t SendToSink(std::string_view s) {
     bool open = printer.Fd >= 0 || PrintCommandStarted();
-    if (!open && !OpenSink()) return false;
+    if (!open && !OpenSink()) return dos::kCritWriteFault;
     bool piped = PrintCommandStarted();
-    return WithoutPipeSignal([&] { return piped ? FeedPrintCommand(s) : WriteAll(printer.Fd, s); });
+    switch (WithoutPipeSignal([&] { return piped ? FeedPrintCommand(s) : FeedFile(s); })) {
+        case Fed::All: return 0;
+        case Fed::Refused: return dos::kCritWriteFault;
+        case Fed::Stalled: return dos::kCritNotReady;
+    }
+    return dos::kCritWriteFault;
 }
 
 // Sends bytes to the printer; the I/O result the write ends with.
 std::uint16_t PrintBytes(std::string_view s) {
     if (s.empty()) return 0;
-    std::uint8_t code = 0;
-    if (CurrentSettings().Printer == PrinterKind::Off) code = dos::kCritNotReady;
-    else if (!SendToSink(s)) code = dos::kCritWriteFault;
+    bool off = CurrentSettings().Printer == PrinterKind::Off;
+    std::uint8_t code = off ? dos::kCritNotReady : SendToSink(s);
     if (code == 0) return 0;
     bool failed = RaiseCriticalError(code) != dos::kAnswerIgnore;
     return failed ? static_cast<std::uint16_t>(dos::kCriticalBase + code) : 0;
@@ -173,6 +184,8 @@ std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
 }
 
 }  // namespace
+
+void AbandonPrinter() { KillPrintCommandNow(); }
 
 bool ClosePrinter() {
     if (PrintCommandStarted()) return FinishPrintCommand();

@@ -70,9 +70,11 @@ volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t ending = 0;
 struct sigaction previousCrash[NSIG];
 
-// The terminal goes back at once and the signal takes its default course.
+// The terminal goes back at once, the printer's command is killed, and the signal takes
+// its default course.
 void EmergencyEnd(int sig) {
     platform::CurrentBackend().EmergencyRestore();
+    platform::AbandonPrinter();
     hostsignal::RaiseWithDefaultAction(sig);
     _exit(128 + sig);
 }
@@ -90,6 +92,7 @@ void OnEndSignal(int sig) {
 // (a sanitizer's report, or the default core dump).
 void OnCrash(int sig) {
     platform::CurrentBackend().EmergencyRestore();
+    platform::AbandonPrinter();
     sigaction(sig, &previousCrash[sig], nullptr);
     raise(sig);
 }

@@ -195,6 +195,27 @@ TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
     }
 }
 
+// A printer command that never reads holds the run only for the stall limit once its pipe
+// is full: the printer is not ready, the run ends with its run-time error, and the command
+// is not left running.
+TEST(PrintTest, APrinterThatNeverReadsEndsTheRunAsNotReady) {
+    Files f(1000);  // more pages than a pipe holds
+    TempDir work;
+    const std::string pid = (work.Path() / "pid").string();
+    std::string keys;
+    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                                 keys,
+                                 {{"DOS_LPT1", "|echo $$ >'" + pid + "'; exec sleep 600"},
+                                  {"QUILLANE_FAULT_STALL_MS", "500"}},
+                                 0,
+                                 60});
+    EXPECT_EQ(r.exitCode, 152) << r.err;
+    EXPECT_EQ(progtest::Final(r).label, "exit 152");
+    EXPECT_NE(r.err.find("quillane: Runtime error 152\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(progtest::StillRuns(pid));
+}
+
 // What the printer's command writes on its standard error comes after the end as error
 // lines: each after the program's name and whose it is, and what would act on the terminal
 // (a title, colours, a carriage return, a C1 control) shown, never sent.

@@ -242,11 +242,11 @@ Fed FeedPrintCommand(std::string_view s) {
 
 // The command reads what is left in its pipe before it gets its end of input, so that one
 // that ends with bytes unread is known; then it has the rest of the grace to finish.  One
-// that took no byte at its last write is not waited for.  One still running after that is
-// stopped, so that nothing of the printer outlives the run.
-bool FinishPrintCommand() {
+// that took no byte at its last write is not waited for, nor one at a hurried end.  One
+// still running after that is stopped, so that nothing of the printer outlives the run.
+bool FinishPrintCommand(bool hurried) {
     PrintCommand& c = command;
-    std::int64_t until = MonotonicMs() + (c.Stalled ? 0 : kCommandGraceMs);
+    std::int64_t until = MonotonicMs() + (c.Stalled || hurried ? 0 : kCommandGraceMs);
     while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until)
         CommandTick();
     std::uint64_t held = PipeHolds();

@@ -20,7 +20,7 @@ bool PrintCommandStarted();
 // closed) or a host call failed, Stalled when it took no byte for the stall limit.
 Fed FeedPrintCommand(std::string_view s);
 // Gives the command its end (see ClosePrinter); false when it failed.
-bool FinishPrintCommand();
+bool FinishPrintCommand(bool hurried);
 // Kills the command's process group at once, for an end that cannot wait for it (a second
 // fatal signal, a crash).  Safe in a signal handler.
 void KillPrintCommandNow();

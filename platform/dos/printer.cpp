@@ -187,8 +187,8 @@ std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
 
 void AbandonPrinter() { KillPrintCommandNow(); }
 
-bool ClosePrinter() {
-    if (PrintCommandStarted()) return FinishPrintCommand();
+bool ClosePrinter(bool hurried) {
+    if (PrintCommandStarted()) return FinishPrintCommand(hurried);
     if (printer.Fd >= 0) hostcall::Close(printer.Fd);
     printer.Fd = -1;
     return true;

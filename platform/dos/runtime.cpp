@@ -139,8 +139,10 @@ void WriteEndLines() {
 }
 
 [[noreturn]] void EndProcess() {
-    // A printer command that failed after its last write is a write fault all the same.
-    if (!platform::ClosePrinter() && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
+    // A printer command that failed after its last write is a write fault all the same.  An
+    // end a signal asked for has no time for it to finish.
+    bool hurried = pendingSignal != 0;
+    if (!platform::ClosePrinter(hurried) && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
     if (!run.Finished) {
         run.Finished = true;
         platform::CurrentBackend().Finish(run.ExitCode);

@@ -216,6 +216,24 @@ TEST(PrintTest, APrinterThatNeverReadsEndsTheRunAsNotReady) {
     EXPECT_FALSE(progtest::StillRuns(pid));
 }
 
+// A fatal signal while the printer waits for such a command ends the run in order, within
+// the signal's grace: the command is stopped at once and the end says so.
+TEST(PrintTest, ASignalWhileThePrinterWaitsEndsTheRunAndTheCommand) {
+    Files f(1000);
+    TempDir work;
+    const std::string pid = (work.Path() / "pid").string();
+    std::string keys;
+    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
+    // The run's time-out is SIGALRM, one of the signals that end a run in order.
+    RunResult r = Quillane(
+        f.c,
+        {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", "|echo $$ >'" + pid + "'; exec sleep 600"}}, 0, 3});
+    EXPECT_EQ(r.exitCode, 128 + SIGALRM) << r.err;
+    EXPECT_NE(r.err.find("failed: it was still running at the end and was stopped"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(progtest::StillRuns(pid));
+}
+
 // What the printer's command writes on its standard error comes after the end as error
 // lines: each after the program's name and whose it is, and what would act on the terminal
 // (a title, colours, a carriage return, a C1 control) shown, never sent.

@@ -11,8 +11,9 @@ namespace platform {
 // to be stopped.  What the command wrote on its standard error (never the program's
 // screen) and how it failed are left for the end of the run.  Runs at the end of the
 // program (it is also registered with atexit when the sink opens); a later write opens the
-// sink anew.
-bool ClosePrinter();
+// sink anew.  `hurried` (an end a fatal signal asked for) stops a command still running at
+// once, as the signal's grace leaves no time to wait for it.
+bool ClosePrinter(bool hurried = false);
 // At an end that cannot wait (a second fatal signal, a crash): the printer's command and
 // all it started are killed at once, so that none outlives the run.  Safe in a signal
 // handler.

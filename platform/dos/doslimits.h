@@ -28,5 +28,8 @@ constexpr int kCommandTickMs = 10;
 // tell why it failed, not enough to bury the program's own last line.
 constexpr std::size_t kReportLines = 20;
 constexpr std::size_t kReportBytes = 4096;
+// What is read of that report at one look: a pipe's worth, so that a command that floods it
+// keeps the printer no longer than any other does.
+constexpr std::size_t kReportReadBytes = 64 * 1024;
 
 }  // namespace platform

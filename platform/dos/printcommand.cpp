@@ -62,13 +62,15 @@ void KeepReport(std::string_view text) {
     for (; lines > kReportLines; --lines) r.erase(0, r.find('\n') + 1);
 }
 
-// Takes what the command has written on its standard error so far.
+// Takes what the command has written on its standard error so far, up to a bound: a
+// command that writes faster than we read must not keep us reading.
 void ReadReport() {
     char buf[4096];
-    while (command.ReportFd >= 0) {
+    for (std::size_t taken = 0; command.ReportFd >= 0 && taken < kReportReadBytes;) {
         ssize_t n = hostcall::Read(command.ReportFd, buf, sizeof buf);
         if (n > 0) {
             KeepReport(std::string_view(buf, static_cast<std::size_t>(n)));
+            taken += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

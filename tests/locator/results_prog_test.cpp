@@ -1,5 +1,8 @@
 // Program tests of the results page: the page as drawn, the pauses and their keys, the
 // pages printed on LPT1 three to a sheet, a printer that fails, and the farewell.
+#include <csignal>
+#include <sstream>
+
 #include "quillane_run.h"
 
 namespace {
@@ -232,6 +235,30 @@ TEST(PrintTest, ASignalWhileThePrinterWaitsEndsTheRunAndTheCommand) {
     EXPECT_NE(r.err.find("failed: it was still running at the end and was stopped"), std::string::npos)
         << r.err;
     EXPECT_FALSE(progtest::StillRuns(pid));
+}
+
+// A command that floods its standard error and never reads holds the end no longer than
+// its grace, and what is kept of the flood is its last lines.
+TEST(PrintTest, APrinterCommandThatFloodsItsReportHoldsTheEndOnlyForItsGrace) {
+    Files f(2);
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
+                                 "<until \" Locate Completed \"> \"P\"",
+                                 {{"DOS_LPT1", "|yes >&2"}},
+                                 0,
+                                 30});
+    EXPECT_EQ(r.exitCode, 160) << r.err.substr(0, 1000);
+    std::vector<std::string> lines;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("quillane: printer command \"yes >&2\" failed: it was still "
+                                 "running at the end and was stopped",
+                                 0),
+              0u)
+        << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(lines.size(), 20u);
+    for (const std::string& line : lines) EXPECT_EQ(line, "quillane: printer command: y");
 }
 
 // What the printer's command writes on its standard error comes after the end as error

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ascii.h"
@@ -25,6 +26,7 @@
 #include "hostcall.h"
 #include "printcommand.h"
 #include "printfeed.h"
+#include "runtime.h"
 #include "settings.h"
 #include "shortnames.h"
 #include "wildcard.h"
@@ -41,8 +43,46 @@ enum class Device { Printer, Null, File };
 struct PrinterState {
     int Fd = -1;  // the sink's file while open
     bool ExitHooked = false;
+    std::string Reason;  // the last reason kept for the end
 };
 PrinterState printer;
+
+// The sink as DOS_LPT1 names it, for the lines that say why it failed.
+std::string SinkName() {
+    const Settings& settings = CurrentSettings();
+    bool piped = settings.Printer == PrinterKind::Pipe;
+    return piped ? "|" + settings.PrinterTarget : settings.PrinterTarget;
+}
+
+// Keeps the host's reason behind a printer failure for the end of the run, once however
+// many writes fail for it: the program's screen says only that the printer failed.
+void KeepReason(const std::string& why) {
+    std::string line = "LPT1: " + why;
+    if (line == printer.Reason) return;
+    printer.Reason = line;
+    KeepForEnd(line);
+}
+
+// Why the sink could not be opened or started.  A link refused as the default file is
+// told as such: the host's word for it (too many levels of links) would mislead.
+void KeepOpenFailure(bool piped, bool named, int error) {
+    std::string why = error == ELOOP && !piped && !named
+                          ? "a symbolic link, which the printer does not follow"
+                          : std::strerror(error);
+    KeepReason(SinkName() + ": " + (piped ? "cannot start the command: " : "") + why);
+}
+
+// Why a write failed: a command's own failure is told at the end, with how it failed.
+void KeepWriteFailure(Fed fed, bool piped, int error) {
+    if (fed == Fed::Stalled) {
+        int ms = StallLimitMs();
+        bool whole = ms % 1000 == 0;
+        KeepReason(SinkName() + ": took no byte for " +
+                   (whole ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms"));
+    } else if (!piped) {
+        KeepReason(SinkName() + ": " + std::strerror(error));
+    }
+}
 
 Device DeviceOf(std::string_view name) {
     std::string upper = ascii::Upper(name);
@@ -74,11 +114,13 @@ Fed WithoutPipeSignal(Write write) {
     sigpending(&pending);
     bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     Fed fed = write();
-    if (fed == Fed::Refused && errno == EPIPE && !alreadyPending) {
+    int error = errno;  // the write's, for the reason
+    if (fed == Fed::Refused && error == EPIPE && !alreadyPending) {
         struct timespec zero = {0, 0};
         sigtimedwait(&pipeSet, nullptr, &zero);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
     return fed;
 }
 
@@ -99,7 +141,10 @@ bool OpenSink() {
     bool piped = settings.Printer == PrinterKind::Pipe;
     bool opened = piped ? StartPrintCommand(settings.PrinterTarget)
                         : OpenFileSink(settings.PrinterTarget, settings.PrinterNamed);
-    if (!opened) return false;
+    if (!opened) {
+        KeepOpenFailure(piped, settings.PrinterNamed, errno);
+        return false;
+    }
     if (!printer.ExitHooked) {
         printer.ExitHooked = true;
         std::atexit([] { ClosePrinter(); });
@@ -117,18 +162,17 @@ std::uint8_t SendToSink(std::string_view s) {
     bool open = printer.Fd >= 0 || PrintCommandStarted();
     if (!open && !OpenSink()) return dos::kCritWriteFault;
     bool piped = PrintCommandStarted();
-    switch (WithoutPipeSignal([&] { return piped ? FeedPrintCommand(s) : FeedFile(s); })) {
-        case Fed::All: return 0;
-        case Fed::Refused: return dos::kCritWriteFault;
-        case Fed::Stalled: return dos::kCritNotReady;
-    }
-    return dos::kCritWriteFault;
+    Fed fed = WithoutPipeSignal([&] { return piped ? FeedPrintCommand(s) : FeedFile(s); });
+    if (fed == Fed::All) return 0;
+    KeepWriteFailure(fed, piped, errno);
+    return fed == Fed::Stalled ? dos::kCritNotReady : dos::kCritWriteFault;
 }
 
 // Sends bytes to the printer; the I/O result the write ends with.
 std::uint16_t PrintBytes(std::string_view s) {
     if (s.empty()) return 0;
     bool off = CurrentSettings().Printer == PrinterKind::Off;
+    if (off) KeepReason("the printer is switched off (DOS_LPT1 is empty)");
     std::uint8_t code = off ? dos::kCritNotReady : SendToSink(s);
     if (code == 0) return 0;
     bool failed = RaiseCriticalError(code) != dos::kAnswerIgnore;
@@ -188,6 +232,7 @@ std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
 void AbandonPrinter() { KillPrintCommandNow(); }
 
 bool ClosePrinter(bool hurried) {
+    printer.Reason.clear();  // a later failure is told anew
     if (PrintCommandStarted()) return FinishPrintCommand(hurried);
     if (printer.Fd >= 0) hostcall::Close(printer.Fd);
     printer.Fd = -1;

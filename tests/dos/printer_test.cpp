@@ -89,6 +89,10 @@ TEST_F(Printer, DefaultFileIsNeverALink) {
         dos::WriteText(lpt, "page");
         EXPECT_EQ(named ? 0 : dos::kWriteFault, dos::IoResult()) << named;
         platform::ClosePrinter();
+        EXPECT_EQ(named ? ""
+                        : "LPT1: " + link.string() +
+                              ": a symbolic link, which the printer does not follow\n",
+                  LinesForEnd());
         EXPECT_EQ(named ? "page" : "keep", progtest::ReadFile(victim)) << named;
     }
     EXPECT_EQ(1, criticalLog.calls);
@@ -306,18 +310,24 @@ TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
         std::string target;
         int result;
         std::string said;  // the lines kept for the end
+        bool failed;       // the command failed the print
     };
     const Case cases[] = {
         {PrinterKind::Pipe, "sleep 600 & echo $! >'" + pid.string() + "'; wait", 152,
-         "printer command \"sleep 600 & echo $! >'" + pid.string() +
+         "LPT1: |sleep 600 & echo $! >'" + pid.string() +
+             "'; wait: took no byte for 300 ms\n"
+             "printer command \"sleep 600 & echo $! >'" +
+             pid.string() +
              "'; wait\" failed: it was still running at the end and was stopped; it did not "
-             "read 307200 of the 307200 bytes printed\n"},
-        {PrinterKind::File, fifo.string(), 152, ""},
+             "read 307200 of the 307200 bytes printed\n",
+         true},
+        {PrinterKind::File, fifo.string(), 152,
+         "LPT1: " + fifo.string() + ": took no byte for 300 ms\n", false},
         // 16 KiB every 100 ms: the page takes about two seconds.
         {PrinterKind::Pipe,
          "i=0; while [ $i -lt 19 ]; do dd bs=16384 count=1 of=/dev/null 2>/dev/null; sleep 0.1; "
          "i=$((i+1)); done; cat >/dev/null",
-         0, ""},
+         0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -331,7 +341,7 @@ TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kStallMs));
             EXPECT_EQ(dos::kCritNotReady, criticalLog.lastCode);
         }
-        EXPECT_EQ(c.said.empty(), platform::ClosePrinter());
+        EXPECT_EQ(!c.failed, platform::ClosePrinter());
         EXPECT_EQ(c.said, LinesForEnd());
         EXPECT_FALSE(progtest::StillRuns(pid)) << "the command was left running";
     }

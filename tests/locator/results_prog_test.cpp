@@ -149,16 +149,43 @@ TEST(PrintTest, PagesNotPrintedDoNotCount) {
 TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
     Files f(2);
     const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    const std::string off = "quillane: LPT1: the printer is switched off (DOS_LPT1 is empty)\n";
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}}});
     EXPECT_EQ(r.exitCode, 152) << "150 + drive not ready";
-    EXPECT_EQ(r.err, "quillane: Runtime error 152\n");
+    EXPECT_EQ(r.err, off + "quillane: Runtime error 152\n");
     EXPECT_EQ(progtest::Final(r).label, "exit 152");
 
-    // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.
+    // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.  Every
+    // line of the page fails, and the reason is told once.
     RunResult old =
         Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}, {"DOS_VERSION", "2.11"}}});
     EXPECT_EQ(old.exitCode, 0) << old.err;
+    EXPECT_EQ(old.err, off);
     EXPECT_EQ(Line(progtest::Final(old), 1), "Thanks for using Quillane by Pellomar");
+}
+
+// A printer that cannot be opened, started or written ends the run with its run-time error,
+// and after the end one line says the host's reason, with the sink as DOS_LPT1 names it.
+TEST(PrintTest, APrinterFailureSaysWhyAfterTheEnd) {
+    Files f(2);
+    const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{{"DOS_LPT1", "/nonexistent/x"}},
+         "quillane: LPT1: /nonexistent/x: No such file or directory\n"},
+        {{{"DOS_LPT1", "/dev/full"}}, "quillane: LPT1: /dev/full: No space left on device\n"},
+        {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", "spawn:1:EACCES"}},
+         "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, c.env});
+        EXPECT_EQ(r.exitCode, 160) << c.err;
+        EXPECT_EQ(r.err, c.err + "quillane: Runtime error 160\n");
+        EXPECT_EQ(r.screen.find("LPT1:"), std::string::npos) << "the screen is the program's own";
+    }
 }
 
 // A printer command that fails ends the run with the write fault's code, found at a write

@@ -166,24 +166,16 @@ std::string CommandFailure() {
     return how;
 }
 
-}  // namespace
-
-bool StartPrintCommand(const std::string& line) {
-    KeepChildStatus();
-    int in[2], report[2];
-    if (hostcall::Pipe(in, O_CLOEXEC) != 0) return false;
-    if (hostcall::Pipe(report, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
-        return false;
-    }
+// Starts `sh -c line` with `input` as its standard input and `report` as its standard
+// error; 0 or the error number.
+int SpawnShell(const std::string& line, int input, int report, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
     // The screen belongs to the program: what the command prints goes nowhere, and what it
     // reports is kept for the user to read after the end.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, report, 2);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;
@@ -199,15 +191,25 @@ bool StartPrintCommand(const std::string& line) {
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     std::string sh = "sh", dashC = "-c", cmd = line;
     char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
-    pid_t pid = -1;
     int rc = hostcall::Spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    close(in[0]);
-    close(report[1]);
+    return rc;
+}
+
+}  // namespace
+
+bool StartPrintCommand(const std::string& line) {
+    KeepChildStatus();
+    int in[2], report[2] = {-1, -1};
+    if (hostcall::Pipe(in, O_CLOEXEC) != 0) return false;
+    pid_t pid = -1;
+    int rc = hostcall::Pipe(report, O_CLOEXEC) == 0 ? SpawnShell(line, in[0], report[1], pid) : errno;
+    hostcall::Close(in[0]);  // the command's ends are its own
+    if (report[1] >= 0) hostcall::Close(report[1]);
     if (rc != 0) {
-        close(in[1]);
-        close(report[0]);
+        hostcall::Close(in[1]);
+        if (report[0] >= 0) hostcall::Close(report[0]);
         errno = rc;
         return false;
     }

@@ -173,13 +173,16 @@ TEST(PrintTest, APrinterFailureSaysWhyAfterTheEnd) {
         std::map<std::string, std::string> env;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{{"DOS_LPT1", "/nonexistent/x"}},
          "quillane: LPT1: /nonexistent/x: No such file or directory\n"},
         {{{"DOS_LPT1", "/dev/full"}}, "quillane: LPT1: /dev/full: No space left on device\n"},
-        {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", "spawn:1:EACCES"}},
-         "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"},
     };
+    // Its input pipe, its report's pipe, and the start itself.
+    for (const char* plan : {"spawn:1:EACCES", "spawn:2:EACCES", "spawn:3:EACCES"})
+        cases.push_back(
+            {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", plan}},
+             "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"});
     for (const Case& c : cases) {
         RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, c.env});
         EXPECT_EQ(r.exitCode, 160) << c.err;

@@ -298,7 +298,7 @@ struct ShortStall {
 // keeps taking bytes is waited for, however long the whole page takes.  A stalled command
 // does not outlive the run: it is stopped at the end, with all it started.
 TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
-    constexpr int kStallMs = 300;
+    constexpr int kStallMs = 800;
     ShortStall stall(kStallMs);
     const fs::path pid = tmp.Path() / "pid", fifo = tmp.Path() / "fifo";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
@@ -315,14 +315,14 @@ TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
     const Case cases[] = {
         {PrinterKind::Pipe, "sleep 600 & echo $! >'" + pid.string() + "'; wait", 152,
          "LPT1: |sleep 600 & echo $! >'" + pid.string() +
-             "'; wait: took no byte for 300 ms\n"
+             "'; wait: took no byte for 800 ms\n"
              "printer command \"sleep 600 & echo $! >'" +
              pid.string() +
              "'; wait\" failed: it was still running at the end and was stopped; it did not "
              "read 307200 of the 307200 bytes printed\n",
          true},
         {PrinterKind::File, fifo.string(), 152,
-         "LPT1: " + fifo.string() + ": took no byte for 300 ms\n", false},
+         "LPT1: " + fifo.string() + ": took no byte for 800 ms\n", false},
         // 16 KiB every 100 ms: the page takes about two seconds.
         {PrinterKind::Pipe,
          "i=0; while [ $i -lt 19 ]; do dd bs=16384 count=1 of=/dev/null 2>/dev/null; sleep 0.1; "

@@ -228,21 +228,27 @@ TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
     }
 }
 
+// Page after page printed to a command that never reads, more than its pipe holds; the
+// command's process id is left in the file `pid`, and `env` adds to the run's settings.
+RunResult PrintToACommandThatNeverReads(const std::string& pid, std::map<std::string, std::string> env,
+                                        unsigned timeoutSeconds) {
+    Files f(1000);
+    std::string keys;
+    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
+    env["DOS_LPT1"] = "|echo $$ >'" + pid + "'; exec sleep 600";
+    return Quillane(f.c, {.args = {"/D=C", "/M=*.TXT"},
+                          .keys = keys,
+                          .env = env,
+                          .timeoutSeconds = timeoutSeconds});
+}
+
 // A printer command that never reads holds the run only for the stall limit once its pipe
 // is full: the printer is not ready, the run ends with its run-time error, and the command
 // is not left running.
 TEST(PrintTest, APrinterThatNeverReadsEndsTheRunAsNotReady) {
-    Files f(1000);  // more pages than a pipe holds
     TempDir work;
     const std::string pid = (work.Path() / "pid").string();
-    std::string keys;
-    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
-    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
-                                 keys,
-                                 {{"DOS_LPT1", "|echo $$ >'" + pid + "'; exec sleep 600"},
-                                  {"QUILLANE_FAULT_STALL_MS", "500"}},
-                                 0,
-                                 60});
+    RunResult r = PrintToACommandThatNeverReads(pid, {{"QUILLANE_FAULT_STALL_MS", "500"}}, 60);
     EXPECT_EQ(r.exitCode, 152) << r.err;
     EXPECT_EQ(progtest::Final(r).label, "exit 152");
     EXPECT_NE(r.err.find("quillane: Runtime error 152\n"), std::string::npos) << r.err;
@@ -252,15 +258,10 @@ TEST(PrintTest, APrinterThatNeverReadsEndsTheRunAsNotReady) {
 // A fatal signal while the printer waits for such a command ends the run in order, within
 // the signal's grace: the command is stopped at once and the end says so.
 TEST(PrintTest, ASignalWhileThePrinterWaitsEndsTheRunAndTheCommand) {
-    Files f(1000);
     TempDir work;
     const std::string pid = (work.Path() / "pid").string();
-    std::string keys;
-    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
     // The run's time-out is SIGALRM, one of the signals that end a run in order.
-    RunResult r = Quillane(
-        f.c,
-        {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", "|echo $$ >'" + pid + "'; exec sleep 600"}}, 0, 3});
+    RunResult r = PrintToACommandThatNeverReads(pid, {}, 3);
     EXPECT_EQ(r.exitCode, 128 + SIGALRM) << r.err;
     EXPECT_NE(r.err.find("failed: it was still running at the end and was stopped"), std::string::npos)
         << r.err;
@@ -271,11 +272,10 @@ TEST(PrintTest, ASignalWhileThePrinterWaitsEndsTheRunAndTheCommand) {
 // its grace, and what is kept of the flood is its last lines.
 TEST(PrintTest, APrinterCommandThatFloodsItsReportHoldsTheEndOnlyForItsGrace) {
     Files f(2);
-    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"},
-                                 "<until \" Locate Completed \"> \"P\"",
-                                 {{"DOS_LPT1", "|yes >&2"}},
-                                 0,
-                                 30});
+    RunResult r = Quillane(f.c, {.args = {"/D=C", "/M=*.TXT"},
+                                 .keys = "<until \" Locate Completed \"> \"P\"",
+                                 .env = {{"DOS_LPT1", "|yes >&2"}},
+                                 .timeoutSeconds = 30});
     EXPECT_EQ(r.exitCode, 160) << r.err.substr(0, 1000);
     std::vector<std::string> lines;
     std::istringstream err(r.err);

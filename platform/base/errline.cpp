@@ -142,10 +142,4 @@ void Write(std::string_view message) {
     errno = saved;
 }
 
-void Relay(std::string_view lines) {
-    int saved = errno;
-    WriteAll(lines.data(), lines.size());
-    errno = saved;
-}
-
 }  // namespace errline

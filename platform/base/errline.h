@@ -23,7 +23,4 @@ std::string Visible(std::string_view text);
 // heap, so that running out of memory can still be told.
 void Write(std::string_view message);
 
-// Lines another program wrote for the user (the printer's command), passed on as they are.
-void Relay(std::string_view lines);
-
 }  // namespace errline

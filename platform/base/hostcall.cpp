@@ -1,10 +1,11 @@
 // The fault plan of a -DQUILLANE_FAULTS=ON build, read from the environment at the first
 // host call: QUILLANE_FAULT=KIND:K:FAILURE makes the K-th call (from 1) of KIND (open, read,
-// write, seek, sync, close, dirread, status, reserve) fail with EIO, ENOSPC, EACCES or
-// EINTR, come back short, or stop the process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has
-// the number of calls of each kind written there at the end, so that a test knows every K
-// of a run.  A thread left out of the plan (the read-ahead) is neither counted nor failed.
-// Nothing of this exists in any other build.
+// write, seek, sync, close, dirread, status, reserve, spawn, poll, child) fail with EIO,
+// ENOSPC, EACCES or EINTR, come back short, or stop the process with SIGKILL;
+// QUILLANE_FAULT_COUNTS=PATH has the number of calls of each kind written there at the end,
+// so that a test knows every K of a run.  A thread left out of the plan (the read-ahead) is
+// neither counted nor failed.  QUILLANE_FAULT_STALL_MS=N shortens the time a sink may take
+// nothing.  Nothing of this exists in any other build.
 #include "hostcall.h"
 
 #ifdef QUILLANE_FAULTS
@@ -18,8 +19,8 @@
 namespace hostcall {
 namespace {
 
-constexpr const char* kKindNames[kKinds] = {"open",  "read",    "write",  "seek",   "sync",
-                                            "close", "dirread", "status", "reserve"};
+constexpr const char* kKindNames[kKinds] = {"open",    "read",   "write",   "seek",  "sync", "close",
+                                            "dirread", "status", "reserve", "spawn", "poll", "child"};
 
 struct Plan {
     bool Loaded = false;
@@ -82,6 +83,13 @@ Fault Next(Kind kind) {
 }
 
 void LeaveThreadOutOfPlan() { outOfPlan = true; }
+
+// Read at each wait, so that a test may set it between its cases.
+int StallLimitMs(int ms) {
+    const char* text = std::getenv("QUILLANE_FAULT_STALL_MS");
+    long shorter = text ? std::strtol(text, nullptr, 10) : 0;
+    return shorter > 0 && shorter < ms ? static_cast<int>(shorter) : ms;
+}
 
 }  // namespace hostcall
 

@@ -1,13 +1,17 @@
-// The layer's calls of the host's file services, in one place: a build with
+// The layer's calls of the host's services, in one place: a build with
 // -DQUILLANE_FAULTS=ON can make the k-th call of a kind fail, come back short or stop the
 // process, as a test asks (see hostcall.cpp); any other build calls the host straight.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +19,23 @@
 
 namespace hostcall {
 
-enum class Kind { Open, Read, Write, Seek, Sync, Close, DirRead, Status, Reserve };
-constexpr int kKinds = 9;
+// Spawn: a pipe made or a command started; Poll: a wait for descriptors; Child: a started
+// command's status asked for, or a signal sent to it.
+enum class Kind {
+    Open,
+    Read,
+    Write,
+    Seek,
+    Sync,
+    Close,
+    DirRead,
+    Status,
+    Reserve,
+    Spawn,
+    Poll,
+    Child
+};
+constexpr int kKinds = 12;
 
 // What is to happen to one call: nothing, a failure with `error`, or a transfer of fewer
 // bytes than asked for.
@@ -32,9 +51,13 @@ Fault Next(Kind kind);
 // The calling thread's calls are neither counted nor failed from now on: a helper thread
 // (the read-ahead) must not shift the numbers a fault plan names calls by.
 void LeaveThreadOutOfPlan();
+// How long the layer waits for a host that takes nothing before it gives up, `ms` unless
+// QUILLANE_FAULT_STALL_MS says less, so that a test of a stalled sink need not wait.
+int StallLimitMs(int ms);
 #else
 inline Fault Next(Kind) { return {}; }
 inline void LeaveThreadOutOfPlan() {}
+constexpr int StallLimitMs(int ms) { return ms; }
 #endif
 
 // A failing call sets errno and gives -1, as the host's would.
@@ -99,5 +122,22 @@ inline int FStatFs(int fd, struct statfs* st) {
 inline int StatX(int dir, const char* path, int flags, unsigned mask, struct statx* sx) {
     return Failed(Next(Kind::Status)) ? -1 : ::statx(dir, path, flags, mask, sx);
 }
+
+inline int Pipe(int fds[2], int flags) {
+    return Failed(Next(Kind::Spawn)) ? -1 : ::pipe2(fds, flags);
+}
+// As posix_spawn: 0, or the error number.
+inline int Spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attr, char* const argv[], char* const envp[]) {
+    Fault f = Next(Kind::Spawn);
+    return f.Error != 0 ? f.Error : ::posix_spawn(pid, path, actions, attr, argv, envp);
+}
+inline int Poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
+    return Failed(Next(Kind::Poll)) ? -1 : ::poll(fds, n, timeoutMs);
+}
+inline pid_t WaitChild(pid_t pid, int* status, int options) {
+    return Failed(Next(Kind::Child)) ? -1 : ::waitpid(pid, status, options);
+}
+inline int Signal(pid_t pid, int sig) { return Failed(Next(Kind::Child)) ? -1 : ::kill(pid, sig); }
 
 }  // namespace hostcall

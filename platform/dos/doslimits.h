@@ -17,13 +17,22 @@ constexpr unsigned kSignalGraceSeconds = 2;
 constexpr std::uint64_t kReadyTrustMs = 1000;
 
 // --- the printer's command (DOS_LPT1='|...') ---
+// A sink that takes no byte for this long while the printer waits for it (a command that
+// never reads, a FIFO whose reader stopped) is a printer that is not ready, as a PC's
+// printer that stays busy times out.
+constexpr int kPrinterStallMs = 15000;
 // How long a command is given to end once its pages are written, before it is stopped.
 constexpr int kCommandGraceMs = 5000;
+// How long a command asked to end is given before it is made to.
+constexpr int kCommandStopMs = 1000;
 // How often a waiting printer looks at its command again.
 constexpr int kCommandTickMs = 10;
 // What is kept of the command's standard error for the user: its last lines, enough to
 // tell why it failed, not enough to bury the program's own last line.
 constexpr std::size_t kReportLines = 20;
 constexpr std::size_t kReportBytes = 4096;
+// What is read of that report at one look: a pipe's worth, so that a command that floods it
+// keeps the printer no longer than any other does.
+constexpr std::size_t kReportReadBytes = 64 * 1024;
 
 }  // namespace platform

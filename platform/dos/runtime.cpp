@@ -63,8 +63,8 @@ struct RunState {
     std::string ProgramName;
     std::size_t HeapUsed = 0;
     HeapBlock* Heap = nullptr;
-    void* EndReserve = nullptr;               // given back when memory runs out, for the end to use
-    std::vector<platform::EndLine> EndLines;  // host text for standard error after the end
+    void* EndReserve = nullptr;         // given back when memory runs out, for the end to use
+    std::vector<std::string> EndLines;  // host text for standard error after the end
 };
 RunState run;
 
@@ -73,9 +73,11 @@ volatile sig_atomic_t pendingSignal = 0;
 volatile sig_atomic_t ending = 0;
 struct sigaction previousCrash[NSIG];
 
-// The terminal goes back at once and the signal takes its default course.
+// The terminal goes back at once, the printer's command is killed, and the signal takes
+// its default course.
 void EmergencyEnd(int sig) {
     platform::CurrentBackend().EmergencyRestore();
+    platform::AbandonPrinter();
     hostsignal::RaiseWithDefaultAction(sig);
     _exit(128 + sig);
 }
@@ -93,6 +95,7 @@ void OnEndSignal(int sig) {
 // (a sanitizer's report, or the default core dump).
 void OnCrash(int sig) {
     platform::CurrentBackend().EmergencyRestore();
+    platform::AbandonPrinter();
     sigaction(sig, &previousCrash[sig], nullptr);
     raise(sig);
 }
@@ -135,15 +138,14 @@ void RunExitChain() {
 // kept during the run, then the run-time error's report.
 void WriteEndLines() {
     if (run.RunError) platform::KeepForEnd("Runtime error " + std::to_string(run.ExitCode));
-    for (const platform::EndLine& line : platform::TakeEndLines()) {
-        if (line.Relayed) errline::Relay(line.Text + "\n");
-        else errline::Write(line.Text);
-    }
+    for (const std::string& line : platform::TakeEndLines()) errline::Write(line);
 }
 
 [[noreturn]] void EndProcess() {
-    // A printer command that failed after its last write is a write fault all the same.
-    if (!platform::ClosePrinter() && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
+    // A printer command that failed after its last write is a write fault all the same.  An
+    // end a signal asked for has no time for it to finish.
+    bool hurried = pendingSignal != 0;
+    if (!platform::ClosePrinter(hurried) && run.ExitCode == 0) run.ExitCode = kPrinterWriteFault;
     if (!run.Finished) {
         run.Finished = true;
         platform::CurrentBackend().Finish(run.ExitCode);
@@ -226,15 +228,15 @@ void EndAsSignalled(int sig) {
     dos::Halt(128 + pendingSignal);
 }
 
-void KeepForEnd(std::string_view text, bool relayed) {
+void KeepForEnd(std::string_view text, std::string_view lead) {
     while (!text.empty()) {
         std::size_t end = std::min(text.find('\n'), text.size());
-        run.EndLines.push_back(EndLine{std::string(text.substr(0, end)), relayed});
+        run.EndLines.push_back(std::string(lead).append(text.substr(0, end)));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
 }
 
-std::vector<EndLine> TakeEndLines() { return std::exchange(run.EndLines, {}); }
+std::vector<std::string> TakeEndLines() { return std::exchange(run.EndLines, {}); }
 
 }  // namespace platform
 

@@ -44,7 +44,6 @@ std::string Written(std::string_view message) {
     int saved = dup(STDERR_FILENO);
     dup2(fileno(caught), STDERR_FILENO);
     errline::Write(message);
-    errline::Relay("relayed \x1b[1m as it is\n");
     dup2(saved, STDERR_FILENO);
     close(saved);
     std::string text;
@@ -55,19 +54,18 @@ std::string Written(std::string_view message) {
 }
 
 TEST(ErrLine, EveryLineBeginsWithTheProgramsNameAsInvoked) {
-    const std::string relayed = "relayed \x1b[1m as it is\n";
     errline::SetProgram("build/installer/installer");
     EXPECT_EQ(errline::Program(), "installer");
-    EXPECT_EQ(Written("Runtime error 152"), "installer: Runtime error 152\n" + relayed);
+    EXPECT_EQ(Written("Runtime error 152"), "installer: Runtime error 152\n");
     errline::SetProgram("quillane");
-    EXPECT_EQ(Written("DOS_KEYS: a\nb"), "quillane: DOS_KEYS: a\\nb\n" + relayed);
+    EXPECT_EQ(Written("DOS_KEYS: a\nb"), "quillane: DOS_KEYS: a\\nb\n");
     errline::SetProgram("/tmp/odd\x1b[2Jname");
-    EXPECT_EQ(Written("x"), "odd\\e[2Jname: x\n" + relayed);
+    EXPECT_EQ(Written("x"), "odd\\e[2Jname: x\n");
     // A line longer than one write still comes whole, as one line.
     const std::string longer(5000, 'a');
-    EXPECT_EQ(Written(longer + "\n"), "odd\\e[2Jname: " + longer + "\\n\n" + relayed);
+    EXPECT_EQ(Written(longer + "\n"), "odd\\e[2Jname: " + longer + "\\n\n");
     errline::SetProgram("");
-    EXPECT_EQ(Written("unnamed"), "unnamed\n" + relayed);
+    EXPECT_EQ(Written("unnamed"), "unnamed\n");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using platform::PrinterKind;
 // The lines the layer keeps for the end of the run, each with its line feed.
 std::string LinesForEnd() {
     std::string text;
-    for (const platform::EndLine& line : platform::TakeEndLines()) text += line.Text + "\n";
+    for (const std::string& line : platform::TakeEndLines()) text += line + "\n";
     return text;
 }
 
@@ -89,6 +89,10 @@ TEST_F(Printer, DefaultFileIsNeverALink) {
         dos::WriteText(lpt, "page");
         EXPECT_EQ(named ? 0 : dos::kWriteFault, dos::IoResult()) << named;
         platform::ClosePrinter();
+        EXPECT_EQ(named ? ""
+                        : "LPT1: " + link.string() +
+                              ": a symbolic link, which the printer does not follow\n",
+                  LinesForEnd());
         EXPECT_EQ(named ? "page" : "keep", progtest::ReadFile(victim)) << named;
     }
     EXPECT_EQ(1, criticalLog.calls);
@@ -198,7 +202,7 @@ TEST_F(Printer, CommandStatusIsSeenWhenTheParentIgnoredChildren) {
 TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
     fs::path out = tmp.Path() / "piped.txt";
     std::string lastLines;
-    for (int n = 99981; n <= 100000; ++n) lastLines += std::to_string(n) + "\n";
+    for (int n = 99981; n <= 100000; ++n) lastLines += "printer command: " + std::to_string(n) + "\n";
     const std::string page(300 * 1024, 'x');  // more than a pipe holds
     struct Case {
         std::string command;
@@ -206,7 +210,7 @@ TEST_F(Printer, CommandReportIsKeptOffTheScreen) {
         bool printed;        // the page reached `out`
     };
     const Case cases[] = {
-        {"echo printer jammed >&2; cat >/dev/null", "printer jammed\n", false},
+        {"echo printer jammed >&2; cat >/dev/null", "printer command: printer jammed\n", false},
         {"nosuchcmd", "nosuchcmd", false},
         {"seq 1 100000 >&2; cat > '" + out.string() + "'", lastLines, true},
     };
@@ -281,6 +285,67 @@ TEST_F(Printer, FifoSinkNeverHoldsTheProgram) {
     close(reader);
     EXPECT_EQ(page.size(), got.size());
     EXPECT_EQ(1, criticalLog.calls);
+}
+
+// The fault-seam build's shorter stall limit, for as long as a test needs it.
+struct ShortStall {
+    explicit ShortStall(int ms) { setenv("QUILLANE_FAULT_STALL_MS", std::to_string(ms).c_str(), 1); }
+    ~ShortStall() { unsetenv("QUILLANE_FAULT_STALL_MS"); }
+};
+
+// A sink that takes no byte for the stall limit while the printer waits is a printer that
+// is not ready: a command that never reads, a FIFO whose reader stopped.  A slow one that
+// keeps taking bytes is waited for, however long the whole page takes.  A stalled command
+// does not outlive the run: it is stopped at the end, with all it started.
+TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
+    constexpr int kStallMs = 800;
+    ShortStall stall(kStallMs);
+    const fs::path pid = tmp.Path() / "pid", fifo = tmp.Path() / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    int idleReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never reads
+    ASSERT_GE(idleReader, 0);
+    const std::string page(300 * 1024, 'x');  // more than a pipe holds
+    struct Case {
+        PrinterKind kind;
+        std::string target;
+        int result;
+        std::string said;  // the lines kept for the end
+        bool failed;       // the command failed the print
+    };
+    const Case cases[] = {
+        {PrinterKind::Pipe, "sleep 600 & echo $! >'" + pid.string() + "'; wait", 152,
+         "LPT1: |sleep 600 & echo $! >'" + pid.string() +
+             "'; wait: took no byte for 800 ms\n"
+             "printer command \"sleep 600 & echo $! >'" +
+             pid.string() +
+             "'; wait\" failed: it was still running at the end and was stopped; it did not "
+             "read 307200 of the 307200 bytes printed\n",
+         true},
+        {PrinterKind::File, fifo.string(), 152,
+         "LPT1: " + fifo.string() + ": took no byte for 800 ms\n", false},
+        // 16 KiB every 100 ms: the page takes about two seconds.
+        {PrinterKind::Pipe,
+         "i=0; while [ $i -lt 19 ]; do dd bs=16384 count=1 of=/dev/null 2>/dev/null; sleep 0.1; "
+         "i=$((i+1)); done; cat >/dev/null",
+         0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Map({{'C', tmp.Path().string()}}, 'E', c.kind, c.target, true);
+        criticalLog = CriticalLog{};
+        Open();
+        const auto start = std::chrono::steady_clock::now();
+        dos::WriteText(lpt, page);
+        EXPECT_EQ(c.result, dos::IoResult());
+        if (c.result != 0) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kStallMs));
+            EXPECT_EQ(dos::kCritNotReady, criticalLog.lastCode);
+        }
+        EXPECT_EQ(!c.failed, platform::ClosePrinter());
+        EXPECT_EQ(c.said, LinesForEnd());
+        EXPECT_FALSE(progtest::StillRuns(pid)) << "the command was left running";
+    }
+    close(idleReader);
 }
 
 TEST_F(Printer, WritesBeforeRewriteAndToNul) {

@@ -30,6 +30,7 @@ struct Locate {
     std::map<std::string, std::string> env = {};  // added to (or replacing) the defaults
     unsigned openFiles = 0;                       // the run's limit of descriptors; 0: as ours
     std::size_t addressSpace = 0;                 // the run's limit of address space; 0: as ours
+    unsigned timeoutSeconds = 0;                  // a run still going then is ended; 0: never
 };
 
 // Quillane with drive C on `c` (and nothing else mapped), colour mode 3, unless the
@@ -43,6 +44,7 @@ inline RunResult Quillane(const TempDir& c, const Locate& l) {
     for (const auto& [k, v] : l.env) o.env[k] = v;
     o.openFiles = l.openFiles;
     o.addressSpace = l.addressSpace;
+    o.timeoutSeconds = l.timeoutSeconds;
     return progtest::Run(o);
 }
 

@@ -1,5 +1,8 @@
 // Program tests of the results page: the page as drawn, the pauses and their keys, the
 // pages printed on LPT1 three to a sheet, a printer that fails, and the farewell.
+#include <csignal>
+#include <sstream>
+
 #include "quillane_run.h"
 
 namespace {
@@ -146,16 +149,46 @@ TEST(PrintTest, PagesNotPrintedDoNotCount) {
 TEST(PrintTest, APrinterSwitchedOffEndsTheRunWithItsError) {
     Files f(2);
     const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    const std::string off = "quillane: LPT1: the printer is switched off (DOS_LPT1 is empty)\n";
     RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}}});
     EXPECT_EQ(r.exitCode, 152) << "150 + drive not ready";
-    EXPECT_EQ(r.err, "quillane: Runtime error 152\n");
+    EXPECT_EQ(r.err, off + "quillane: Runtime error 152\n");
     EXPECT_EQ(progtest::Final(r).label, "exit 152");
 
-    // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.
+    // DOS before 3.0 cannot fail the call: the trap answers Ignore and the run goes on.  Every
+    // line of the page fails, and the reason is told once.
     RunResult old =
         Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", ""}, {"DOS_VERSION", "2.11"}}});
     EXPECT_EQ(old.exitCode, 0) << old.err;
+    EXPECT_EQ(old.err, off);
     EXPECT_EQ(Line(progtest::Final(old), 1), "Thanks for using Quillane by Pellomar");
+}
+
+// A printer that cannot be opened, started or written ends the run with its run-time error,
+// and after the end one line says the host's reason, with the sink as DOS_LPT1 names it.
+TEST(PrintTest, APrinterFailureSaysWhyAfterTheEnd) {
+    Files f(2);
+    const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        {{{"DOS_LPT1", "/nonexistent/x"}},
+         "quillane: LPT1: /nonexistent/x: No such file or directory\n"},
+        {{{"DOS_LPT1", "/dev/full"}}, "quillane: LPT1: /dev/full: No space left on device\n"},
+    };
+    // Its input pipe, its report's pipe, and the start itself.
+    for (const char* plan : {"spawn:1:EACCES", "spawn:2:EACCES", "spawn:3:EACCES"})
+        cases.push_back(
+            {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", plan}},
+             "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"});
+    for (const Case& c : cases) {
+        RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, c.env});
+        EXPECT_EQ(r.exitCode, 160) << c.err;
+        EXPECT_EQ(r.err, c.err + "quillane: Runtime error 160\n");
+        EXPECT_EQ(r.screen.find("LPT1:"), std::string::npos) << "the screen is the program's own";
+    }
 }
 
 // A printer command that fails ends the run with the write fault's code, found at a write
@@ -193,6 +226,84 @@ TEST(PrintTest, APrinterCommandThatFailsEndsTheRunWithAWriteFault) {
             << what << "\n"
             << r.err;
     }
+}
+
+// Page after page printed to a command that never reads, more than its pipe holds; the
+// command's process id is left in the file `pid`, and `env` adds to the run's settings.
+RunResult PrintToACommandThatNeverReads(const std::string& pid, std::map<std::string, std::string> env,
+                                        unsigned timeoutSeconds) {
+    Files f(1000);
+    std::string keys;
+    for (int page = 0; page < 60; ++page) keys += "<until \"- Print Page\"> \"P\" ";
+    env["DOS_LPT1"] = "|echo $$ >'" + pid + "'; exec sleep 600";
+    return Quillane(f.c, {.args = {"/D=C", "/M=*.TXT"},
+                          .keys = keys,
+                          .env = env,
+                          .timeoutSeconds = timeoutSeconds});
+}
+
+// A printer command that never reads holds the run only for the stall limit once its pipe
+// is full: the printer is not ready, the run ends with its run-time error, and the command
+// is not left running.
+TEST(PrintTest, APrinterThatNeverReadsEndsTheRunAsNotReady) {
+    TempDir work;
+    const std::string pid = (work.Path() / "pid").string();
+    RunResult r = PrintToACommandThatNeverReads(pid, {{"QUILLANE_FAULT_STALL_MS", "500"}}, 60);
+    EXPECT_EQ(r.exitCode, 152) << r.err;
+    EXPECT_EQ(progtest::Final(r).label, "exit 152");
+    EXPECT_NE(r.err.find("quillane: Runtime error 152\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(progtest::StillRuns(pid));
+}
+
+// A fatal signal while the printer waits for such a command ends the run in order, within
+// the signal's grace: the command is stopped at once and the end says so.
+TEST(PrintTest, ASignalWhileThePrinterWaitsEndsTheRunAndTheCommand) {
+    TempDir work;
+    const std::string pid = (work.Path() / "pid").string();
+    // The run's time-out is SIGALRM, one of the signals that end a run in order.
+    RunResult r = PrintToACommandThatNeverReads(pid, {}, 3);
+    EXPECT_EQ(r.exitCode, 128 + SIGALRM) << r.err;
+    EXPECT_NE(r.err.find("failed: it was still running at the end and was stopped"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(progtest::StillRuns(pid));
+}
+
+// A command that floods its standard error and never reads holds the end no longer than
+// its grace, and what is kept of the flood is its last lines.
+TEST(PrintTest, APrinterCommandThatFloodsItsReportHoldsTheEndOnlyForItsGrace) {
+    Files f(2);
+    RunResult r = Quillane(f.c, {.args = {"/D=C", "/M=*.TXT"},
+                                 .keys = "<until \" Locate Completed \"> \"P\"",
+                                 .env = {{"DOS_LPT1", "|yes >&2"}},
+                                 .timeoutSeconds = 30});
+    EXPECT_EQ(r.exitCode, 160) << r.err.substr(0, 1000);
+    std::vector<std::string> lines;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("quillane: printer command \"yes >&2\" failed: it was still "
+                                 "running at the end and was stopped",
+                                 0),
+              0u)
+        << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(lines.size(), 20u);
+    for (const std::string& line : lines) EXPECT_EQ(line, "quillane: printer command: y");
+}
+
+// What the printer's command writes on its standard error comes after the end as error
+// lines: each after the program's name and whose it is, and what would act on the terminal
+// (a title, colours, a carriage return, a C1 control) shown, never sent.
+TEST(PrintTest, ThePrinterCommandsLinesAreShownNotObeyed) {
+    Files f(2);
+    const std::string keys = "<until \" Locate Completed \"> \"P\"";
+    const std::string command =
+        "|printf '\\033]0;PWNED\\007\\033[31mred\\rCR\\n\\302\\2332J\\n' >&2; cat >/dev/null";
+    RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, {{"DOS_LPT1", command}}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "quillane: printer command: \\e]0;PWNED\\x07\\e[31mred\\x0dCR\n"
+              "quillane: printer command: \\xc2\\x9b2J\n");
 }
 
 TEST(FarewellTest, TheLastScreen) {

@@ -11,8 +11,9 @@
 
 namespace faultplan {
 
-inline const std::vector<std::string> kKinds = {"open",  "read",    "write",  "seek",   "sync",
-                                                "close", "dirread", "status", "reserve"};
+inline const std::vector<std::string> kKinds = {"open",    "read",  "write",   "seek",
+                                                "sync",    "close", "dirread", "status",
+                                                "reserve", "spawn", "poll",    "child"};
 inline const std::vector<std::string> kFailures = {"EIO",   "ENOSPC", "EACCES",
                                                    "EINTR", "short",  "kill"};
 

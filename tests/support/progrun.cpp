@@ -156,6 +156,19 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
+bool StillRuns(const fs::path& pidFile) {
+    std::string pid = ReadFile(pidFile);
+    pid = pid.substr(0, pid.find('\n'));
+    if (pid.empty()) return false;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string stat = ReadFile("/proc/" + pid + "/stat");
+        std::size_t state = stat.rfind(')');  // the name in parentheses may hold anything
+        if (state == std::string::npos || stat.compare(state, 3, ") Z") == 0) return false;
+        usleep(10000);
+    }
+    return true;
+}
+
 ShellResult Shell(const std::string& command, const std::string& input) {
     TempDir dir;
     dir.File("in", input);

@@ -92,6 +92,11 @@ Snapshot Final(const RunResult& r);
 // Bytes of a file.
 std::string ReadFile(const std::filesystem::path& p);
 
+// Whether the process whose id a file holds (as `echo $$ >FILE` writes it) still runs, for
+// up to a second (an ended process of another parent may take a moment to go); a zombie
+// runs no more.  False when the file holds no id.
+bool StillRuns(const std::filesystem::path& pidFile);
+
 // Whether the programs are built with a sanitizer whose shadow memory takes terabytes of
 // address space, so that no limit on the address space (RLIMIT_AS) lets them start.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

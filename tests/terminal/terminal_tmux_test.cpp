@@ -441,7 +441,33 @@ TEST(TerminalTmux, PrinterCommandReportStaysOffTheScreen) {
     ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
     EXPECT_EQ(s.File("rc"), "0\n");
     EXPECT_EQ(s.pane.Row(1), "Goodbye from termprobe") << s.pane.Screen();
-    EXPECT_EQ(s.pane.Row(3), "printer jammed") << "below the farewell:\n" << s.pane.Screen();
+    EXPECT_EQ(s.pane.Row(3), "termprobe: printer command: printer jammed") << "below the farewell:\n"
+                                                                           << s.pane.Screen();
+}
+
+// The printer's command runs without the terminal: one that reads it (as a program that asks
+// for a password on /dev/tty does) finds none, and every key typed goes to the program.
+TEST(TerminalTmux, PrinterCommandCannotReadTheKeys) {
+    if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    Session s;
+    const std::string d = s.dir.Path().string();
+    const std::string command = "|(dd bs=1 count=5 </dev/tty >" + d +
+                                "/stolen 2>/dev/null; echo $? >" + d + "/ddrc) & cat >/dev/null; wait";
+    ASSERT_NO_FATAL_FAILURE(s.StartProbe("print", "DOS_LPT1=" + tmuxpane::Quote(command)));
+    s.pane.Keys("p");
+    // The terminal is open for dd once its output file is there, or dd has given up.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(d + "/stolen") || fs::exists(d + "/ddrc"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char* key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
+        s.pane.Keys(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(TookKeys(s, 11, "246A 1769 2368"));
+    s.pane.Keys("C-x");
+    ASSERT_TRUE(s.WaitEnded()) << s.pane.Screen();
+    EXPECT_EQ(s.File("rc"), "0\n");
+    EXPECT_EQ(s.File("stolen"), "");
+    EXPECT_NE(s.File("ddrc"), "0\n") << "the command opened the terminal";
 }
 
 // Stopped from outside, the program gives the terminal back to the shell; continued, it

@@ -19,18 +19,11 @@ void StartRun();
 // it).  For a failure that the signal stands for, such as a write to a pipe no one reads.
 [[noreturn]] void EndAsSignalled(int sig);
 
-// A line kept for standard error after the end: the layer's own (written after the
-// program's name, made visible), or another program's, relayed as it is.
-struct EndLine {
-    std::string Text;
-    bool Relayed = false;
-};
-
 // Keeps host text (one line, or several ended by line feeds) for standard error after the
-// end, as dos::ReportAtEnd does with a program's line; `relayed` for what the printer's
-// command wrote.
-void KeepForEnd(std::string_view text, bool relayed = false);
+// end, as dos::ReportAtEnd does with a program's line: each is written after the program's
+// name and `lead`, made visible, as every error line is.
+void KeepForEnd(std::string_view text, std::string_view lead = {});
 // The lines kept so far, handed over and forgotten.
-std::vector<EndLine> TakeEndLines();
+std::vector<std::string> TakeEndLines();
 
 }  // namespace platform

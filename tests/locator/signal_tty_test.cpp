@@ -32,10 +32,9 @@ std::map<std::string, std::string> Drive(const fs::path& drive) {
     return {{"DOS_DRIVES", "C=" + drive.string()}, {"DOS_LPT1", "/dev/null"}};
 }
 
-// A drive whose walk runs for a while after it first comes down into A0, the first
-// directory below the root: 20 x 20 x 20 directories.  Made once in the build tree and
-// shared by every case, since the walk only reads it and making and removing it costs
-// more than a case; made aside and renamed into place, so a case sees it whole.
+// A drive whose walk runs for a while: 20 x 20 x 20 directories.  Made once in the build
+// tree and shared by every case, since the walk only reads it and making and removing it
+// costs more than a case; made aside and renamed into place, so a case sees it whole.
 fs::path WideTree() {
     const fs::path tree = WIDE_TREE_DIR;
     if (fs::exists(tree)) return tree;
@@ -71,14 +70,20 @@ private:
     int fd_;
 };
 
-// A run of Quillane whose walk is on: it searched drive C for a name the tree does not
-// hold (or, `matching`, for ONE.TXT) and has come down into the tree's first directory.
+// A run of Quillane whose walk is on: it searches drive C, a small one of its own, then D,
+// the wide tree, for a name neither holds (or, `matching`, for ONE.TXT), and has come down
+// into C's directory A0.  Watched on a drive of the run's own, the directory is entered by
+// no other case's walk.
 struct WalkingRun {
-    fs::path tree = WideTree();
-    DirectoryWatch watch{tree / "A0"};
+    progtest::TempDir c;
+    fs::path a0 = c.Dir("A0");
+    DirectoryWatch watch{a0};
     PtyRun run;
     explicit WalkingRun(bool matching)
-        : run(QUILLANE_BIN, {"/D=C", matching ? "/M=*.TXT" : "/M=NOTHING.XYZ"}, Drive(tree), tree) {}
+        : run(QUILLANE_BIN, {"/D=C,D", matching ? "/M=*.TXT" : "/M=NOTHING.XYZ"},
+              {{"DOS_DRIVES", "C=" + c.Path().string() + ";D=" + WideTree().string()},
+               {"DOS_LPT1", "/dev/null"}},
+              c.Path()) {}
     bool Walking() { return run.Started() && run.WaitForReadable(watch.Fd(), kWaitMs); }
 };
 

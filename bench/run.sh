@@ -46,8 +46,12 @@ build_programs() {
     # What the programs need; the benchmarks' library comes with the peers above, not the
     # whole test set-up (a browser, lintian, clang).
     "$src/tools/setup.sh" >&2
-    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUILLANE_BENCH=ON \
-        >/dev/null
+    # Ninja, as the bench preset configures build-bench/, unless the folder has a generator.
+    generator=""
+    [ -f "$build/CMakeCache.txt" ] || generator="-G Ninja"
+    # shellcheck disable=SC2086 # empty, or two words
+    cmake -S "$src" -B "$build" $generator -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DQUILLANE_BENCH=ON >/dev/null
     cmake --build "$build" -j"${BENCH_JOBS:-8}" --target quillane installer mkqexe \
         bench_treegen bench_floor bench_pageturn bench_terminal_idle >&2
 }

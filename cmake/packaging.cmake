@@ -1,7 +1,7 @@
 # The Debian package of `cpack -G DEB`: the programs, their manual pages and documentation,
 # with the shared libraries they need declared by dpkg-shlibdeps (package dpkg-dev), made
-# as Debian's lintian accepts it: binaries stripped, and the staged tree completed by
-# debian-tree.cmake from the files of cmake/debian/.
+# as Debian's lintian accepts it: binaries stripped (cpack strips every installed target),
+# and the staged tree completed by debian-tree.cmake from the files of cmake/debian/.
 set(CPACK_PACKAGE_NAME quillane)
 set(CPACK_PACKAGE_VENDOR "The Quillane developers")
 set(CPACK_PACKAGE_CONTACT "The Quillane developers <quillane@users.noreply.example>")

@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")/.."
 secs=${1:-600}
 jobs=${2:-4}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUILLANE_FUZZ=ON -DQUILLANE_BENCH=OFF \
-    -DQUILLANE_FUZZ_SECONDS="$secs" -DQUILLANE_SOAK_RUNS=1000 >/dev/null
+# The fuzz preset's build (clang, Ninja), as CI configures it, with longer runs.
+cmake --preset fuzz -DQUILLANE_FUZZ_SECONDS="$secs" -DQUILLANE_SOAK_RUNS=1000 >/dev/null
 cmake --build build-fuzz -j"$jobs"
 ctest --test-dir build-fuzz -L 'fuzz|soak' -j"$jobs" --output-on-failure --timeout $((secs * 2 + 1200))

@@ -23,7 +23,10 @@ out=${2:-$src/docs/pictures}
 keys=$src/tools/pictures
 
 if [ "$build_first" -eq 1 ]; then
-    [ -f "$build/CMakeCache.txt" ] || cmake -S "$src" -B "$build" -DBUILD_TESTING=OFF
+    # A folder made here is made as the user preset makes build/ (Ninja, Release), so that
+    # the preset can take it over: CMake never changes a folder's generator.
+    [ -f "$build/CMakeCache.txt" ] ||
+        cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     cmake --build "$build" --parallel 4 --target quillane installer mkqexe snapsvg
 fi
 build=$(cd "$build" && pwd)

@@ -1,15 +1,16 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks to build the programs; with --tests, what the
-# tests, the benchmarks and the package test use as well: GoogleTest and Google Benchmark,
-# tmux for the terminal tests, Chromium with the DejaVu fonts (and zlib to read its
-# pictures) for the pictures' test in a browser engine, mandoc for the manual pages' lint,
-# cmark to render the README as a plain CommonMark reader does, dpkg-dev and lintian for
-# the package test, clang with its fuzzer run-time (which clang
-# only recommends) for the fuzz build, and clang-format 14 for the layout check.
+# Installs what a fresh Debian machine lacks to build the programs (CMake, and Ninja, the
+# generator of CMakePresets.json; make for a build configured without a preset); with
+# --tests, what the tests, the benchmarks and the package test use as well: GoogleTest and
+# Google Benchmark, tmux for the terminal tests, Chromium with the DejaVu fonts (and zlib to
+# read its pictures) for the pictures' test in a browser engine, mandoc for the manual
+# pages' lint, cmark to render the README as a plain CommonMark reader does, dpkg-dev and
+# lintian for the package test, clang with its fuzzer run-time (which clang only
+# recommends) for the fuzz build, and clang-format 14 for the layout check.
 # usage: tools/setup.sh [--tests]
 set -e
 need=""
-pkgs="cmake g++ make pkg-config libncurses-dev"
+pkgs="cmake ninja-build g++ make pkg-config libncurses-dev"
 case "${1:-}" in
     "") ;;
     --tests) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev tmux chromium fonts-dejavu-core

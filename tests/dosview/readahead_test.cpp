@@ -85,6 +85,7 @@ protected:
 };
 
 TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
+    const std::uint64_t taken = platform::ListingsTakenAhead();  // counted for the process
     std::vector<std::string> walked;
     Walk("C:\\", walked);
     std::vector<std::string> expected = {"C:\\ A", "C:\\ B", "C:\\ C"};
@@ -99,7 +100,7 @@ TEST_F(ReadAhead, AWalkListsEveryDirectoryOnceInItsOrder) {
     std::sort(sorted.begin() + 3, sorted.end());
     EXPECT_EQ(expected, sorted);
     EXPECT_EQ(expected.size(), walked.size());
-    EXPECT_GT(platform::ListingsTakenAhead(), 0u);
+    EXPECT_GT(platform::ListingsTakenAhead(), taken) << "the walk took nothing read ahead";
 }
 
 // What was read ahead serves the walk only until the program waits for the user: a

@@ -21,13 +21,17 @@ printf '%s\n' "$tests" | sed 's/ && /\n/g' | while IFS= read -r step; do
     grep -Fxq -- "$step" "$src/.ci/run" || fail ".ci/run lacks the README's step: $step"
 done
 
-# The first command's configure step, run on its own in WORK_DIR: what it builds.
-configure=$(printf '%s\n' "$first" | sed 's/ && /\n/g' | grep -E '^cmake -S \. -B ' | head -n 1)
+# The first command's configure step, run on its own into WORK_DIR: what it builds.  A
+# preset is configured as named, only its build folder moved.
+configure=$(printf '%s\n' "$first" | sed 's/ && /\n/g' | grep -E '^cmake (--preset |-S \. -B )' | head -n 1)
 [ -n "$configure" ] || fail "the first command configures nothing: $first"
-args=$(printf '%s\n' "$configure" | sed -E 's/^cmake -S \. -B [^ ]+//')
 rm -rf "$work"
 # shellcheck disable=SC2086 # the README's options, split as the shell splits them
-cmake -S "$src" -B "$work" $args > "$work.log" 2>&1 \
+case $configure in
+    "cmake --preset "*) set -- ${configure#cmake } ;;
+    *) set -- -S "$src" $(printf '%s\n' "$configure" | sed -E 's/^cmake -S \. -B [^ ]+//') ;;
+esac
+(cd "$src" && cmake "$@" -B "$work") > "$work.log" 2>&1 \
     || { cat "$work.log"; fail "the first command's configure fails: $configure"; }
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$work/CMakeCache.txt")
 [ "$type" = Release ] || fail "the first command builds type '$type', not Release"

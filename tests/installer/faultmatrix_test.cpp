@@ -31,6 +31,36 @@ const std::set<std::string> kMessages = {
 // The typical run: F2 for the first command's primary key, then install.
 const std::string kEdit = "<Enter> \"C\" <F2> <Enter> <Esc> \"W\"";
 
+// What a run with fault `f` may end in, and what it may leave in the target (`now`): its
+// `before` or its `after` bytes.
+void CheckRun(const faultplan::Fault& f, const progtest::RunResult& r, const std::string& now,
+              const std::string& before, const std::string& after) {
+    const std::string what = f.What(r.exitCode);
+    EXPECT_TRUE(now == before || now == after) << what << ": the area is neither the old nor the new";
+    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
+        // The drive's root could not be looked at as the layer started: the run is refused
+        // before the program starts, as for a drive map with no ready drive.
+        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(now, before) << what;
+    } else if (f.failure == "kill") {
+        EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
+    } else if ((f.failure == "short" || f.failure == "EINTR") &&
+               (f.kind == "read" || f.kind == "write" || f.kind == "dirread")) {
+        // A transfer interrupted or cut short is carried on to its end.
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << targetrun::FatalLine(r);
+        EXPECT_EQ(now, after) << what;
+    } else if (r.exitCode == 0) {
+        EXPECT_EQ(now, after) << what << ": success with the old area";
+    } else {
+        EXPECT_EQ(r.exitCode, 1) << what << "\n" << r.err;
+        EXPECT_TRUE(kMessages.count(targetrun::FatalLine(r)))
+            << what << ": \"" << targetrun::FatalLine(r) << "\"";
+        // Every call after the synced write is a success of its own: a failure reported is
+        // one before the new area was whole, which was put back.
+        EXPECT_EQ(now, before) << what << ": a failure reported over the new area";
+    }
+}
+
 TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     progtest::TempDir drive, scratch;
     const std::string before = targetrun::Make(scratch.Path(), {"--at", "70000"});
@@ -47,52 +77,12 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     ASSERT_GT(calls.at("write"), 0);
     ASSERT_GT(calls.at("sync"), 0);
 
-    int runs = 0, tried = 0;
-    std::map<int, int> codes;
-    for (const std::string& kind : faultplan::kKinds) {
-        for (int k = 1; k <= calls.at(kind); ++k, ++tried) {
-            for (const std::string& failure : faultplan::kFailures) {
-                std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
-                std::map<std::string, std::string> env = faultplan::Plan(kind, k, failure);
-                progtest::RunResult r = targetrun::RunInstaller(drive.Path(), kEdit, env);
-                const std::string what = env["QUILLANE_FAULT"] + ": exit " + std::to_string(r.exitCode);
-                const std::string now = progtest::ReadFile(target);
-                ++runs;
-                codes[r.exitCode] += 1;
-                EXPECT_TRUE(now == before || now == after)
-                    << what << ": the area is neither the old nor the new";
-                if (r.exitCode == 2 && kind == "status" && k == 1) {
-                    // The drive's root could not be looked at as the layer started: the run is
-                    // refused before the program starts, as for a drive map with no ready drive.
-                    EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
-                    EXPECT_EQ(now, before) << what;
-                } else if (failure == "kill") {
-                    EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
-                } else if ((failure == "short" || failure == "EINTR") &&
-                           (kind == "read" || kind == "write" || kind == "dirread")) {
-                    // A transfer interrupted or cut short is carried on to its end.
-                    EXPECT_EQ(r.exitCode, 0) << what << "\n" << targetrun::FatalLine(r);
-                    EXPECT_EQ(now, after) << what;
-                } else if (r.exitCode == 0) {
-                    EXPECT_EQ(now, after) << what << ": success with the old area";
-                } else {
-                    EXPECT_EQ(r.exitCode, 1) << what << "\n" << r.err;
-                    EXPECT_TRUE(kMessages.count(targetrun::FatalLine(r)))
-                        << what << ": \"" << targetrun::FatalLine(r) << "\"";
-                    // Every call after the synced write is a success of its own: a failure
-                    // reported is one before the new area was whole, which was put back.
-                    EXPECT_EQ(now, before) << what << ": a failure reported over the new area";
-                }
-            }
-        }
-    }
-    std::string tally = ";";
-    for (const auto& [kind, n] : calls) tally += " " + kind + " " + std::to_string(n);
-    tally += "; exit codes";
-    for (const auto& [code, n] : codes)
-        tally += " " + std::to_string(code) + " x" + std::to_string(n);
-    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried,
-                faultplan::kFailures.size(), runs, tally.c_str());
+    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
+        progtest::RunResult r = targetrun::RunInstaller(drive.Path(), kEdit, f.Plan());
+        CheckRun(f, r, progtest::ReadFile(target), before, after);
+        return r.exitCode;
+    });
 }
 
 }  // namespace

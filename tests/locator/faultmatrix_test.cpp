@@ -25,6 +25,50 @@ struct Tree {
     }
 };
 
+// What a run with fault `f` may end in, and what it may list.
+void CheckRun(const faultplan::Fault& f, const RunResult& r, const RunResult& clean,
+              const std::set<std::string>& names) {
+    const std::string what = f.What(r.exitCode);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << "\n" << r.err;
+    if (f.failure == "kill") {
+        EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
+        return;
+    }
+    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
+        // The drive's root could not be looked at as the layer started.
+        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+        return;
+    }
+    // A printer whose sink cannot be made or written is the run-time error 160 (write
+    // fault), and a failed change back to the saved directory after a drive probe the
+    // run-time error of that change; anything else is reported or skipped and the run ends
+    // in order.
+    if (r.exitCode == 160 || r.exitCode == 3) {
+        EXPECT_NE(r.err.find("Runtime error " + std::to_string(r.exitCode)), std::string::npos)
+            << what << "\n"
+            << r.err;
+        if (r.exitCode == 160) {
+            EXPECT_TRUE(f.kind == "write" || f.kind == "open")
+                << what << ": only the printer ends the run so";
+        }
+    } else {
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
+        EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar") << what;
+    }
+    // A transfer that is interrupted or comes back short is carried on: the run is the
+    // fault-free one, byte for byte.
+    if ((f.failure == "short" || f.failure == "EINTR") &&
+        (f.kind == "read" || f.kind == "write" || f.kind == "dirread")) {
+        EXPECT_EQ(r.printer, clean.printer) << what;
+        EXPECT_EQ(r.screen, clean.screen) << what;
+    }
+    for (const Snapshot& s : Shots(r))
+        for (const std::string& line : Results(s)) {
+            std::string name = line.substr(0, line.find('|'));
+            EXPECT_TRUE(names.count(name)) << what << ": " << line;
+        }
+}
+
 TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     Tree t;
     TempDir scratch;
@@ -43,73 +87,19 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                                          "S0.TXT",  "S1.TXT",  "S2.TXT",  "S3.TXT",  "S4.TXT",
                                          "D.TXT"};
 
-    int runs = 0, tried = 0;
-    std::map<int, int> codes;
-    for (const std::string& kind : faultplan::kKinds) {
-        for (int k = 1; k <= calls.at(kind); ++k, ++tried) {
-            for (const std::string& failure : faultplan::kFailures) {
-                progtest::RunOptions o;
-                o.program = QUILLANE_BIN;
-                o.args = {"/D=C", "/M=*.TXT"};
-                o.keys = kPrintBoth;
-                o.env = faultplan::Plan(kind, k, failure);
-                o.env["DOS_DRIVES"] = "C=" + t.c.Path().string();
-                o.env["DOS_VIDEO"] = "3";
-                o.timeoutSeconds = 30;
-                RunResult r = progtest::Run(o);
-                const std::string what =
-                    o.env["QUILLANE_FAULT"] + ": exit " + std::to_string(r.exitCode);
-                ++runs;
-                codes[r.exitCode] += 1;
-                EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << what << "\n" << r.err;
-                if (failure == "kill") {
-                    EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
-                    continue;
-                }
-                if (r.exitCode == 2 && kind == "status" && k == 1) {
-                    // The drive's root could not be looked at as the layer started.
-                    EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
-                    continue;
-                }
-                // A printer whose sink cannot be made or written is the run-time error 160
-                // (write fault), and a failed change back to the saved directory after a drive
-                // probe the run-time error of that change; anything else is reported or
-                // skipped and the run ends in order.
-                if (r.exitCode == 160 || r.exitCode == 3) {
-                    EXPECT_NE(r.err.find("Runtime error " + std::to_string(r.exitCode)), std::string::npos)
-                        << what << "\n"
-                        << r.err;
-                    if (r.exitCode == 160) {
-                        EXPECT_TRUE(kind == "write" || kind == "open")
-                            << what << ": only the printer ends the run so";
-                    }
-                } else {
-                    EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err;
-                    EXPECT_EQ(Line(progtest::Final(r), 1), "Thanks for using Quillane by Pellomar")
-                        << what;
-                }
-                // A transfer that is interrupted or comes back short is carried on: the run is
-                // the fault-free one, byte for byte.
-                if ((failure == "short" || failure == "EINTR") &&
-                    (kind == "read" || kind == "write" || kind == "dirread")) {
-                    EXPECT_EQ(r.printer, clean.printer) << what;
-                    EXPECT_EQ(r.screen, clean.screen) << what;
-                }
-                for (const Snapshot& s : Shots(r))
-                    for (const std::string& line : Results(s)) {
-                        std::string name = line.substr(0, line.find('|'));
-                        EXPECT_TRUE(names.count(name)) << what << ": " << line;
-                    }
-            }
-        }
-    }
-    std::string tally = ";";
-    for (const auto& [kind, n] : calls) tally += " " + kind + " " + std::to_string(n);
-    tally += "; exit codes";
-    for (const auto& [code, n] : codes)
-        tally += " " + std::to_string(code) + " x" + std::to_string(n);
-    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried,
-                faultplan::kFailures.size(), runs, tally.c_str());
+    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+        progtest::RunOptions o;
+        o.program = QUILLANE_BIN;
+        o.args = {"/D=C", "/M=*.TXT"};
+        o.keys = kPrintBoth;
+        o.env = f.Plan();
+        o.env["DOS_DRIVES"] = "C=" + t.c.Path().string();
+        o.env["DOS_VIDEO"] = "3";
+        o.timeoutSeconds = 30;
+        RunResult r = progtest::Run(o);
+        CheckRun(f, r, clean, names);
+        return r.exitCode;
+    });
 }
 
 }  // namespace

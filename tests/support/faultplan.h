@@ -1,9 +1,11 @@
 // The host-fault matrix of a build with the layer's fault seam (-DQUILLANE_FAULTS=ON): the
 // kinds of host call, the failures the seam makes, how many calls of each kind a fault-free
-// run made, and the plan that fails one of them.
+// run made, the plan that fails one of them, and the loop over them all.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -27,13 +29,47 @@ inline std::map<std::string, int> ReadCounts(const std::filesystem::path& file) 
     return counts;
 }
 
-// The setting that fails call `k` of `kind` with `failure`.
-inline std::map<std::string, std::string> Plan(const std::string& kind, int k,
-                                               const std::string& failure) {
-    return {{"QUILLANE_FAULT", kind + ":" + std::to_string(k) + ":" + failure}};
-}
+// One fault of the matrix: call `call` (from 1) of `kind` fails with `failure`.
+struct Fault {
+    std::string kind;
+    int call = 0;
+    std::string failure;
+
+    // The setting that makes it.
+    std::map<std::string, std::string> Plan() const {
+        return {{"QUILLANE_FAULT", kind + ":" + std::to_string(call) + ":" + failure}};
+    }
+    // How a failed check names the run: "write:3:EIO: exit 1".
+    std::string What(int exitCode) const {
+        return Plan().at("QUILLANE_FAULT") + ": exit " + std::to_string(exitCode);
+    }
+};
 
 // Exit code of a run that the seam stopped with SIGKILL, as progtest reports it.
 constexpr int kKilled = 128 + 9;
+
+// Runs the matrix: every call a fault-free run made (`calls`, as ReadCounts gives them)
+// failed every way, one run a fault.  `run` makes and checks the run of a fault and gives
+// its exit code; the tally of calls, runs and exit codes is printed at the end.
+inline void ForEveryFault(const std::map<std::string, int>& calls,
+                          const std::function<int(const Fault&)>& run) {
+    int runs = 0, tried = 0;
+    std::map<int, int> codes;
+    for (const std::string& kind : kKinds) {
+        for (int k = 1; k <= calls.at(kind); ++k, ++tried) {
+            for (const std::string& failure : kFailures) {
+                codes[run(Fault{kind, k, failure})] += 1;
+                ++runs;
+            }
+        }
+    }
+    std::string tally = ";";
+    for (const auto& [kind, n] : calls) tally += " " + kind + " " + std::to_string(n);
+    tally += "; exit codes";
+    for (const auto& [code, n] : codes)
+        tally += " " + std::to_string(code) + " x" + std::to_string(n);
+    std::printf("%d calls tried, %zu kinds of failure, %d runs%s\n", tried, kFailures.size(), runs,
+                tally.c_str());
+}
 
 }  // namespace faultplan

@@ -192,11 +192,20 @@ bool LowerLimit(int resource, rlim_t value) {
     return setrlimit(resource, &limit) == 0;
 }
 
-}  // namespace
+// Where a run's key script, snapshots, printer bytes and standard streams go.
+struct RunFiles {
+    fs::path keys, screen, printer, out, err;
+    explicit RunFiles(const fs::path& dir)
+        : keys(dir / "keys.txt"),
+          screen(dir / "screen.txt"),
+          printer(dir / "printer.txt"),
+          out(dir / "stdout.txt"),
+          err(dir / "stderr.txt") {}
+};
 
-RunResult Run(const RunOptions& options) {
-    TempDir work;
-    fs::path cwd = options.cwd.empty() ? work.Path() : options.cwd;
+// Our environment without the layer's settings, then the script back end's on the run's
+// files, then what the options set.
+std::map<std::string, std::string> RunEnvironment(const RunOptions& options, const RunFiles& files) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -208,56 +217,66 @@ RunResult Run(const RunOptions& options) {
     }
     env["TZ"] = "UTC";
     env["DOS_CONSOLE"] = "script";
-    fs::path keys = work.Path() / "keys.txt";
-    fs::path screen = work.Path() / "screen.txt";
-    fs::path printer = work.Path() / "printer.txt";
-    std::ofstream(keys) << options.keys;
-    env["DOS_KEYS"] = keys.string();
-    env["DOS_SCREEN"] = screen.string();
-    env["DOS_LPT1"] = printer.string();
+    env["DOS_KEYS"] = files.keys.string();
+    env["DOS_SCREEN"] = files.screen.string();
+    env["DOS_LPT1"] = files.printer.string();
     for (const auto& [k, v] : options.env) env[k] = v;
+    return env;
+}
 
+// A null-ended array of C strings pointing into `strings`, for execve.
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (auto& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// In the child: standard input from /dev/null and the two outputs to files, the limits the
+// options ask for, then the program.
+[[noreturn]] void ExecRun(const RunOptions& options, int cwdFd, const RunFiles& files, char** argv,
+                          char** envp) {
+    if (cwdFd < 0 || fchdir(cwdFd) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err})
+        if (fd > 2) close(fd);  // the program starts with the standard three alone
+    if (options.openFiles > 0 && !LowerLimit(RLIMIT_NOFILE, options.openFiles)) _exit(126);
+    if (options.addressSpace > 0 && !LowerLimit(RLIMIT_AS, options.addressSpace)) _exit(126);
+    if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+}  // namespace
+
+RunResult Run(const RunOptions& options) {
+    TempDir work;
+    const RunFiles files(work.Path());
+    std::ofstream(files.keys) << options.keys;
     std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    for (const auto& [k, v] : RunEnvironment(options, files)) envStrings.push_back(k + "=" + v);
     std::vector<std::string> argStrings{options.program};
     argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = CStrings(argStrings), envp = CStrings(envStrings);
 
-    fs::path outPath = work.Path() / "stdout.txt";
-    fs::path errPath = work.Path() / "stderr.txt";
     // Opened here one level at a time: a directory deeper than PATH_MAX can be the run's.
-    const int cwdFd = OpenDir(cwd);
+    const int cwdFd = OpenDir(options.cwd.empty() ? work.Path() : options.cwd);
     pid_t pid = fork();
-    if (pid == 0) {
-        if (cwdFd < 0 || fchdir(cwdFd) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (int fd : {in, out, err})
-            if (fd > 2) close(fd);  // the program starts with the standard three alone
-        if (options.openFiles > 0 && !LowerLimit(RLIMIT_NOFILE, options.openFiles)) _exit(126);
-        if (options.addressSpace > 0 && !LowerLimit(RLIMIT_AS, options.addressSpace)) _exit(126);
-        if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    if (pid == 0) ExecRun(options, cwdFd, files, argv.data(), envp.data());
     if (cwdFd >= 0) close(cwdFd);
     int status = 0;
     waitpid(pid, &status, 0);
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
-    r.screen = options.env.count("DOS_SCREEN") ? r.out : ReadFile(screen);
-    r.printer = options.env.count("DOS_LPT1") ? std::string() : ReadFile(printer);
+    r.out = ReadFile(files.out);
+    r.err = ReadFile(files.err);
+    r.screen = options.env.count("DOS_SCREEN") ? r.out : ReadFile(files.screen);
+    r.printer = options.env.count("DOS_LPT1") ? std::string() : ReadFile(files.printer);
     return r;
 }
 

@@ -35,6 +35,16 @@ inline std::vector<int> EndingSignals() {
     return sigs;
 }
 
+// A signal's name as a test case's name: "HUP", "RTMIN_3" (gtest allows letters, digits, _).
+inline std::string SignalName(int sig) {
+    if (const char* name = sigabbrev_np(sig)) return name;
+    return sig == SIGRTMIN ? "RTMIN" : "RTMIN_" + std::to_string(sig - SIGRTMIN);
+}
+// Names the cases of a suite parametrised by EndingSignals().
+inline std::string SignalCaseName(const ::testing::TestParamInfo<int>& info) {
+    return SignalName(info.param);
+}
+
 inline bool SameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -84,6 +94,18 @@ public:
         while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
             Drain(20);
         return out_.find(text) != std::string::npos;
+    }
+    // Reads what the program writes until `fd` is readable or `ms` have passed: an event
+    // outside the terminal (a watch on a directory) seen while the program runs on.
+    bool WaitForReadable(int fd, int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pollfd p[2] = {{fd, POLLIN, 0}, {master_, POLLIN, 0}};
+        while (std::chrono::steady_clock::now() < until) {
+            if (poll(p, 2, 20) < 0) return false;
+            if (p[0].revents & POLLIN) return true;
+            if (p[1].revents & POLLIN) Drain(0);
+        }
+        return false;
     }
     // Waits up to `ms` for the end; the wait status, or -1 when it did not end.
     int WaitForEnd(int ms) {

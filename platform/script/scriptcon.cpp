@@ -195,17 +195,17 @@ bool LoadScript(const std::string& path, std::string& error) {
     bool fromStdin = path == "-";
     const std::string name = fromStdin ? std::string("standard input") : path;
     int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string fault;
     keyscript::ReadResult read =
-        fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys);
+        fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys, fault);
     int err = errno;
     if (fd >= 0 && !fromStdin) close(fd);
-    std::string fault;
     if (read == keyscript::ReadResult::HostError) {
         error = "DOS_KEYS: cannot read " + name + ": " + std::strerror(err);
         return false;
     }
     if (read == keyscript::ReadResult::NoMemory) fault = keyscript::kNoMemory;
-    if (!fault.empty() || !keyscript::Parse(script.Keys, fault)) {
+    if (read != keyscript::ReadResult::Read) {
         error = "DOS_KEYS: " + name + ": " + fault;
         return false;
     }

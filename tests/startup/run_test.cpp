@@ -177,6 +177,8 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
         {{{"DOS_KEYS", (dir.Path() / "hostile.keys").string()}},
          "DOS_KEYS: " + (dir.Path() / "hostile.keys").string() +
              ": line 1: unknown token \\e]0;PWNED\\x07\\e[2J\n"},
+        // An endless input is refused at its first bad token, not read whole first.
+        {{{"DOS_KEYS", "/dev/zero"}}, "DOS_KEYS: /dev/zero: line 1: unknown token \\x00\\x00"},
     };
     for (const Case& c : cases) {
         RunOptions o;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "appendfile.h"
 #include "backend.h"
 #include "errline.h"
 #include "keyscript.h"
@@ -219,11 +220,8 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
     if (options.ScreenPath.empty()) {
         script.Screen = stdout;
     } else {
-        script.Screen = std::fopen(options.ScreenPath.c_str(), "abe");
-        if (script.Screen == nullptr) {
-            error = "DOS_SCREEN: cannot open " + options.ScreenPath + ": " + std::strerror(errno);
-            return false;
-        }
+        script.Screen = appendfile::Open("DOS_SCREEN", options.ScreenPath, error);
+        if (script.Screen == nullptr) return false;
         script.OwnScreen = true;
     }
     script.ScreenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;

@@ -62,17 +62,24 @@ bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
     return rc == 0 || !DiskFull(errno);
 }
 
-// Opens the host file of a resolved DOS name; 0 or a DOS error.
-int OpenEntry(const platform::PathTarget& target, int& fd) {
+// The entry a resolved DOS name names, as the host has it now; 0 or a DOS error.
+int LocateEntry(const platform::PathTarget& target, platform::EntryFacts& facts) {
     using namespace platform;
     if (target.Last.empty() || HasWildcard(target.Last)) return dos::kFileNotFound;
     char key[kKeyLength];
     NameKey(target.Last, key);
     std::int32_t index = FindEntryByKey(target.Listing, key);
     if (index < 0) return dos::kFileNotFound;
-    EntryFacts facts;
     if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true))
         return dos::kFileNotFound;
+    return 0;
+}
+
+// Opens the host file of a resolved DOS name; 0 or a DOS error.
+int OpenEntry(const platform::PathTarget& target, int& fd) {
+    using namespace platform;
+    EntryFacts facts;
+    if (int error = LocateEntry(target, facts); error != 0) return error;
     // DOS refuses to open a read-only file for writing, whoever runs the program.
     if (!facts.Regular || (facts.Attr & dos::kReadOnly)) return dos::kAccessDenied;
     // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.
@@ -120,6 +127,22 @@ void Reset(File& f) {
     if (error == 0) error = OpenEntry(target, fd);
     if (error == 0) f.Handle = fd;
     SetIoResult(static_cast<std::uint16_t>(error));
+}
+
+bool StillNamed(const File& f) {
+    using namespace platform;
+    platform::NoteActivity();
+    struct stat open, named;
+    if (f.Handle < 0 || hostcall::FStat(f.Handle, &open) != 0 || open.st_nlink == 0) return false;
+    PathTarget target;
+    EntryFacts facts;
+    if (ResolveTarget(f.Name.View(), target) != 0 || LocateEntry(target, facts) != 0) return false;
+    int fd = OpenInsideRoot(DriveRoot(target.Drive), facts.HostPath, O_PATH);
+    if (fd < 0) return false;
+    bool same = hostcall::FStat(fd, &named) == 0 && named.st_dev == open.st_dev &&
+                named.st_ino == open.st_ino;
+    hostcall::Close(fd);
+    return same;
 }
 
 void Seek(File& f, std::uint32_t position) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "dosfixture.h"
@@ -124,6 +125,39 @@ TEST_F(Files, RefusedOpens) {
         dos::File f;
         EXPECT_EQ(c.result, Open(f, c.name)) << c.name;
         EXPECT_EQ(-1, f.Handle) << c.name;
+    }
+}
+
+// Whether the file open is still the one its name names, after another program changed
+// the directory: only a file that is still there under its name is.
+TEST_F(Files, StillNamedOnlyWhileTheNameHoldsTheOpenFile) {
+    struct Case {
+        const char* what;
+        const char* command;  // run in the drive's root
+        bool still;
+    };
+    const Case cases[] = {
+        {"left alone", "true", true},
+        {"rewritten in place", "printf new > Q.EXE", true},
+        {"renamed away and back", "mv Q.EXE X && mv X Q.EXE", true},
+        {"removed", "rm Q.EXE", false},
+        {"a copy renamed over it", "cp Q.EXE N && mv N Q.EXE", false},
+        {"removed, another name kept", "ln Q.EXE KEPT && rm Q.EXE", false},
+        {"a directory in its place", "rm Q.EXE && mkdir Q.EXE", false},
+    };
+    MapC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* name : {"Q.EXE", "KEPT", "N", "X"}) fs::remove_all(tmp.Path() / name, ec);
+        tmp.File("Q.EXE", "old");
+        dos::File f;
+        ASSERT_EQ(0, Open(f, "C:\\Q.EXE"));
+        ASSERT_TRUE(dos::StillNamed(f));
+        const std::string command = "cd '" + tmp.Path().string() + "' && " + c.command;
+        ASSERT_EQ(0, std::system(command.c_str()));
+        EXPECT_EQ(c.still, dos::StillNamed(f));
+        dos::Close(f);
     }
 }
 

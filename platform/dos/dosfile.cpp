@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "backend.h"
+#include "cp437.h"
 #include "dos.h"
 #include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
 #include "hostcall.h"
+#include "runtime.h"
 #include "wildcard.h"
 
 namespace {
@@ -62,6 +66,28 @@ bool ReserveBlocks(int fd, off_t at, std::uint16_t count) {
     return rc == 0 || !DiskFull(errno);
 }
 
+// Why the last Reset failed, in the host's words, for the user after the end.
+struct Refusal {
+    std::string Name;  // the DOS name as the program gave it
+    std::string Reason;
+};
+Refusal refusal;
+
+constexpr std::string_view kNotRegular = "not a regular file";
+
+// The host's words for a DOS error found without asking the host for more.
+std::string ReasonOf(int error) {
+    switch (error) {
+        case dos::kFileNotFound:
+        case dos::kPathNotFound: return std::strerror(ENOENT);
+        case dos::kAccessDenied: return std::strerror(EACCES);
+        case dos::kTooManyOpenFiles: return std::strerror(EMFILE);
+        case dos::kInvalidDrive: return "no such drive";
+        case platform::kNotReadyFailed: return "the drive is not ready";
+        default: return "DOS error " + std::to_string(error);
+    }
+}
+
 // The entry a resolved DOS name names, as the host has it now; 0 or a DOS error.
 int LocateEntry(const platform::PathTarget& target, platform::EntryFacts& facts) {
     using namespace platform;
@@ -75,19 +101,37 @@ int LocateEntry(const platform::PathTarget& target, platform::EntryFacts& facts)
     return 0;
 }
 
-// Opens the host file of a resolved DOS name; 0 or a DOS error.
-int OpenEntry(const platform::PathTarget& target, int& fd) {
+// What a descriptor opened for writing must be: a regular file its owner may write.
+bool WritableRegular(int fd, std::string& why) {
+    struct stat st;
+    if (hostcall::FStat(fd, &st) != 0) why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) why = kNotRegular;
+    else if (!(st.st_mode & S_IWUSR)) why = std::strerror(EACCES);
+    return why.empty();
+}
+
+// Opens the host file of a resolved DOS name; 0 or a DOS error, with the host's words for
+// it in `why` where they say more than the error.
+int OpenEntry(const platform::PathTarget& target, int& fd, std::string& why) {
     using namespace platform;
     EntryFacts facts;
     if (int error = LocateEntry(target, facts); error != 0) return error;
     // DOS refuses to open a read-only file for writing, whoever runs the program.
-    if (!facts.Regular || (facts.Attr & dos::kReadOnly)) return dos::kAccessDenied;
+    if (!facts.Regular || (facts.Attr & dos::kReadOnly)) {
+        why = (facts.Attr & dos::kDirectory) ? std::strerror(EISDIR)
+              : !facts.Regular               ? std::string(kNotRegular)
+                                             : std::strerror(EACCES);
+        return dos::kAccessDenied;
+    }
     // O_NONBLOCK: a FIFO put in the file's place since it was listed must not hang us.
     // From the root down, never through a link: nothing outside the drive is opened.
     fd = OpenInsideRoot(DriveRoot(target.Drive), facts.HostPath, O_RDWR | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
-    struct stat st;
-    if (hostcall::FStat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+    if (fd < 0) {
+        const int error = errno;
+        why = std::strerror(error);
+        return error == ENOENT ? dos::kFileNotFound : dos::kAccessDenied;
+    }
+    if (!WritableRegular(fd, why)) {
         hostcall::Close(fd);
         fd = -1;
         return dos::kAccessDenied;
@@ -124,9 +168,17 @@ void Reset(File& f) {
     int error = ResolveTarget(f.Name.View(), target);
     if (error == kNotReadyIgnored) error = kFileNotFound;
     int fd = -1;
-    if (error == 0) error = OpenEntry(target, fd);
+    std::string why;
+    if (error == 0) error = OpenEntry(target, fd, why);
     if (error == 0) f.Handle = fd;
+    refusal = error == 0 ? Refusal{} : Refusal{f.Name.Str(), why.empty() ? ReasonOf(error) : why};
     SetIoResult(static_cast<std::uint16_t>(error));
+}
+
+void ReportWhyNotOpened(const File& f) {
+    platform::NoteActivity();
+    if (refusal.Name.empty() || refusal.Name != f.Name.View()) return;
+    platform::KeepForEnd(cp437::ToUtf8(refusal.Name) + ": " + refusal.Reason);
 }
 
 bool StillNamed(const File& f) {

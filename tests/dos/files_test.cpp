@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "dosfixture.h"
+#include "runtime.h"
 
 namespace dosfs_test {
 namespace {
@@ -106,26 +107,40 @@ TEST_F(Files, RefusedOpens) {
     fs::create_symlink(outside.Path() / "SECRET.TXT", tmp.Path() / "AWAY.TXT");
     tmp.File("SUB/X.TXT");
     MapC();
+    // Each refusal also leaves the host's reason, for the user after the end.
     struct Case {
         const char* name;
         int result;
+        const char* reason;
     };
     const Case cases[] = {
-        {"C:\\RO.EXE", dos::kAccessDenied},  // DOS refuses a read-only file, also to root
-        {"C:\\ADIR", dos::kAccessDenied},
-        {"C:\\FIFO.EXE", dos::kAccessDenied},  // and never blocks on a FIFO
-        {"C:\\AWAY.TXT", dos::kAccessDenied},  // a link leading out of the drive
-        {"C:\\NONE.EXE", dos::kFileNotFound},
-        {"C:\\*.EXE", dos::kFileNotFound},
-        {"C:\\SUB\\", dos::kFileNotFound},
-        {"C:\\NODIR\\X.TXT", dos::kPathNotFound},
-        {"D:\\X.TXT", dos::kInvalidDrive},
+        // DOS refuses a read-only file, also to root
+        {"C:\\RO.EXE", dos::kAccessDenied, "Permission denied"},
+        {"C:\\ADIR", dos::kAccessDenied, "Is a directory"},
+        {"C:\\FIFO.EXE", dos::kAccessDenied, "not a regular file"},  // and never blocks on a FIFO
+        {"C:\\AWAY.TXT", dos::kAccessDenied, "not a regular file"},  // a link leading out of the drive
+        {"C:\\NONE.EXE", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\*.EXE", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\SUB\\", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\NODIR\\X.TXT", dos::kPathNotFound, "No such file or directory"},
+        {"D:\\X.TXT", dos::kInvalidDrive, "no such drive"},
     };
     for (const Case& c : cases) {
         dos::File f;
         EXPECT_EQ(c.result, Open(f, c.name)) << c.name;
         EXPECT_EQ(-1, f.Handle) << c.name;
+        dos::ReportWhyNotOpened(f);
+        std::vector<platform::EndLine> lines = platform::TakeEndLines();
+        ASSERT_EQ(1u, lines.size()) << c.name;
+        EXPECT_EQ(std::string(c.name) + ": " + c.reason, lines[0].Text);
     }
+    // A file that opened has nothing to tell.
+    tmp.File("GOOD.EXE", "x");
+    dos::File good;
+    ASSERT_EQ(0, Open(good, "C:\\GOOD.EXE"));
+    dos::ReportWhyNotOpened(good);
+    EXPECT_TRUE(platform::TakeEndLines().empty());
+    dos::Close(good);
 }
 
 // Whether the file open is still the one its name names, after another program changed

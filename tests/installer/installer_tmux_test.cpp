@@ -126,7 +126,10 @@ TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
     ASSERT_TRUE(tmux.Shows("EXIT=1"));
     // The alternate screen is gone; the message stays in the terminal.
     std::string screen = tmux.Screen();
-    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1")) << screen;
+    // The host's reason follows it, once the terminal is given back.
+    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\n"
+                                             "installer: Q.EXE: No such file or directory\nEXIT=1"))
+        << screen;
 }
 
 }  // namespace

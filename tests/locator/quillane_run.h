@@ -29,6 +29,7 @@ struct Locate {
     std::string keys = {};
     std::map<std::string, std::string> env = {};  // added to (or replacing) the defaults
     unsigned openFiles = 0;                       // the run's limit of descriptors; 0: as ours
+    bool unprivileged = false;                    // run as nobody when the test runs as root
 };
 
 // Quillane with drive C on `c` (and nothing else mapped), colour mode 3, unless the
@@ -41,6 +42,7 @@ inline RunResult Quillane(const TempDir& c, const Locate& l) {
     o.env = {{"DOS_DRIVES", "C=" + c.Path().string()}, {"DOS_VIDEO", "3"}};
     for (const auto& [k, v] : l.env) o.env[k] = v;
     o.openFiles = l.openFiles;
+    o.unprivileged = l.unprivileged;
     return progtest::Run(o);
 }
 

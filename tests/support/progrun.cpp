@@ -2,6 +2,8 @@
 #include "progrun.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,9 +93,18 @@ ShellResult Shell(const std::string& command, const std::string& input) {
     return r;
 }
 
+User Nobody() {
+    const passwd* pw = getpwnam("nobody");
+    return pw ? User{pw->pw_uid, pw->pw_gid} : User{65534, 65534};
+}
+
 RunResult Run(const RunOptions& options) {
     TempDir work;
     fs::path cwd = options.cwd.empty() ? work.Path() : options.cwd;
+    const bool dropRoot = options.unprivileged && geteuid() == 0;
+    const User nobody = Nobody();
+    // The run's key script, snapshots and printer file live here: nobody's to write.
+    if (dropRoot && chown(work.Path().c_str(), nobody.uid, nobody.gid) != 0) ADD_FAILURE() << "chown";
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -145,6 +156,9 @@ RunResult Run(const RunOptions& options) {
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
         }
         if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
+        if (dropRoot &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody.gid) != 0 || setuid(nobody.uid) != 0))
+            _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

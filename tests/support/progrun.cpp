@@ -102,7 +102,7 @@ RunResult Run(const RunOptions& options) {
     TempDir work;
     fs::path cwd = options.cwd.empty() ? work.Path() : options.cwd;
     const bool dropRoot = options.unprivileged && geteuid() == 0;
-    const User nobody = Nobody();
+    const User nobody = dropRoot ? Nobody() : User{};
     // The run's key script, snapshots and printer file live here: nobody's to write.
     if (dropRoot && chown(work.Path().c_str(), nobody.uid, nobody.gid) != 0) ADD_FAILURE() << "chown";
     std::map<std::string, std::string> env;

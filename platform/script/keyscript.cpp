@@ -30,6 +30,13 @@ constexpr std::size_t kLongestWord = 32;
 // false), a token that runs into the end of what was read is undecided (`Short`): it is
 // parsed again once more has come.  Every other fault is decided where it stands, so the
 // first bad token ends the reading.
+// How far the text of a quote left undecided was found good.
+struct CheckedText {
+    std::size_t Quote = SIZE_MAX;  // where its opening quote stands
+    std::size_t At = 0;            // where the first character not yet decoded stands
+    std::size_t Characters = 0;    // how many it holds up to there
+};
+
 struct Parser {
     std::string_view S;
     std::size_t At = 0;
@@ -38,6 +45,7 @@ struct Parser {
     std::string Error;
     bool Final = true;
     bool Short = false;
+    CheckedText Checked;
 };
 
 // Whether the byte at `at` has been read; looking past what was read, while more may come,
@@ -184,14 +192,24 @@ bool Decode(Parser& p, std::uint8_t& code) {
 // A quoted text from its opening quote through its closing one, checked: how many
 // characters it holds.  A text of keys has no key of code 0, which is refused where it
 // stands.
+// A text still open at the end of what was read goes on where its last whole character
+// ended, so that a long one is not decoded again at every read.
 bool Quoted(Parser& p, bool keys, std::size_t& characters) {
-    ++p.At;
+    const std::size_t quote = p.At++;
     characters = 0;
+    if (p.Checked.Quote == quote) {
+        p.At = p.Checked.At;
+        characters = p.Checked.Characters;
+    }
     while (true) {
-        if (!Has(p, p.At) || p.S[p.At] == '\n') return Fail(p, {"unterminated text"});
-        if (p.S[p.At] == '"') break;
+        const std::size_t at = p.At;
+        bool open = Has(p, p.At) && p.S[p.At] != '\n';
         std::uint8_t code = 0;
-        if (!Decode(p, code)) return false;
+        bool decoded = open && p.S[p.At] != '"' && Decode(p, code);
+        if (p.Short) p.Checked = CheckedText{quote, at, characters};
+        if (!open) return Fail(p, {"unterminated text"});
+        if (p.S[at] == '"') break;
+        if (!decoded) return false;
         if (keys && code == 0) return Fail(p, {"a key of code 0 is written <ext N>"});
         ++characters;
     }

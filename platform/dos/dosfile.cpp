@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "cp437.h"
@@ -88,16 +89,52 @@ std::string ReasonOf(int error) {
     }
 }
 
-// The entry a resolved DOS name names, as the host has it now; 0 or a DOS error.
-int LocateEntry(const platform::PathTarget& target, platform::EntryFacts& facts) {
+// What a file was opened as, so that a program can ask later whether its name still names
+// it: the host path of the name (a link's own), and what stood there then.
+struct OpenedName {
+    int Fd = -1;
+    std::uint8_t Drive = 0;
+    std::string Path;
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    bool Known = false;  // what stood there could be looked at
+};
+std::vector<OpenedName> openedNames;
+
+// What stands at a host path beneath a drive's root now, not following a link.
+bool IdentityAt(std::uint8_t drive, const std::string& path, struct stat& st) {
+    int fd = platform::OpenInsideRoot(platform::DriveRoot(drive), path, O_PATH);
+    if (fd < 0) return false;
+    bool looked = hostcall::FStat(fd, &st) == 0;
+    hostcall::Close(fd);
+    return looked;
+}
+
+void NoteName(int fd, std::uint8_t drive, const std::string& path) {
+    OpenedName name{fd, drive, path};
+    struct stat st {};
+    name.Known = IdentityAt(drive, path, st);
+    name.Dev = st.st_dev;
+    name.Ino = st.st_ino;
+    openedNames.push_back(std::move(name));
+}
+
+void ForgetName(int fd) {
+    std::erase_if(openedNames, [fd](const OpenedName& n) { return n.Fd == fd; });
+}
+
+// The entry a resolved DOS name names, as the host has it now, and the host path of the
+// name itself; 0 or a DOS error.
+int LocateEntry(const platform::PathTarget& target, platform::EntryFacts& facts, std::string& namePath) {
     using namespace platform;
     if (target.Last.empty() || HasWildcard(target.Last)) return dos::kFileNotFound;
     char key[kKeyLength];
     NameKey(target.Last, key);
     std::int32_t index = FindEntryByKey(target.Listing, key);
     if (index < 0) return dos::kFileNotFound;
-    if (!EntryDetails(target.Listing, static_cast<std::uint32_t>(index), facts, true))
-        return dos::kFileNotFound;
+    auto at = static_cast<std::uint32_t>(index);
+    if (!EntryDetails(target.Listing, at, facts, true)) return dos::kFileNotFound;
+    namePath = JoinHostPath(target.HostDir, ListingEntry(target.Listing, at)->Host);
     return 0;
 }
 
@@ -115,7 +152,8 @@ bool WritableRegular(int fd, std::string& why) {
 int OpenEntry(const platform::PathTarget& target, int& fd, std::string& why) {
     using namespace platform;
     EntryFacts facts;
-    if (int error = LocateEntry(target, facts); error != 0) return error;
+    std::string namePath;
+    if (int error = LocateEntry(target, facts, namePath); error != 0) return error;
     // DOS refuses to open a read-only file for writing, whoever runs the program.
     if (!facts.Regular || (facts.Attr & dos::kReadOnly)) {
         why = (facts.Attr & dos::kDirectory) ? std::strerror(EISDIR)
@@ -137,6 +175,7 @@ int OpenEntry(const platform::PathTarget& target, int& fd, std::string& why) {
         return dos::kAccessDenied;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    NoteName(fd, target.Drive, namePath);
     return 0;
 }
 
@@ -160,6 +199,7 @@ void Reset(File& f) {
     using namespace platform;
     platform::NoteActivity();
     if (f.Handle >= 0) {
+        ForgetName(f.Handle);
         hostcall::Close(f.Handle);
         f.Handle = -1;
     }
@@ -182,19 +222,16 @@ void ReportWhyNotOpened(const File& f) {
 }
 
 bool StillNamed(const File& f) {
-    using namespace platform;
     platform::NoteActivity();
-    struct stat open, named;
-    if (f.Handle < 0 || hostcall::FStat(f.Handle, &open) != 0 || open.st_nlink == 0) return false;
-    PathTarget target;
-    EntryFacts facts;
-    if (ResolveTarget(f.Name.View(), target) != 0 || LocateEntry(target, facts) != 0) return false;
-    int fd = OpenInsideRoot(DriveRoot(target.Drive), facts.HostPath, O_PATH);
-    if (fd < 0) return false;
-    bool same = hostcall::FStat(fd, &named) == 0 && named.st_dev == open.st_dev &&
-                named.st_ino == open.st_ino;
-    hostcall::Close(fd);
-    return same;
+    auto name = std::find_if(openedNames.begin(), openedNames.end(),
+                             [&f](const OpenedName& n) { return n.Fd == f.Handle; });
+    struct stat open, now;
+    // A link in the name's place is looked at itself: one put there anew is another.
+    if (f.Handle < 0 || name == openedNames.end() || !name->Known ||
+        hostcall::FStat(f.Handle, &open) != 0 || open.st_nlink == 0)
+        return false;
+    return IdentityAt(name->Drive, name->Path, now) && now.st_dev == name->Dev &&
+           now.st_ino == name->Ino;
 }
 
 void Seek(File& f, std::uint32_t position) {
@@ -251,6 +288,7 @@ void Close(File& f) {
     platform::NoteActivity();
     if (NotOpen(f)) return;
     if (known.Fd == f.Handle) known = KnownPosition{};
+    ForgetName(f.Handle);
     int rc = hostcall::Close(f.Handle);
     f.Handle = -1;
     platform::SetIoResult(rc == 0 || errno == EINTR ? 0 : kDiskWriteError);

@@ -148,24 +148,30 @@ TEST_F(Files, RefusedOpens) {
 TEST_F(Files, StillNamedOnlyWhileTheNameHoldsTheOpenFile) {
     struct Case {
         const char* what;
+        bool link;            // Q.EXE is a link to R.EXE
         const char* command;  // run in the drive's root
         bool still;
     };
     const Case cases[] = {
-        {"left alone", "true", true},
-        {"rewritten in place", "printf new > Q.EXE", true},
-        {"renamed away and back", "mv Q.EXE X && mv X Q.EXE", true},
-        {"removed", "rm Q.EXE", false},
-        {"a copy renamed over it", "cp Q.EXE N && mv N Q.EXE", false},
-        {"removed, another name kept", "ln Q.EXE KEPT && rm Q.EXE", false},
-        {"a directory in its place", "rm Q.EXE && mkdir Q.EXE", false},
+        {"left alone", false, "true", true},
+        {"rewritten in place", false, "printf new > Q.EXE", true},
+        {"renamed away and back", false, "mv Q.EXE X && mv X Q.EXE", true},
+        {"removed", false, "rm Q.EXE", false},
+        {"a copy renamed over it", false, "cp Q.EXE N && mv N Q.EXE", false},
+        {"removed, another name kept", false, "ln Q.EXE KEPT && rm Q.EXE", false},
+        {"a directory in its place", false, "rm Q.EXE && mkdir Q.EXE", false},
+        {"a link left alone", true, "true", true},
+        {"a link with a copy renamed over it", true, "cp Q.EXE N && mv N Q.EXE", false},
+        {"a link whose file is renamed over", true, "cp R.EXE N && mv N R.EXE", false},
     };
     MapC();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
-        for (const char* name : {"Q.EXE", "KEPT", "N", "X"}) fs::remove_all(tmp.Path() / name, ec);
-        tmp.File("Q.EXE", "old");
+        for (const char* name : {"Q.EXE", "R.EXE", "KEPT", "N", "X"})
+            fs::remove_all(tmp.Path() / name, ec);
+        tmp.File(c.link ? "R.EXE" : "Q.EXE", "old");
+        if (c.link) fs::create_symlink("R.EXE", tmp.Path() / "Q.EXE");
         dos::File f;
         ASSERT_EQ(0, Open(f, "C:\\Q.EXE"));
         ASSERT_TRUE(dos::StillNamed(f));

@@ -391,8 +391,8 @@ ReadResult Read(int fd, Script& script, std::string& error) {
     Parser p;
     p.Out = &script;
     p.Final = false;
-    // An undecided token is parsed again only once what was read has grown by its length:
-    // a long one (a text of a whole file) is not parsed anew at every read.
+    // An undecided token is parsed again only once what was read has grown by its length,
+    // so that a long one (a comment, say) is not looked through anew at every read.
     std::size_t parseAt = 0;
     while (true) {
         if (script.SourceSize == script.SourceCapacity &&

@@ -81,8 +81,11 @@ void InitInstaller(std::string_view name, std::string_view version) {
     con::WriteLn();
     con::WriteLn(TargetName + " Installation Program Version " + version);
     con::WriteLn();
-    if (!OpenTargetFile(TargetName, TargetFile))
+    if (!OpenTargetFile(TargetName, TargetFile)) {
+        // The screen says "not found" for every failure; the host's reason follows the end.
+        dos::ReportWhyNotOpened(TargetFile);
         Fatal(String("Executable file ") + TargetName + " not found");
+    }
     UseSearchBuffer(static_cast<std::uint8_t*>(dos::GetMem(kSearchBufferSize)));
     BlankLine = ShortString<80>::Repeat(' ', 80);
 }

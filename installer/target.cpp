@@ -58,10 +58,12 @@ bool NextWindow(std::uint16_t keep) {
     return true;
 }
 
-// Whether the target still holds the marker and the area as they were read: another
-// program may have rewritten or cut the file while the list was shown, and then the area is
-// no longer at the offset, or no longer the one the keys were read from.
+// Whether the target is still the file its name names and holds the marker and the area as
+// they were read: another program may have removed it, renamed another file over it, or
+// rewritten or cut it while the list was shown, and then the keys would go into a file no
+// longer named Q.EXE, or the area is no longer at the offset or the one they were read from.
 bool StillAsFound() {
+    if (!dos::StillNamed(TargetFile)) return false;
     std::array<std::uint8_t, kAreaMarker.size() + kAreaSize> now{};
     dos::Seek(TargetFile, found.Offset - static_cast<std::uint32_t>(kAreaMarker.size()));
     if (dos::IoResult() != 0) Fatal(String("Seek error while writing to ") + TargetName);

@@ -34,6 +34,9 @@ struct SetupState {
 };
 SetupState setup;
 
+// The most characters of a starting text the line editor takes over.
+constexpr std::size_t kWorkingTextLimit = 60;
+
 struct Field {
     int Column, Row, Maximum;
 };
@@ -181,9 +184,9 @@ void EditDrives() {
 }  // namespace
 
 void EditLine(int column, int row, int maximum, std::uint8_t attr, String& text, bool& aborted) {
-    // The whole starting text is edited, so that Enter keeps all of a long one (from the
-    // command line) as it is shown, and not only its first 60 characters.
-    Editor e{{column, row, maximum}, attr, TrimTrailing(text)};
+    // The working text takes at most the first 60 characters of the starting text; a
+    // longer one (from the command line) is shown whole, but Enter keeps only those.
+    Editor e{{column, row, maximum}, attr, TrimTrailing(text.Copy(1, kWorkingTextLimit))};
     ClearField(e);
     WriteAt(text, column, row, attr);  // the starting text as it came, trailing blanks too
     e.Shown = text.Length();

@@ -60,6 +60,14 @@ struct Options {
     std::exit(2);
 }
 
+// A command line it cannot use: the fault on one line, then the usage as --help shows it.
+// The usage is our own text, written as it is; only the fault quotes what the user typed.
+[[noreturn]] void FailWithUsage(const std::string& message) {
+    errline::Write(message);
+    std::cerr << kUsage << std::flush;
+    std::exit(2);
+}
+
 unsigned long Number(const std::string& text, int base, const std::string& option) {
     char* end = nullptr;
     unsigned long n = std::strtoul(text.c_str(), &end, base);
@@ -90,11 +98,11 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
-        } else if (!a.empty() && a[0] == '-') Fail("unknown option " + a + "\n" + kUsage);
+        } else if (!a.empty() && a[0] == '-') FailWithUsage("unknown option " + a);
         else if (o.Output.empty()) o.Output = a;
         else Fail("only one output file");
     }
-    if (o.Output.empty()) Fail(std::string("no output file\n") + kUsage);
+    if (o.Output.empty()) FailWithUsage("no output file");
     return o;
 }
 

@@ -21,13 +21,40 @@ namespace {
 constexpr std::size_t kFirstActions = 256;
 constexpr std::size_t kFirstSource = 64 * 1024;
 
+// A token's fault is told with at most this many of its bytes.
+constexpr std::size_t kShownToken = 40;
+// Longer than every word a <...> token may hold: a longer one is unknown, whatever follows.
+constexpr std::size_t kLongestWord = 32;
+
+// The parser reads the source as far as it has been read.  While more may come (`Final`
+// false), a token that runs into the end of what was read is undecided (`Short`): it is
+// parsed again once more has come.  Every other fault is decided where it stands, so the
+// first bad token ends the reading.
+// How far the text of a quote left undecided was found good.
+struct CheckedText {
+    std::size_t Quote = SIZE_MAX;  // where its opening quote stands
+    std::size_t At = 0;            // where the first character not yet decoded stands
+    std::size_t Characters = 0;    // how many it holds up to there
+};
+
 struct Parser {
     std::string_view S;
     std::size_t At = 0;
     std::uint64_t Line = 1;
     Script* Out = nullptr;
     std::string Error;
+    bool Final = true;
+    bool Short = false;
+    CheckedText Checked;
 };
+
+// Whether the byte at `at` has been read; looking past what was read, while more may come,
+// leaves the token undecided.
+bool Has(Parser& p, std::size_t at) {
+    if (at < p.S.size()) return true;
+    if (!p.Final) p.Short = true;
+    return false;
+}
 
 // Makes room for `want` items in a block from malloc: the double of what it holds, or,
 // when that much is not there, a little more than asked.  False when memory has run out.
@@ -73,10 +100,11 @@ bool Fail(Parser& p, std::initializer_list<std::string_view> fault) {
 }
 
 void SkipSpaces(Parser& p) {
-    while (p.At < p.S.size() && (Space(p.S[p.At]) && p.S[p.At] != '\n')) ++p.At;
+    while (Has(p, p.At) && (Space(p.S[p.At]) && p.S[p.At] != '\n')) ++p.At;
 }
 
-// Skips blanks, line ends and comments up to the next token.
+// Skips blanks, line ends and comments up to the next token.  A comment that runs into the
+// end of what was read leaves the parser at its "#", undecided.
 void SkipGap(Parser& p) {
     while (p.At < p.S.size()) {
         char c = p.S[p.At];
@@ -86,18 +114,25 @@ void SkipGap(Parser& p) {
         } else if (Space(c)) {
             ++p.At;
         } else if (c == '#') {
-            while (p.At < p.S.size() && p.S[p.At] != '\n') ++p.At;
+            std::size_t start = p.At;
+            while (Has(p, p.At) && p.S[p.At] != '\n') ++p.At;
+            if (p.Short) p.At = start;
+            if (p.Short) return;
         } else {
             return;
         }
     }
 }
 
-// The token that starts here, up to the next blank, for a message.
-std::string TokenHere(const Parser& p) {
+// The token that starts here, up to the next blank, for a message: its first kShownToken
+// bytes (cut at a character's start) and "..." when it is longer.
+std::string TokenHere(Parser& p) {
     std::size_t end = p.At;
-    while (end < p.S.size() && !Space(p.S[end])) ++end;
-    return std::string(p.S.substr(p.At, end - p.At));
+    while (end - p.At <= kShownToken && Has(p, end) && !Space(p.S[end])) ++end;
+    if (end - p.At <= kShownToken) return std::string(p.S.substr(p.At, end - p.At));
+    end = p.At + kShownToken;
+    while (end > p.At && (static_cast<unsigned char>(p.S[end]) & 0xC0) == 0x80) --end;
+    return std::string(p.S.substr(p.At, end - p.At)) + "...";
 }
 
 int HexValue(char c) {
@@ -107,7 +142,7 @@ int HexValue(char c) {
 }
 
 bool Escape(Parser& p, std::uint8_t& code) {
-    if (p.At >= p.S.size()) return Fail(p, {"unterminated text"});
+    if (!Has(p, p.At)) return Fail(p, {"unterminated text"});
     char c = p.S[p.At++];
     switch (c) {
         case '"': code = '"'; return true;
@@ -119,8 +154,8 @@ bool Escape(Parser& p, std::uint8_t& code) {
         case 'x': break;
         default: return Fail(p, {"unknown escape \\", std::string_view(&c, 1)});
     }
-    int high = p.At < p.S.size() ? HexValue(p.S[p.At]) : -1;
-    int low = p.At + 1 < p.S.size() ? HexValue(p.S[p.At + 1]) : -1;
+    int high = Has(p, p.At) ? HexValue(p.S[p.At]) : -1;
+    int low = high >= 0 && Has(p, p.At + 1) ? HexValue(p.S[p.At + 1]) : -1;
     if (high < 0 || low < 0) return Fail(p, {"\\x needs two hexadecimal digits"});
     p.At += 2;
     code = static_cast<std::uint8_t>(high * 16 + low);
@@ -137,6 +172,7 @@ std::size_t Utf8Length(unsigned char lead) {
 // One character as the script wrote it (UTF-8), as its code page 437 byte.
 bool Character(Parser& p, std::uint8_t& code) {
     std::size_t n = Utf8Length(static_cast<unsigned char>(p.S[p.At]));
+    if (!Has(p, p.At + n - 1) && !p.Final) return false;  // the rest of it is still to come
     std::string_view ch = p.S.substr(p.At, n);
     p.At += ch.size();
     std::string bytes = cp437::FromUtf8(ch);
@@ -154,18 +190,28 @@ bool Decode(Parser& p, std::uint8_t& code) {
 }
 
 // A quoted text from its opening quote through its closing one, checked: how many
-// characters it holds, and whether one of them is code 0.
-bool Quoted(Parser& p, std::size_t& characters, bool& zero) {
-    ++p.At;
+// characters it holds.  A text of keys has no key of code 0, which is refused where it
+// stands.
+// A text still open at the end of what was read goes on where its last whole character
+// ended, so that a long one is not decoded again at every read.
+bool Quoted(Parser& p, bool keys, std::size_t& characters) {
+    const std::size_t quote = p.At++;
     characters = 0;
-    zero = false;
+    if (p.Checked.Quote == quote) {
+        p.At = p.Checked.At;
+        characters = p.Checked.Characters;
+    }
     while (true) {
-        if (p.At >= p.S.size() || p.S[p.At] == '\n') return Fail(p, {"unterminated text"});
-        if (p.S[p.At] == '"') break;
+        const std::size_t at = p.At;
+        bool open = Has(p, p.At) && p.S[p.At] != '\n';
         std::uint8_t code = 0;
-        if (!Decode(p, code)) return false;
+        bool decoded = open && p.S[p.At] != '"' && Decode(p, code);
+        if (p.Short) p.Checked = CheckedText{quote, at, characters};
+        if (!open) return Fail(p, {"unterminated text"});
+        if (p.S[at] == '"') break;
+        if (!decoded) return false;
+        if (keys && code == 0) return Fail(p, {"a key of code 0 is written <ext N>"});
         ++characters;
-        zero = zero || code == 0;
     }
     ++p.At;
     return true;
@@ -187,9 +233,8 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
     SkipSpaces(p);
     std::uint64_t n = 0;
     std::size_t start = p.At;
-    while (p.At < p.S.size() && ascii::IsDigit(p.S[p.At]) && n <= high)
-        n = n * 10 + (p.S[p.At++] - '0');
-    if (p.At == start || n < low || n > high || (p.At < p.S.size() && ascii::IsDigit(p.S[p.At])))
+    while (Has(p, p.At) && ascii::IsDigit(p.S[p.At]) && n <= high) n = n * 10 + (p.S[p.At++] - '0');
+    if (p.At == start || n < low || n > high || (Has(p, p.At) && ascii::IsDigit(p.S[p.At])))
         return Fail(p, {"<", word, " N> needs a number from ", std::to_string(low), " to ",
                         std::to_string(high)});
     value = static_cast<std::uint32_t>(n);
@@ -198,7 +243,7 @@ bool Number(Parser& p, std::string_view word, std::uint32_t low, std::uint32_t h
 
 bool Close(Parser& p, std::string_view word) {
     SkipSpaces(p);
-    if (p.At < p.S.size() && p.S[p.At] == '>') {
+    if (Has(p, p.At) && p.S[p.At] == '>') {
         ++p.At;
         return true;
     }
@@ -224,19 +269,16 @@ std::uint32_t TextStart(const Parser& p) { return static_cast<std::uint32_t>(p.A
 bool Text(Parser& p) {
     std::uint32_t start = TextStart(p);
     std::size_t characters = 0;
-    bool zero = false;
-    if (!Quoted(p, characters, zero)) return false;
-    if (zero) return Fail(p, {"a key of code 0 is written <ext N>"});
+    if (!Quoted(p, true, characters)) return false;
     return characters == 0 || Add(p, ActionKind::Text, start);
 }
 
 bool Until(Parser& p, std::string_view word) {
     SkipSpaces(p);
-    if (p.At >= p.S.size() || p.S[p.At] != '"') return Fail(p, {"<until> needs a quoted text"});
+    if (!Has(p, p.At) || p.S[p.At] != '"') return Fail(p, {"<until> needs a quoted text"});
     std::uint32_t start = TextStart(p);
     std::size_t characters = 0;
-    bool zero = false;
-    if (!Quoted(p, characters, zero) || !Close(p, word)) return false;
+    if (!Quoted(p, false, characters) || !Close(p, word)) return false;
     if (characters == 0) return Fail(p, {"<until> needs a text that is not empty"});
     return Add(p, ActionKind::Until, start);
 }
@@ -261,12 +303,13 @@ bool WordWithArgument(Parser& p, std::string_view word, bool& known) {
 bool Angle(Parser& p) {
     std::size_t tokenStart = p.At;
     std::size_t start = ++p.At;
-    while (p.At < p.S.size() && !Space(p.S[p.At]) && p.S[p.At] != '>') ++p.At;
+    while (p.At - start <= kLongestWord && Has(p, p.At) && !Space(p.S[p.At]) && p.S[p.At] != '>')
+        ++p.At;
     std::string_view word = p.S.substr(start, p.At - start);
     bool known = false;
-    if (!WordWithArgument(p, word, known)) return false;
+    if (word.size() <= kLongestWord && !WordWithArgument(p, word, known)) return false;
     if (known) return true;
-    bool closed = p.At < p.S.size() && p.S[p.At] == '>';
+    bool closed = word.size() <= kLongestWord && Has(p, p.At) && p.S[p.At] == '>';
     std::uint16_t key = 0;
     bool added = false;
     if (closed && ascii::SameWord(word, "ScrollLock")) {
@@ -302,9 +345,39 @@ void TypeCharacter(std::string_view source, const Action& a, Cursor& cursor, Ste
     if (last) ++cursor.Action;
 }
 
+// Parses the tokens of what was read so far; a token the end of it leaves undecided is
+// left for the next call, with the parser standing at its start.  False at a fault, which
+// `error` tells; no action of a refused script is kept.
+bool ParseRead(Parser& p, std::string& error) {
+    while (true) {
+        SkipGap(p);
+        if (p.Short || p.At >= p.S.size()) break;
+        const std::size_t start = p.At, count = p.Out->Count;
+        const std::uint64_t line = p.Line;
+        char c = p.S[p.At];
+        bool ok = c == '"'   ? Text(p)
+                  : c == '<' ? Angle(p)
+                             : Fail(p, {"unknown token ", TokenHere(p)});
+        if (p.Short) {
+            p.At = start;
+            p.Line = line;
+            p.Out->Count = count;
+            p.Error.clear();
+            break;
+        }
+        if (!ok) {
+            error = p.Error;
+            p.Out->Count = 0;
+            return false;
+        }
+    }
+    p.Short = false;
+    return true;
+}
+
 }  // namespace
 
-ReadResult Read(int fd, Script& script) {
+ReadResult Read(int fd, Script& script, std::string& error) {
     struct stat st {};
     std::size_t want = kFirstSource;
     // A file's size is known: room for it and one byte more, to see its end at once.
@@ -313,7 +386,14 @@ ReadResult Read(int fd, Script& script) {
         want = static_cast<std::size_t>(st.st_size) + 1;
     }
     script.SourceSize = 0;
+    script.Count = 0;
     if (!Reserve(script.Source, script.SourceCapacity, want)) return ReadResult::NoMemory;
+    Parser p;
+    p.Out = &script;
+    p.Final = false;
+    // An undecided token is parsed again only once what was read has grown by its length,
+    // so that a long one (a comment, say) is not looked through anew at every read.
+    std::size_t parseAt = 0;
     while (true) {
         if (script.SourceSize == script.SourceCapacity &&
             !Reserve(script.Source, script.SourceCapacity, script.SourceSize + 1))
@@ -325,29 +405,17 @@ ReadResult Read(int fd, Script& script) {
         if (n == 0) break;
         script.SourceSize += static_cast<std::size_t>(n);
         if (script.SourceSize > kMaxSourceBytes) return ReadResult::NoMemory;
+        if (script.SourceSize < parseAt) continue;
+        p.S = std::string_view(script.Source.get(), script.SourceSize);
+        if (!ParseRead(p, error)) return ReadResult::Fault;
+        parseAt = script.SourceSize + (script.SourceSize - p.At);
     }
     Fit(script.Source, script.SourceCapacity, script.SourceSize);
-    return ReadResult::Read;
-}
-
-bool Parse(Script& script, std::string& error) {
-    Parser p;
     p.S = std::string_view(script.Source.get(), script.SourceSize);
-    p.Out = &script;
-    script.Count = 0;
-    for (SkipGap(p); p.At < p.S.size(); SkipGap(p)) {
-        char c = p.S[p.At];
-        bool ok = c == '"'   ? Text(p)
-                  : c == '<' ? Angle(p)
-                             : Fail(p, {"unknown token ", TokenHere(p)});
-        if (!ok) {
-            error = p.Error;
-            script.Count = 0;
-            return false;
-        }
-    }
+    p.Final = true;
+    if (!ParseRead(p, error)) return ReadResult::Fault;
     Fit(script.Actions, script.Capacity, script.Count);
-    return true;
+    return ReadResult::Read;
 }
 
 bool Parse(std::string_view text, Script& script, std::string& error) {
@@ -359,7 +427,12 @@ bool Parse(std::string_view text, Script& script, std::string& error) {
     }
     if (!text.empty()) std::memcpy(script.Source.get(), text.data(), text.size());
     script.SourceSize = text.size();
-    return Parse(script, error);
+    Parser p;
+    p.S = std::string_view(script.Source.get(), script.SourceSize);
+    p.Out = &script;
+    if (!ParseRead(p, error)) return false;
+    Fit(script.Actions, script.Capacity, script.Count);
+    return true;
 }
 
 bool AtEnd(const Script& script, const Cursor& cursor) { return cursor.Action >= script.Count; }

@@ -1,5 +1,7 @@
 // The key-script language of the script back end: keys, waits, screen conditions and
-// dumps, parsed whole before the program starts so that a fault is a settings error.
+// dumps, parsed whole before the program starts so that a fault is a settings error.  A
+// script is parsed as it is read, so that an endless or binary input is refused at its
+// first bad token.
 //
 // A script may be large (a recorded session, a paste of a file), so it is kept compactly:
 // the source as read, which every text is typed from, and eight bytes an action.  Its
@@ -69,14 +71,13 @@ struct Cursor {
     std::size_t At = 0;  // inside a Text action: where its next character stands; 0 before it
 };
 
-enum class ReadResult { Read, HostError, NoMemory };
+enum class ReadResult { Read, HostError, NoMemory, Fault };
 
-// Reads all of `fd` as the script's source (errno tells a host error).
-ReadResult Read(int fd, Script& script);
-// Parses the source read.  False with "line N: fault" for the first fault, or with
-// kNoMemory when the actions do not fit in memory.
-bool Parse(Script& script, std::string& error);
-// Takes a copy of `text` as the source and parses it.
+// Reads all of `fd` as the script's source and parses it as it comes (errno tells a host
+// error).  A fault gives `error` as "line N: fault" for the first bad token, read no
+// further, or kNoMemory when the actions do not fit in memory.
+ReadResult Read(int fd, Script& script, std::string& error);
+// Takes a copy of `text` as the source and parses it, with the faults of Read.
 bool Parse(std::string_view text, Script& script, std::string& error);
 inline constexpr std::string_view kNoMemory = "the key script is too large for memory";
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "appendfile.h"
 #include "backend.h"
 #include "errline.h"
 #include "keyscript.h"
@@ -195,17 +196,17 @@ bool LoadScript(const std::string& path, std::string& error) {
     bool fromStdin = path == "-";
     const std::string name = fromStdin ? std::string("standard input") : path;
     int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string fault;
     keyscript::ReadResult read =
-        fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys);
+        fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys, fault);
     int err = errno;
     if (fd >= 0 && !fromStdin) close(fd);
-    std::string fault;
     if (read == keyscript::ReadResult::HostError) {
         error = "DOS_KEYS: cannot read " + name + ": " + std::strerror(err);
         return false;
     }
     if (read == keyscript::ReadResult::NoMemory) fault = keyscript::kNoMemory;
-    if (!fault.empty() || !keyscript::Parse(script.Keys, fault)) {
+    if (read != keyscript::ReadResult::Read) {
         error = "DOS_KEYS: " + name + ": " + fault;
         return false;
     }
@@ -219,11 +220,8 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
     if (options.ScreenPath.empty()) {
         script.Screen = stdout;
     } else {
-        script.Screen = std::fopen(options.ScreenPath.c_str(), "abe");
-        if (script.Screen == nullptr) {
-            error = "DOS_SCREEN: cannot open " + options.ScreenPath + ": " + std::strerror(errno);
-            return false;
-        }
+        script.Screen = appendfile::Open("DOS_SCREEN", options.ScreenPath, error);
+        if (script.Screen == nullptr) return false;
         script.OwnScreen = true;
     }
     script.ScreenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "appendfile.h"
 #include "keycodes.h"
 
 namespace keyrecord {
@@ -102,11 +103,8 @@ std::string Token(std::uint16_t word) {
 
 bool Open(const std::string& path, std::string& error) {
     rec = RecordState{};
-    rec.File = std::fopen(path.c_str(), "ae");
-    if (rec.File == nullptr) {
-        error = "DOS_RECORD: cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    rec.File = appendfile::Open("DOS_RECORD", path, error);
+    if (rec.File == nullptr) return false;
     rec.Path = path;
     Heading();
     Flush();

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "dosfixture.h"
+#include "runtime.h"
 
 namespace dosfs_test {
 namespace {
@@ -105,25 +107,78 @@ TEST_F(Files, RefusedOpens) {
     fs::create_symlink(outside.Path() / "SECRET.TXT", tmp.Path() / "AWAY.TXT");
     tmp.File("SUB/X.TXT");
     MapC();
+    // Each refusal also leaves the host's reason, for the user after the end.
     struct Case {
         const char* name;
         int result;
+        const char* reason;
     };
     const Case cases[] = {
-        {"C:\\RO.EXE", dos::kAccessDenied},  // DOS refuses a read-only file, also to root
-        {"C:\\ADIR", dos::kAccessDenied},
-        {"C:\\FIFO.EXE", dos::kAccessDenied},  // and never blocks on a FIFO
-        {"C:\\AWAY.TXT", dos::kAccessDenied},  // a link leading out of the drive
-        {"C:\\NONE.EXE", dos::kFileNotFound},
-        {"C:\\*.EXE", dos::kFileNotFound},
-        {"C:\\SUB\\", dos::kFileNotFound},
-        {"C:\\NODIR\\X.TXT", dos::kPathNotFound},
-        {"D:\\X.TXT", dos::kInvalidDrive},
+        // DOS refuses a read-only file, also to root
+        {"C:\\RO.EXE", dos::kAccessDenied, "Permission denied"},
+        {"C:\\ADIR", dos::kAccessDenied, "Is a directory"},
+        {"C:\\FIFO.EXE", dos::kAccessDenied, "not a regular file"},  // and never blocks on a FIFO
+        {"C:\\AWAY.TXT", dos::kAccessDenied, "not a regular file"},  // a link leading out of the drive
+        {"C:\\NONE.EXE", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\*.EXE", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\SUB\\", dos::kFileNotFound, "No such file or directory"},
+        {"C:\\NODIR\\X.TXT", dos::kPathNotFound, "No such file or directory"},
+        {"D:\\X.TXT", dos::kInvalidDrive, "no such drive"},
     };
     for (const Case& c : cases) {
         dos::File f;
         EXPECT_EQ(c.result, Open(f, c.name)) << c.name;
         EXPECT_EQ(-1, f.Handle) << c.name;
+        dos::ReportWhyNotOpened(f);
+        std::vector<std::string> lines = platform::TakeEndLines();
+        ASSERT_EQ(1u, lines.size()) << c.name;
+        EXPECT_EQ(std::string(c.name) + ": " + c.reason, lines[0]);
+    }
+    // A file that opened has nothing to tell.
+    tmp.File("GOOD.EXE", "x");
+    dos::File good;
+    ASSERT_EQ(0, Open(good, "C:\\GOOD.EXE"));
+    dos::ReportWhyNotOpened(good);
+    EXPECT_TRUE(platform::TakeEndLines().empty());
+    dos::Close(good);
+}
+
+// Whether the file open is still the one its name names, after another program changed
+// the directory: only a file that is still there under its name is.
+TEST_F(Files, StillNamedOnlyWhileTheNameHoldsTheOpenFile) {
+    struct Case {
+        const char* what;
+        bool link;            // Q.EXE is a link to R.EXE
+        const char* command;  // run in the drive's root
+        bool still;
+    };
+    const Case cases[] = {
+        {"left alone", false, "true", true},
+        {"rewritten in place", false, "printf new > Q.EXE", true},
+        {"renamed away and back", false, "mv Q.EXE X && mv X Q.EXE", true},
+        {"removed", false, "rm Q.EXE", false},
+        {"a copy renamed over it", false, "cp Q.EXE N && mv N Q.EXE", false},
+        {"removed, another name kept", false, "ln Q.EXE KEPT && rm Q.EXE", false},
+        {"a directory in its place", false, "rm Q.EXE && mkdir Q.EXE", false},
+        {"a link left alone", true, "true", true},
+        {"a link with a copy renamed over it", true, "cp Q.EXE N && mv N Q.EXE", false},
+        {"a link whose file is renamed over", true, "cp R.EXE N && mv N R.EXE", false},
+    };
+    MapC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* name : {"Q.EXE", "R.EXE", "KEPT", "N", "X"})
+            fs::remove_all(tmp.Path() / name, ec);
+        tmp.File(c.link ? "R.EXE" : "Q.EXE", "old");
+        if (c.link) fs::create_symlink("R.EXE", tmp.Path() / "Q.EXE");
+        dos::File f;
+        ASSERT_EQ(0, Open(f, "C:\\Q.EXE"));
+        ASSERT_TRUE(dos::StillNamed(f));
+        const std::string command = "cd '" + tmp.Path().string() + "' && " + c.command;
+        ASSERT_EQ(0, std::system(command.c_str()));
+        EXPECT_EQ(c.still, dos::StillNamed(f));
+        dos::Close(f);
     }
 }
 

@@ -2,6 +2,9 @@
 // message left on the terminal.
 #include "installer_run.h"
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -55,28 +58,45 @@ TEST_F(InstallerTest, TerminalEditAndWrite) {
     EXPECT_EQ(expected, TargetBytes());
 }
 
-// Another program rewrites Q.EXE in place (as cp or truncate do) while the list is shown:
-// nothing is written, the run ends as a failed write does, and the terminal is told after
-// the end that the file changed.
+// Another program rewrites Q.EXE in place (as cp or truncate do), renames another file
+// over it or removes it while the list is shown: nothing is written to any file, the run
+// ends as a failed write does, and the terminal is told after the end that the file changed.
 TEST_F(InstallerTest, TerminalTargetChangedWhileTheListIsShown) {
     if (!tmuxpane::Available()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path target = drive_.Path() / "Q.EXE";
+    auto rewrite = [&](const std::string& bytes) {
+        return [&target, bytes] { std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes; };
+    };
     struct Case {
         const char* what;
-        std::string now;
+        std::function<void()> change;
+        std::string now;  // what Q.EXE then holds, and the file the installer opened too
+        bool replaced;    // the file the installer opened is no longer Q.EXE: it keeps its bytes
     };
+    const std::string copied = Make(kLayout, {"--at", "100", "--seed", "7"});
+    const std::string rekeyed =
+        Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F3> | ^S"));
     const Case cases[] = {
-        {"another target copied over it", Make(kLayout, {"--at", "100", "--seed", "7"})},
-        {"cut to nothing", ""},
-        {"its keys written by another installer",
-         Make(Replace(kLayout, "Character left: <Lft> | ^S", "Character left: <F3> | ^S"))},
+        {"another target copied over it", rewrite(copied), copied, false},
+        {"cut to nothing", rewrite(""), "", false},
+        {"its keys written by another installer", rewrite(rekeyed), rekeyed, false},
+        {"a copy renamed over it",
+         [&] {
+             fs::copy_file(target, drive_.Path() / "N");
+             fs::rename(drive_.Path() / "N", target);
+         },
+         Make(kLayout), true},
+        {"removed", [&] { fs::remove(target); }, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Target(kLayout);
+        const std::string before = Target(kLayout);
+        // The file the installer opens, held to see what becomes of it.
+        std::ifstream opened(target, std::ios::binary);
         tmuxpane::Pane tmux("qinst");
         ASSERT_TRUE(StartInTerminal(tmux, drive_.Path(), {{"DOS_VIDEO", "color"}}));
         ASSERT_TRUE(tmux.Shows("Installing: Q.EXE"));
-        std::ofstream(drive_.Path() / "Q.EXE", std::ios::binary | std::ios::trunc) << c.now;
+        c.change();
         tmux.Keys("Enter");
         ASSERT_TRUE(tmux.Shows("<Scroll Lock> literal"));
         tmux.Keys("C F2 Enter");
@@ -94,6 +114,8 @@ TEST_F(InstallerTest, TerminalTargetChangedWhileTheListIsShown) {
         EXPECT_NE(std::string::npos, told) << screen;
         EXPECT_LT(fatal, told) << "told once the terminal is given back:\n" << screen;
         EXPECT_EQ(c.now, TargetBytes());
+        std::string held((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(c.replaced ? before : c.now, held);
     }
 }
 
@@ -104,7 +126,10 @@ TEST_F(InstallerTest, TerminalKeepsTheFatalMessage) {
     ASSERT_TRUE(tmux.Shows("EXIT=1"));
     // The alternate screen is gone; the message stays in the terminal.
     std::string screen = tmux.Screen();
-    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\nEXIT=1")) << screen;
+    // The host's reason follows it, once the terminal is given back.
+    EXPECT_NE(std::string::npos, screen.find("Executable file Q.EXE not found\n"
+                                             "installer: Q.EXE: No such file or directory\nEXIT=1"))
+        << screen;
 }
 
 }  // namespace

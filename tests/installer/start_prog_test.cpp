@@ -15,27 +15,46 @@ TEST_F(InstallerTest, EveryFailureEndsWithItsMessageAndExitCode1) {
         bool noFile;
         bool readOnly;
         std::string message;
+        std::string err;  // after the end: the host's reason behind a target not opened
     } cases[] = {
-        {"missing target", {}, true, false, "Executable file Q.EXE not found"},
-        {"read-only target", {}, false, true, "Executable file Q.EXE not found"},
-        {"no marker", {"--no-marker"}, false, false, "Unable to locate keyboard installation area"},
+        {"missing target",
+         {},
+         true,
+         false,
+         "Executable file Q.EXE not found",
+         "installer: Q.EXE: No such file or directory\n"},
+        {"read-only target",
+         {},
+         false,
+         true,
+         "Executable file Q.EXE not found",
+         "installer: Q.EXE: Permission denied\n"},
+        {"no marker",
+         {"--no-marker"},
+         false,
+         false,
+         "Unable to locate keyboard installation area",
+         ""},
         {"no marker in a long file",
          {"--no-marker", "--at", "150000"},
          false,
          false,
-         "Unable to locate keyboard installation area"},
-        {"area cut short", {"--cut", "633"}, false, false, "I/O error reading fromQ.EXE"},
-        {"only the marker", {"--cut", "0"}, false, false, "I/O error reading fromQ.EXE"},
+         "Unable to locate keyboard installation area",
+         ""},
+        {"area cut short", {"--cut", "633"}, false, false, "I/O error reading fromQ.EXE", ""},
+        {"only the marker", {"--cut", "0"}, false, false, "I/O error reading fromQ.EXE", ""},
         {"ListSize 299",
          {"--list-size", "299"},
          false,
          false,
-         "Command list is wrong size. Q.EXE may be corrupted."},
+         "Command list is wrong size. Q.EXE may be corrupted.",
+         ""},
         {"ListSize 301",
          {"--list-size", "301"},
          false,
          false,
-         "Command list is wrong size. Q.EXE may be corrupted."},
+         "Command list is wrong size. Q.EXE may be corrupted.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,6 +71,7 @@ TEST_F(InstallerTest, EveryFailureEndsWithItsMessageAndExitCode1) {
         EXPECT_EQ(std::string(80, ' '), s.Text(3));
         EXPECT_EQ("1,3", Cursor(s));
         EXPECT_EQ(0x07, s.Attr(2, 1));
+        EXPECT_EQ(c.err, r.err);
         if (!c.noFile) {
             EXPECT_EQ(before, TargetBytes());
         }
@@ -71,9 +91,11 @@ TEST_F(InstallerTest, ShortAndEmptyFilesHaveNoArea) {
 
 TEST_F(InstallerTest, DirectoryNamedLikeTheTargetIsNotOpened) {
     drive_.Dir("Q.EXE");
-    auto shots = Shots(Run(""), 1);
+    RunResult r = Run("");
+    auto shots = Shots(r, 1);
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(Pad("Executable file Q.EXE not found", 80), shots.back().Text(2));
+    EXPECT_EQ("installer: Q.EXE: Is a directory\n", r.err);
 }
 
 // --- finding the area ---------------------------------------------------------------

@@ -252,16 +252,20 @@ TEST(HostileTreeTest, FifosAndSocketsAreListedNeverOpened) {
     EXPECT_EQ(names, (std::set<std::string>{"A.TXT", "PIPE.TXT", "PLAIN.TXT", "SOCK.TXT"}));
 }
 
+// Root reads every directory: as root, the program runs as nobody, in a tree nobody may
+// enter but for the two directories no one may read.
 TEST(HostileTreeTest, UnreadableDirectoriesAreListedAndSkipped) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
     TempDir c;
+    fs::permissions(c.Path(), fs::perms(0755));
     c.File("LOCKED/HIDDEN.TXT", "h", Stamp());
     c.File("LOCKED/INNER/DEEP.TXT", "h", Stamp());
     c.File("OPEN/SEEN.TXT", "s", Stamp());
     c.File("NOEXEC/NOT.TXT", "s", Stamp());
     fs::permissions(c.Path() / "LOCKED", fs::perms::none);
     fs::permissions(c.Path() / "NOEXEC", fs::perms::owner_read);
-    RunResult r = Quillane(c, {{"/D=C", "/M=*.TXT,LOCKED,NOEXEC"}, PrintEveryPage(1)});
+    RunResult r = Quillane(c, {.args = {"/D=C", "/M=*.TXT,LOCKED,NOEXEC"},
+                               .keys = PrintEveryPage(1),
+                               .unprivileged = true});
     ExpectOrderlyEnd(r);
     std::set<std::string> names;
     for (const std::string& line : AllResults(r)) names.insert(line.substr(0, line.find('|')));

@@ -31,6 +31,7 @@ struct Locate {
     unsigned openFiles = 0;                       // the run's limit of descriptors; 0: as ours
     std::size_t addressSpace = 0;                 // the run's limit of address space; 0: as ours
     unsigned timeoutSeconds = 0;                  // a run still going then is ended; 0: never
+    bool unprivileged = false;                    // run as nobody when the test runs as root
 };
 
 // Quillane with drive C on `c` (and nothing else mapped), colour mode 3, unless the
@@ -45,6 +46,7 @@ inline RunResult Quillane(const TempDir& c, const Locate& l) {
     o.openFiles = l.openFiles;
     o.addressSpace = l.addressSpace;
     o.timeoutSeconds = l.timeoutSeconds;
+    o.unprivileged = l.unprivileged;
     return progtest::Run(o);
 }
 

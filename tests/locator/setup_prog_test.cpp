@@ -214,14 +214,19 @@ TEST(SetupLoopTest, ADriveTextLongerThanTheFieldIsShownWholeAndTakesNoMore) {
     EXPECT_EQ(Dump(r, 4).Text(23, 4, 27), scanned.substr(0, 27));
 }
 
-TEST(SetupLoopTest, EnterKeepsAllOfAMaskTextLongerThanTheEditorsSixty) {
+// The editor takes at most 60 characters of its starting text: a longer mask text from the
+// command line is shown whole, but Enter keeps only its first 60.
+TEST(SetupLoopTest, EnterKeepsTheFirstSixtyCharactersOfALongerMaskText) {
     SetupTree s;
     std::string masks;
-    for (int i = 0; i < 5; ++i) masks += "ZZZZZZZZ.ZZZ,";
-    masks += "B.DAT";  // characters 66 to 70
+    for (int i = 0; i < 4; ++i) masks += "ZZZZZZZZ.ZZZ,";
+    masks += "A.TXT,ZZ";  // up to character 60
+    ASSERT_EQ(60u, masks.size());
+    masks += ",B.DAT,ZZZ";  // characters 61 to 70
     RunResult r = s.Locate("<Enter> <dump> <Enter> " + std::string(kToTheEnd), {"/M=" + masks});
     EXPECT_EQ(Dump(r, 1).Text(15, 15, 66), masks.substr(0, 66)) << "shown whole";
-    EXPECT_EQ(Results(Dump(r, 2)), (std::vector<std::string>{"B.DAT|C:\\|01/04/03|09:05.08"}));
+    EXPECT_EQ(Dump(r, 1).Text(16, 1, 4), masks.substr(66)) << "shown whole";
+    EXPECT_EQ(Results(Dump(r, 2)), (std::vector<std::string>{"A.TXT|C:\\|01/04/03|09:05.08"}));
     EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -230,7 +235,8 @@ TEST(SetupLoopTest, EnterKeepsAllOfAMaskTextLongerThanTheEditorsSixty) {
 // show the setup screen again (pattern, frame, shadow), and nothing else differs but the
 // field's own cells and the text.
 TEST(LineEditorTest, AShorterTextLeavesNothingOfTheLongerOneBehind) {
-    const std::string masks = "*." + std::string(64, '1') + "22222";  // runs into row 16
+    // 60 characters the editor takes, then 11 it only shows: the text runs into row 16.
+    const std::string masks = "*." + std::string(53, '1') + "22222" + std::string(11, '3');
     std::string drives;
     for (int i = 0; i < 30; ++i) drives += "CD";  // runs into row 12
     auto keys = [](const std::string& key, int n) {
@@ -246,7 +252,7 @@ TEST(LineEditorTest, AShorterTextLeavesNothingOfTheLongerOneBehind) {
         std::string text;  // the field's text at the dump
     };
     // Editing starts behind the field's last cell, so Backspace takes characters 50, 49, ...
-    const std::string ones = "*." + std::string(61, '1') + "22222";
+    const std::string ones = "*." + std::string(50, '1') + "22222";
     const Case cases[] = {
         {"three Backspaces", {"/M=" + masks}, keys("<Backspace>", 3), 15, 15, 50, ones},
         {"back into the field",
@@ -255,8 +261,8 @@ TEST(LineEditorTest, AShorterTextLeavesNothingOfTheLongerOneBehind) {
          15,
          15,
          50,
-         "*." + std::string(43, '1') + "22222"},
-        {"Del at the start", {"/M=" + masks}, "<Home> " + keys("<Del>", 3), 15, 15, 50, masks.substr(3)},
+         "*." + std::string(32, '1') + "22222"},
+        {"Del at the start", {"/M=" + masks}, "<Home> " + keys("<Del>", 3), 15, 15, 50, masks.substr(3, 57)},
         {"after the help window", {"/M=" + masks}, "<F1> <Space> " + keys("<Backspace>", 3), 15, 15, 50, ones},
         {"again after Esc",
          {"/M=" + masks},

@@ -2,6 +2,13 @@
 // run before it starts.
 #include "keyscript.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "keycodes.h"
@@ -120,6 +127,103 @@ TEST(KeyScript, FaultsNameTheLineAndToken) {
         EXPECT_FALSE(keysteps::Parse(c.script, actions, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
         EXPECT_TRUE(actions.empty()) << c.script;
+    }
+}
+
+// A script read from a pipe that a thread fills piece by piece, each piece once the reader
+// has taken all before it, so that every read returns one piece.  With `keepOpen` the
+// pipe stays open after the last piece until Read returns (or, for a reader that waits for
+// the end, until 10 seconds have passed).
+struct Fed {
+    keyscript::ReadResult result = keyscript::ReadResult::HostError;
+    std::string error;
+    std::vector<Action> steps;
+    bool returnedWhileOpen = false;
+};
+
+Fed ReadFed(const std::vector<std::string>& pieces, bool keepOpen) {
+    int fds[2];
+    EXPECT_EQ(0, pipe(fds));
+    std::atomic<bool> returned{false}, closedEarly{false};
+    std::thread writer([&] {
+        for (const std::string& piece : pieces) {
+            for (int queued = 1; queued > 0 && !returned;) {
+                if (ioctl(fds[1], FIONREAD, &queued) != 0) queued = 0;
+                if (queued > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            if (returned) break;  // a reader that stopped early takes no more
+            EXPECT_EQ(static_cast<ssize_t>(piece.size()), write(fds[1], piece.data(), piece.size()));
+        }
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (keepOpen && !returned && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        closedEarly = !returned;
+        close(fds[1]);
+    });
+    Fed fed;
+    keyscript::Script script;
+    fed.result = keyscript::Read(fds[0], script, fed.error);
+    returned = true;
+    writer.join();
+    close(fds[0]);
+    fed.returnedWhileOpen = !closedEarly;
+    fed.steps = keysteps::Steps(script);
+    return fed;
+}
+
+// Tokens cut anywhere by the reads, a character of several bytes too, come out as the
+// same steps and the same first fault as the script parsed whole.
+TEST(KeyScriptRead, TokensCutByTheReadsParseAsWhole) {
+    const std::string good =
+        "# keys\n<Enter> \"a\\x41\\\"é\" <wait 1234>\n<until \"Drive > C\"> <key 65><Ctrl-Left>\n"
+        "  <ScrollLock> <ext 59> <dump> # done";
+    const std::string bad = "<Enter>\n\"ab\" <F2>\n<wait 5 \"c\"";
+    for (const std::string& text : {good, bad}) {
+        std::vector<Action> whole;
+        std::string wholeError;
+        bool parsed = keysteps::Parse(text, whole, wholeError);
+        ASSERT_EQ(parsed, text == good) << wholeError;
+        std::vector<std::vector<std::string>> splits;
+        for (std::size_t at = 1; at < text.size(); ++at)
+            splits.push_back({text.substr(0, at), text.substr(at)});
+        std::vector<std::string> bytes;
+        for (char c : text) bytes.emplace_back(1, c);
+        splits.push_back(bytes);
+        for (const auto& pieces : splits) {
+            SCOPED_TRACE(pieces.size() == 2 ? "cut after " + std::to_string(pieces[0].size())
+                                            : std::string("a byte a read"));
+            Fed fed = ReadFed(pieces, false);
+            EXPECT_EQ(fed.result, parsed ? keyscript::ReadResult::Read : keyscript::ReadResult::Fault);
+            EXPECT_EQ(fed.error, wholeError);
+            EXPECT_TRUE(fed.steps == whole);
+        }
+    }
+}
+
+// The first bad token ends the reading: a source that never ends (an endless or binary
+// input) is refused without waiting for more, and its message shows a bounded piece of it.
+TEST(KeyScriptRead, TheFirstBadTokenEndsTheReading) {
+    const std::string nuls(40, '\0');
+    struct Case {
+        std::string what, source, error;
+    };
+    const Case cases[] = {
+        {"an unknown word", "<Enter> \"ab\" <bogus> <Enter>", "line 1: unknown token <bogus>"},
+        {"zero bytes", "<Enter>\n\n" + std::string(5000, '\0'), "line 3: unknown token " + nuls + "..."},
+        {"a text of zero bytes", "\"a" + std::string(5000, '\0'),
+         "line 1: a key of code 0 is written <ext N>"},
+        {"an endless word", "<" + std::string(5000, 'a'),
+         "line 1: unknown token <" + std::string(39, 'a') + "..."},
+        {"an endless number", "<wait " + std::string(5000, '9'),
+         "line 1: <wait N> needs a number from 0 to 86400000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed fed = ReadFed({c.source}, true);
+        EXPECT_TRUE(fed.returnedWhileOpen);
+        EXPECT_EQ(fed.result, keyscript::ReadResult::Fault);
+        EXPECT_EQ(fed.error, c.error);
+        EXPECT_TRUE(fed.steps.empty());
     }
 }
 

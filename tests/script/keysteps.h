@@ -19,16 +19,28 @@ struct Step {
     int Line;
 };
 
+// The steps of a script in order.
+inline std::vector<Step> Steps(const keyscript::Script& script) {
+    std::vector<Step> steps;
+    keyscript::Cursor at;
+    for (keyscript::Step s; keyscript::Next(script, at, s);)
+        steps.push_back(
+            {s.Kind, s.Word, s.Ms, std::string(s.Written), keyscript::UntilText(s.Written), s.Line});
+    return steps;
+}
+
 // The steps of `text` in order; false with none and the fault.
 inline bool Parse(std::string_view text, std::vector<Step>& steps, std::string& error) {
     steps.clear();
     keyscript::Script script;
     if (!keyscript::Parse(text, script, error)) return false;
-    keyscript::Cursor at;
-    for (keyscript::Step s; keyscript::Next(script, at, s);)
-        steps.push_back(
-            {s.Kind, s.Word, s.Ms, std::string(s.Written), keyscript::UntilText(s.Written), s.Line});
+    steps = Steps(script);
     return true;
+}
+
+inline bool operator==(const Step& a, const Step& b) {
+    return a.Kind == b.Kind && a.Word == b.Word && a.Ms == b.Ms && a.Written == b.Written &&
+           a.Text == b.Text && a.Line == b.Line;
 }
 
 }  // namespace keysteps

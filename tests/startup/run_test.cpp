@@ -1,10 +1,13 @@
 // Runs of a real program on the layer in the script back end: key timing, <until>, idle
 // and busy programs, dumps, settings faults, the exit chain, run-time errors, signals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "progrun.h"
 
@@ -177,6 +180,8 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
         {{{"DOS_KEYS", (dir.Path() / "hostile.keys").string()}},
          "DOS_KEYS: " + (dir.Path() / "hostile.keys").string() +
              ": line 1: unknown token \\e]0;PWNED\\x07\\e[2J\n"},
+        // An endless input is refused at its first bad token, not read whole first.
+        {{{"DOS_KEYS", "/dev/zero"}}, "DOS_KEYS: /dev/zero: line 1: unknown token \\x00\\x00"},
     };
     for (const Case& c : cases) {
         RunOptions o;
@@ -190,6 +195,40 @@ TEST(Startup, BadSettingEndsBeforeTheProgramWithOneLineAndCode2) {
         EXPECT_EQ(r.err.find_first_of("\x1b\x07\r"), std::string::npos) << r.err;
         EXPECT_EQ(r.screen.find("=== screen"), std::string::npos) << c.start;
     }
+}
+
+// DOS_SCREEN naming a FIFO: with no reader the run is refused at once as a bad setting,
+// where an open would wait for a reader for good; with one, the snapshots go to it.
+TEST(Startup, AScreenFifoNeedsItsReader) {
+    progtest::TempDir dir;
+    const std::string fifo = (dir.Path() / "screen.fifo").string();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    RunOptions o;
+    o.program = PROBE_PATH;
+    o.args = {"args"};
+    o.env = {{"DOS_SCREEN", fifo}};
+    o.timeoutSeconds = 20;  // a run that waits in the open ends all the same
+    RunResult r = progtest::Run(o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, kName + "DOS_SCREEN: cannot open " + fifo + ": a FIFO with no reader\n");
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    int held = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // no end of file before the run has written
+    ASSERT_GE(held, 0);
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string shown;
+    std::thread drain([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, static_cast<std::size_t>(n));
+    });
+    r = progtest::Run(o);
+    close(held);
+    drain.join();
+    close(reader);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(shown.find("=== screen exit 0"), std::string::npos) << shown;
 }
 
 // A key script is held in a few times its size, so that a large one runs where there is

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,6 +183,11 @@ ShellResult Shell(const std::string& command, const std::string& input) {
     return r;
 }
 
+User Nobody() {
+    const passwd* pw = getpwnam("nobody");
+    return pw ? User{pw->pw_uid, pw->pw_gid} : User{65534, 65534};
+}
+
 namespace {
 
 // Sets the soft limit of `resource` (in the child, before it runs the program); false when
@@ -234,8 +241,8 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 
 // In the child: standard input from /dev/null and the two outputs to files, the limits the
 // options ask for, then the program.
-[[noreturn]] void ExecRun(const RunOptions& options, int cwdFd, const RunFiles& files, char** argv,
-                          char** envp) {
+[[noreturn]] void ExecRun(const RunOptions& options, int cwdFd, const RunFiles& files, const User* as,
+                          char** argv, char** envp) {
     if (cwdFd < 0 || fchdir(cwdFd) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int out = open(files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -248,6 +255,8 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
     if (options.openFiles > 0 && !LowerLimit(RLIMIT_NOFILE, options.openFiles)) _exit(126);
     if (options.addressSpace > 0 && !LowerLimit(RLIMIT_AS, options.addressSpace)) _exit(126);
     if (options.timeoutSeconds > 0) alarm(options.timeoutSeconds);  // outlives the exec
+    if (as != nullptr && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0))
+        _exit(126);
     execve(argv[0], argv, envp);
     _exit(127);
 }
@@ -256,6 +265,10 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 
 RunResult Run(const RunOptions& options) {
     TempDir work;
+    const bool dropRoot = options.unprivileged && geteuid() == 0;
+    const User nobody = dropRoot ? Nobody() : User{};
+    // The run's key script, snapshots and printer file live here: nobody's to write.
+    if (dropRoot && chown(work.Path().c_str(), nobody.uid, nobody.gid) != 0) ADD_FAILURE() << "chown";
     const RunFiles files(work.Path());
     std::ofstream(files.keys) << options.keys;
     std::vector<std::string> envStrings;
@@ -267,7 +280,8 @@ RunResult Run(const RunOptions& options) {
     // Opened here one level at a time: a directory deeper than PATH_MAX can be the run's.
     const int cwdFd = OpenDir(options.cwd.empty() ? work.Path() : options.cwd);
     pid_t pid = fork();
-    if (pid == 0) ExecRun(options, cwdFd, files, argv.data(), envp.data());
+    if (pid == 0)
+        ExecRun(options, cwdFd, files, dropRoot ? &nobody : nullptr, argv.data(), envp.data());
     if (cwdFd >= 0) close(cwdFd);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,6 +2,8 @@
 // key-script back end with their snapshots, printer bytes and exit codes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -59,6 +61,10 @@ struct RunOptions {
     unsigned timeoutSeconds = 0;             // a run still going then gets SIGALRM; 0: none
     unsigned openFiles = 0;                  // the run's limit of descriptors; 0: as ours
     std::size_t addressSpace = 0;            // the run's limit of address space in bytes; 0: as ours
+    // Run as the unprivileged user "nobody" when the test runs as root, for what root
+    // alone may do (read every directory); the run's own files are made nobody's, the
+    // drives' trees must let nobody in.
+    bool unprivileged = false;
 };
 
 struct RunResult {
@@ -68,6 +74,13 @@ struct RunResult {
     std::string out;      // standard output (when DOS_SCREEN names a file)
     std::string printer;  // bytes the printer received (DOS_LPT1 defaults to a file here)
 };
+
+// The unprivileged user a run as root can take: "nobody", or 65534 where it is not known.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+User Nobody();
 
 // Runs the program in the script back end (DOS_CONSOLE=script) and waits for it.
 // Unless the options set them: DOS_KEYS is a file holding `keys`, DOS_SCREEN a file whose

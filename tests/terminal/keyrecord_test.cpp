@@ -2,9 +2,16 @@
 // parser reads back the same word, and a recorded session reads back as the same events.
 #include "keyrecord.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "keycodes.h"
@@ -109,6 +116,43 @@ TEST(KeyRecord, AFileThatCannotBeOpenedIsASettingsFault) {
     EXPECT_FALSE(keyrecord::Open("/nonexistent-dir/keys.rec", error));
     EXPECT_EQ(0u, error.rfind("DOS_RECORD: cannot open /nonexistent-dir/keys.rec: ", 0)) << error;
     EXPECT_FALSE(keyrecord::Recording());
+}
+
+// A FIFO is recorded to only while something reads it: with no reader it is refused at
+// once, where a plain open would wait for one for good.
+TEST(KeyRecord, AFifoWithNoReaderIsRefusedAtOnce) {
+    progtest::TempDir dir;
+    const std::string fifo = (dir.Path() / "keys.fifo").string();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::atomic<bool> returned{false};
+    bool opened = true;
+    std::string error;
+    std::thread opener([&] {
+        opened = keyrecord::Open(fifo, error);
+        returned = true;
+    });
+    for (int i = 0; i < 5000 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool atOnce = returned;
+    // An open still waiting is let go by a reader, so that the test ends either way.
+    int rescue = atOnce ? -1 : open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    opener.join();
+    if (rescue >= 0) close(rescue);
+    EXPECT_TRUE(atOnce) << "the open waited for a reader";
+    EXPECT_FALSE(opened);
+    EXPECT_EQ("DOS_RECORD: cannot open " + fifo + ": a FIFO with no reader", error);
+    keyrecord::Close();
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(keyrecord::Open(fifo, error)) << error;
+    keyrecord::Key(0x1C0D, 0);
+    EXPECT_EQ("", keyrecord::Close());
+    std::string recorded(4096, '\0');
+    ssize_t n = read(reader, recorded.data(), recorded.size());
+    close(reader);
+    recorded.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_NE(std::string::npos, recorded.find("<Enter>")) << recorded;
 }
 
 }  // namespace

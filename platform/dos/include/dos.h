@@ -91,6 +91,13 @@ void Seek(File& f, std::uint32_t position);
 void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved);
 void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t& moved);
 void Close(File& f);
+// Leaves for after the end, as ReportAtEnd does, a line with the file's name and the host's
+// reason its last Reset failed ("Q.EXE: Permission denied"); nothing when it did not fail.
+void ReportWhyNotOpened(const File& f);
+// Whether the file open as `f` is still the one its name names: false once it was removed,
+// or another file was put in its place (renamed over it), since it was opened, or when the
+// name can no longer be looked up.
+bool StillNamed(const File& f);
 
 // --- text output device (the printer "LPT1") ---
 struct TextFile {

@@ -298,6 +298,7 @@ struct ShortStall {
 // keeps taking bytes is waited for, however long the whole page takes.  A stalled command
 // does not outlive the run: it is stopped at the end, with all it started.
 TEST_F(Printer, SinkThatTakesNoByteIsNotReady) {
+    if (!progtest::kFaultSeam) GTEST_SKIP() << "only the fault seam shortens the 15 s stall";
     constexpr int kStallMs = 800;
     ShortStall stall(kStallMs);
     const fs::path pid = tmp.Path() / "pid", fifo = tmp.Path() / "fifo";

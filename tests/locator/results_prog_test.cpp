@@ -178,11 +178,12 @@ TEST(PrintTest, APrinterFailureSaysWhyAfterTheEnd) {
          "quillane: LPT1: /nonexistent/x: No such file or directory\n"},
         {{{"DOS_LPT1", "/dev/full"}}, "quillane: LPT1: /dev/full: No space left on device\n"},
     };
-    // Its input pipe, its report's pipe, and the start itself.
+    // Its input pipe, its report's pipe, and the start itself, failed through the seam.
     for (const char* plan : {"spawn:1:EACCES", "spawn:2:EACCES", "spawn:3:EACCES"})
-        cases.push_back(
-            {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", plan}},
-             "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"});
+        if (progtest::kFaultSeam)
+            cases.push_back(
+                {{{"DOS_LPT1", "|cat >/dev/null"}, {"QUILLANE_FAULT", plan}},
+                 "quillane: LPT1: |cat >/dev/null: cannot start the command: Permission denied\n"});
     for (const Case& c : cases) {
         RunResult r = Quillane(f.c, {{"/D=C", "/M=*.TXT"}, keys, c.env});
         EXPECT_EQ(r.exitCode, 160) << c.err;

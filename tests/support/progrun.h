@@ -13,6 +13,14 @@
 
 namespace progtest {
 
+// Whether the layer under test has its fault seam (QUILLANE_FAULT plans, a shortened
+// printer stall): the build's compile definitions reach the tests as well.
+#ifdef QUILLANE_FAULTS
+inline constexpr bool kFaultSeam = true;
+#else
+inline constexpr bool kFaultSeam = false;
+#endif
+
 // A temporary directory removed at the end of the test.
 class TempDir {
 public:

@@ -13,7 +13,6 @@
 #include "dosview.h"
 #include "drives.h"
 #include "hostcall.h"
-#include "wildcard.h"
 
 namespace {
 

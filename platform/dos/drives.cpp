@@ -17,7 +17,6 @@
 #include "dosstate.h"
 #include "hostcall.h"
 #include "settings.h"
-#include "wildcard.h"
 
 namespace platform {
 

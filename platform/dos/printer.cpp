@@ -30,8 +30,6 @@
 #include "hostcall.h"
 #include "runtime.h"
 #include "settings.h"
-#include "shortnames.h"
-#include "wildcard.h"
 
 extern char** environ;
 

@@ -17,12 +17,11 @@
 
 #include "backend.h"
 #include "cp437.h"
-#include "descriptors.h"
 #include "dos.h"
 #include "doslimits.h"
+#include "dosview.h"
 #include "errline.h"
 #include "printer.h"
-#include "readahead.h"
 #include "signals.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "dosformat.h"
 #include "hostcall.h"
 #include "listingread.h"
+#include "walkrule.h"
 
 namespace platform {
 

@@ -50,10 +50,8 @@ int OpenGivingUp(Open open) {
     }
 }
 
-// What ends the run when a directory cannot be opened for want of a descriptor, the view's
-// own given up: the run-time's hook (run-time error 4).  Without one (the view under test
-// alone) the call that wanted it fails with DOS error 4 instead.
-void OnNoDescriptorLeft(void (*end)());
+// A directory cannot be opened for want of a descriptor, the view's own given up: calls the
+// run-time's hook (OnNoDescriptorLeft, dosview.h), which ends the run.
 void NoDescriptorLeft();
 
 }  // namespace platform

@@ -84,7 +84,8 @@ int OpenEntry(const platform::PathTarget& target, int& fd) {
         fd = -1;
         return dos::kAccessDenied;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (int flags = hostcall::FileControl(fd, F_GETFL); flags >= 0)
+        hostcall::FileControl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return 0;
 }
 

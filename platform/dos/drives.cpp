@@ -49,7 +49,7 @@ bool DriveReady(std::uint8_t d) {
     if (drive.SeenReady && now - drive.ReadyAt < kReadyTrustMs) return true;
     struct stat st;
     drive.SeenReady = !drive.Root.empty() && hostcall::Stat(drive.Root.c_str(), &st) == 0 &&
-                      S_ISDIR(st.st_mode) && access(drive.Root.c_str(), R_OK | X_OK) == 0;
+                      S_ISDIR(st.st_mode) && hostcall::Access(drive.Root.c_str(), R_OK | X_OK) == 0;
     drive.ReadyAt = now;
     return drive.SeenReady;
 }
@@ -83,7 +83,7 @@ std::vector<DirStep> StartSteps(std::uint8_t d, std::string_view rel) {
 std::string Canonical(const std::string& path) {
     if (path.empty()) return path;
     char buf[PATH_MAX];
-    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+    return hostcall::RealPath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
 // At start: the drive whose root holds the process's directory (longest root wins); else

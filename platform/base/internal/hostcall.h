@@ -1,22 +1,50 @@
-// The layer's calls of the host's file services, in one place: a build with
-// -DQUILLANE_FAULTS=ON can make the k-th call of a kind fail, come back short or stop the
-// process, as a test asks (see hostcall.cpp); any other build calls the host straight.
+// The layer's calls of the host's services, in one place: files, directories, paths, the
+// terminal's modes and size, polls and descriptor flags.  A build with -DQUILLANE_FAULTS=ON
+// can make the k-th call of a kind fail, come back short or stop the process, as a test
+// asks (see hostcall.cpp); any other build calls the host straight.  Signals, clocks, time
+// conversion, the environment and the process's limits are no services a run can find
+// failing, and are called where they are needed.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 
 namespace hostcall {
 
-enum class Kind { Open, Read, Write, Seek, Sync, Close, DirRead, Status, Reserve };
-constexpr int kKinds = 9;
+// What a fault plan counts a call as.  The back ends' own streams (the key script, the
+// screen snapshots, the key recording, the terminal's bytes, the lines on standard error)
+// are counted as Console calls, apart from the program's files, so that a plan naming the
+// k-th read of a DOS file names the same call whatever the back end does.
+enum class Kind {
+    // The program's files and directories, and the DOS view's.
+    Open,
+    Read,
+    Write,
+    Seek,
+    Sync,
+    Close,
+    DirRead,
+    Status,
+    Reserve,
+    Path,      // realpath, getcwd, access
+    Console,   // the back ends' streams, whatever the call
+    Terminal,  // the terminal's modes and size, and whether a descriptor is one
+    Poll,
+    Flags,  // a descriptor's flags (fcntl)
+};
+constexpr int kKinds = 14;
 
 // What is to happen to one call: nothing, a failure with `error`, or a transfer of fewer
 // bytes than asked for.
@@ -49,8 +77,8 @@ inline std::size_t Shortened(const Fault& f, std::size_t n) {
     return f.ShortTransfer && n > 1 ? n / 2 : n;
 }
 
-inline int Open(const char* path, int flags, mode_t mode = 0) {
-    return Failed(Next(Kind::Open)) ? -1 : ::open(path, flags, mode);
+inline int Open(const char* path, int flags, mode_t mode = 0, Kind kind = Kind::Open) {
+    return Failed(Next(kind)) ? -1 : ::open(path, flags, mode);
 }
 inline int OpenAt(int dir, const char* path, int flags, mode_t mode = 0) {
     return Failed(Next(Kind::Open)) ? -1 : ::openat(dir, path, flags, mode);
@@ -58,12 +86,12 @@ inline int OpenAt(int dir, const char* path, int flags, mode_t mode = 0) {
 inline long OpenAt2(int dir, const char* path, open_how* how) {
     return Failed(Next(Kind::Open)) ? -1 : ::syscall(SYS_openat2, dir, path, how, sizeof *how);
 }
-inline ssize_t Read(int fd, void* buffer, std::size_t n) {
-    Fault f = Next(Kind::Read);
+inline ssize_t Read(int fd, void* buffer, std::size_t n, Kind kind = Kind::Read) {
+    Fault f = Next(kind);
     return Failed(f) ? -1 : ::read(fd, buffer, Shortened(f, n));
 }
-inline ssize_t Write(int fd, const void* buffer, std::size_t n) {
-    Fault f = Next(Kind::Write);
+inline ssize_t Write(int fd, const void* buffer, std::size_t n, Kind kind = Kind::Write) {
+    Fault f = Next(kind);
     return Failed(f) ? -1 : ::write(fd, buffer, Shortened(f, n));
 }
 inline off_t Seek(int fd, off_t offset, int whence) {
@@ -75,8 +103,8 @@ inline int Reserve(int fd, int mode, off_t at, off_t length) {
     return Failed(Next(Kind::Reserve)) ? -1 : ::fallocate(fd, mode, at, length);
 }
 // The descriptor is released whatever the answer, as Linux's close releases it.
-inline int Close(int fd) {
-    Fault f = Next(Kind::Close);
+inline int Close(int fd, Kind kind = Kind::Close) {
+    Fault f = Next(kind);
     int rc = ::close(fd);
     return Failed(f) ? -1 : rc;
 }
@@ -87,8 +115,8 @@ inline long DirRead(int fd, void* buffer, std::size_t n) {
 inline int Stat(const char* path, struct stat* st) {
     return Failed(Next(Kind::Status)) ? -1 : ::stat(path, st);
 }
-inline int FStat(int fd, struct stat* st) {
-    return Failed(Next(Kind::Status)) ? -1 : ::fstat(fd, st);
+inline int FStat(int fd, struct stat* st, Kind kind = Kind::Status) {
+    return Failed(Next(kind)) ? -1 : ::fstat(fd, st);
 }
 inline int FStatAt(int dir, const char* name, struct stat* st, int flags) {
     return Failed(Next(Kind::Status)) ? -1 : ::fstatat(dir, name, st, flags);
@@ -99,5 +127,44 @@ inline int FStatFs(int fd, struct statfs* st) {
 inline int StatX(int dir, const char* path, int flags, unsigned mask, struct statx* sx) {
     return Failed(Next(Kind::Status)) ? -1 : ::statx(dir, path, flags, mask, sx);
 }
+
+// The canonical form of `path` into `resolved` (PATH_MAX bytes), or nullptr with errno.
+inline char* RealPath(const char* path, char* resolved) {
+    return Failed(Next(Kind::Path)) ? nullptr : ::realpath(path, resolved);
+}
+inline char* CurrentDir(char* buffer, std::size_t size) {
+    return Failed(Next(Kind::Path)) ? nullptr : ::getcwd(buffer, size);
+}
+inline int Access(const char* path, int mode) {
+    return Failed(Next(Kind::Path)) ? -1 : ::access(path, mode);
+}
+
+inline int Poll(struct pollfd* fds, nfds_t n, int timeoutMs) {
+    return Failed(Next(Kind::Poll)) ? -1 : ::poll(fds, n, timeoutMs);
+}
+// fcntl with an int argument (F_GETFD, F_GETFL, F_SETFL).
+inline int FileControl(int fd, int command, int arg = 0) {
+    return Failed(Next(Kind::Flags)) ? -1 : ::fcntl(fd, command, arg);
+}
+
+// isatty: 1, or 0 with errno.
+inline int IsTerminal(int fd) { return Failed(Next(Kind::Terminal)) ? 0 : ::isatty(fd); }
+inline int GetModes(int fd, struct termios* modes) {
+    return Failed(Next(Kind::Terminal)) ? -1 : ::tcgetattr(fd, modes);
+}
+inline int SetModes(int fd, int when, const struct termios* modes) {
+    return Failed(Next(Kind::Terminal)) ? -1 : ::tcsetattr(fd, when, modes);
+}
+inline int FlushInput(int fd) { return Failed(Next(Kind::Terminal)) ? -1 : ::tcflush(fd, TCIFLUSH); }
+// ioctl with a pointer argument (the window size, the keyboard's LEDs).
+template <typename T>
+int Control(int fd, unsigned long request, T* arg) {
+    return Failed(Next(Kind::Terminal)) ? -1 : ::ioctl(fd, request, arg);
+}
+
+// Writes all of `n` bytes, carrying on after an interrupted or short write and waiting a
+// moment when a non-blocking descriptor is full; false (errno set) when the descriptor
+// takes no more.  Safe in a signal handler, as each call it makes is.
+bool WriteAll(int fd, const void* data, std::size_t n, Kind kind);
 
 }  // namespace hostcall

@@ -148,7 +148,6 @@ void WriteEndLines() {
         platform::CurrentBackend().Finish(run.ExitCode);
     }
     WriteEndLines();
-    std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.ExitCode);
 }

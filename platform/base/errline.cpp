@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hostcall.h"
+
 namespace errline {
 namespace {
 
@@ -28,14 +30,9 @@ struct Out {
     std::string* Into = nullptr;
 };
 
+// A standard error that takes no more leaves nobody to tell.
 void WriteAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(STDERR_FILENO, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nobody to tell
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    hostcall::WriteAll(STDERR_FILENO, data, size, hostcall::Kind::Console);
 }
 
 void Flush(Out& out) {

@@ -1,11 +1,12 @@
 // The fault plan of a -DQUILLANE_FAULTS=ON build, read from the environment at the first
 // host call: QUILLANE_FAULT=KIND:K:FAILURE makes the K-th call (from 1) of KIND (open, read,
-// write, seek, sync, close, dirread, status, reserve, spawn, poll, child) fail with EIO,
-// ENOSPC, EACCES or EINTR, come back short, or stop the process with SIGKILL;
-// QUILLANE_FAULT_COUNTS=PATH has the number of calls of each kind written there at the end,
-// so that a test knows every K of a run.  A thread left out of the plan (the read-ahead) is
-// neither counted nor failed.  QUILLANE_FAULT_STALL_MS=N shortens the time a sink may take
-// nothing.  Nothing of this exists in any other build.
+// write, seek, sync, close, dirread, status, reserve, spawn, poll, child, path, console,
+// terminal, flags) fail with EIO, ENOSPC, EACCES or EINTR, come back short, or stop the
+// process with SIGKILL; QUILLANE_FAULT_COUNTS=PATH has the number of calls of each kind
+// written there at the end, so that a test knows every K of a run.  A thread left out of
+// the plan (the read-ahead) is neither counted nor failed.  QUILLANE_FAULT_STALL_MS=N
+// shortens the time a sink may take nothing.  Nothing of this exists in any other build;
+// the one loop that writes a whole buffer does.
 #include "hostcall.h"
 
 #ifdef QUILLANE_FAULTS
@@ -19,8 +20,10 @@
 namespace hostcall {
 namespace {
 
-constexpr const char* kKindNames[kKinds] = {"open",    "read",   "write",   "seek",  "sync", "close",
-                                            "dirread", "status", "reserve", "spawn", "poll", "child"};
+constexpr const char* kKindNames[kKinds] = {"open",    "read",    "write",    "seek",
+                                            "sync",    "close",   "dirread",  "status",
+                                            "reserve", "spawn",   "poll",     "child",
+                                            "path",    "console", "terminal", "flags"};
 
 struct Plan {
     bool Loaded = false;
@@ -94,3 +97,30 @@ int StallLimitMs(int ms) {
 }  // namespace hostcall
 
 #endif
+
+namespace hostcall {
+
+bool WriteAll(int fd, const void* data, std::size_t n, Kind kind) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t done = Write(fd, p, n, kind);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno == EAGAIN) {
+            struct pollfd out {
+                fd, POLLOUT, 0
+            };
+            Poll(&out, 1, 100);
+            continue;
+        }
+        if (done < 0) return false;
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+}  // namespace hostcall

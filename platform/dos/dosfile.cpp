@@ -18,7 +18,6 @@
 #include "drives.h"
 #include "hostcall.h"
 #include "runtime.h"
-#include "wildcard.h"
 
 namespace {
 
@@ -174,7 +173,8 @@ int OpenEntry(const platform::PathTarget& target, int& fd, std::string& why) {
         fd = -1;
         return dos::kAccessDenied;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (int flags = hostcall::FileControl(fd, F_GETFL); flags >= 0)
+        hostcall::FileControl(fd, F_SETFL, flags & ~O_NONBLOCK);
     NoteName(fd, target.Drive, namePath);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "dosstate.h"
 #include "dosview.h"
 #include "drives.h"
-#include "wildcard.h"
 
 namespace {
 

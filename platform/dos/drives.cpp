@@ -1,5 +1,6 @@
 // The drive map and the DOS drive and directory services: current drive, select drive,
-// current directory, change directory, and path resolution through the listings.
+// current directory, change directory; the components of a path are followed by the path
+// resolution (pathresolve.cpp).
 #include "drives.h"
 
 #include <fcntl.h>
@@ -16,8 +17,8 @@
 #include "doslimits.h"
 #include "dosstate.h"
 #include "hostcall.h"
+#include "pathresolve.h"
 #include "settings.h"
-#include "wildcard.h"
 
 namespace platform {
 
@@ -41,8 +42,6 @@ struct DriveState {
 };
 DriveState state;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // A drive is ready when its root is a directory the host lets us read.
 bool DriveReady(std::uint8_t d) {
     Drive& drive = state.Drives[d];
@@ -50,7 +49,7 @@ bool DriveReady(std::uint8_t d) {
     if (drive.SeenReady && now - drive.ReadyAt < kReadyTrustMs) return true;
     struct stat st;
     drive.SeenReady = !drive.Root.empty() && hostcall::Stat(drive.Root.c_str(), &st) == 0 &&
-                      S_ISDIR(st.st_mode) && access(drive.Root.c_str(), R_OK | X_OK) == 0;
+                      S_ISDIR(st.st_mode) && hostcall::Access(drive.Root.c_str(), R_OK | X_OK) == 0;
     drive.ReadyAt = now;
     return drive.SeenReady;
 }
@@ -60,12 +59,6 @@ int TouchDrive(std::uint8_t d) {
     if (DriveReady(d)) return 0;
     return RaiseCriticalError(dos::kCritNotReady) == dos::kAnswerIgnore ? kNotReadyIgnored
                                                                         : kNotReadyFailed;
-}
-
-std::string HostDirOf(std::uint8_t d, const std::vector<DirStep>& steps) {
-    std::string path = state.Drives[d].Root;
-    for (const DirStep& s : steps) path = JoinHostPath(path, s.Host);
-    return path;
 }
 
 // The drive a path names ("X:" in front) or the current one, and the rest of the path.
@@ -81,160 +74,16 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
     return DriveValid(d) ? 0 : dos::kInvalidDrive;
 }
 
-// Whether an entry of these attributes is a directory a path may pass through: links,
-// files and the roots of pseudo file systems (system directories) are not.
-bool PassedThrough(std::uint8_t attr) {
-    return (attr & (dos::kDirectory | dos::kSysFile)) == dos::kDirectory;
-}
-
-// The directory `part` names in the host directory `dir`, and the listing it was found in.
-int StepInto(const std::string& root, const std::string& dir, std::string_view part, DirStep& step,
-             ListingId& through) {
-    if (HasWildcard(part)) return dos::kPathNotFound;
-    // A listing checked a moment ago is trusted; a name missing from it is looked for
-    // again in a checked one, so that a directory just made is found.
-    char key[kKeyLength];
-    NameKey(part, key);
-    std::int32_t index = -1;
-    for (Freshness f : {Freshness::Recent, Freshness::Checked}) {
-        int error = OpenListing(root, dir, through, f);
-        if (error != 0) return error;
-        index = FindEntryByKey(through, key);
-        if (index >= 0) break;
-    }
-    if (index < 0) return dos::kPathNotFound;
-    std::uint32_t at = static_cast<std::uint32_t>(index);
-    if (!PassedThrough(EntryAttributes(through, at))) return dos::kPathNotFound;
-    const DosEntry* e = ListingEntry(through, at);
-    step = DirStep{e->Name.Str(), std::string(e->Host)};
-    return 0;
-}
-
-// Follows the directory components of `rel` from `steps`.
-int Walk(std::uint8_t d, std::vector<DirStep>& steps, std::string_view rel) {
-    const std::string& root = state.Drives[d].Root;
-    std::size_t i = 0;
-    while (i < rel.size()) {
-        std::size_t end = i;
-        while (end < rel.size() && !IsSeparator(rel[end])) ++end;
-        std::string_view part = rel.substr(i, end - i);
-        i = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!steps.empty()) steps.pop_back();
-            continue;
-        }
-        DirStep step;
-        ListingId through;
-        if (int error = StepInto(root, HostDirOf(d, steps), part, step, through); error != 0)
-            return error;
-        steps.push_back(std::move(step));
-    }
-    return 0;
-}
-
-// The last path resolved from a drive's root, component by component.  The walk names
-// each directory twice and then the directories below it, so the next path mostly starts
-// with the same components; one is taken from here while the listing it was found in
-// holds the same reading and is trusted as recent, so that it resolves as the walk
-// through the listings would.
-struct Remembered {
-    std::uint8_t Drive = 0xFF;
-    std::string Root;
-    std::vector<std::string> Parts;     // the components as given
-    std::vector<std::string> HostDirs;  // the host directory each step leads to
-    std::vector<ListingId> Through;     // the listing each step was found in
-    std::vector<std::uint64_t> Readings;
-
-    void Keep(std::size_t n) {
-        Parts.resize(n);
-        HostDirs.resize(n);
-        Through.resize(n);
-        Readings.resize(n);
-    }
-};
-Remembered remembered;
-
-// The components of a path from the root, or false when it holds "." or "..".
-bool PlainParts(std::string_view rel, std::vector<std::string_view>& parts) {
-    for (std::size_t i = 0; i < rel.size();) {
-        std::size_t end = i;
-        while (end < rel.size() && !IsSeparator(rel[end])) ++end;
-        std::string_view part = rel.substr(i, end - i);
-        i = end + 1;
-        if (part == "." || part == "..") return false;
-        if (!part.empty()) parts.push_back(part);
-    }
-    return true;
-}
-
-// Resolves the directory part of a path from the drive's root through what was
-// remembered; false when the path holds "." or ".." (the plain walk takes those).
-bool ResolveFromRoot(std::uint8_t d, std::string_view dirPart, std::string& hostDir, int& error) {
-    std::vector<std::string_view> parts;
-    if (!PlainParts(dirPart, parts)) return false;
-    const std::string& root = state.Drives[d].Root;
-    Remembered& r = remembered;
-    std::size_t k = 0;
-    if (r.Drive == d && r.Root == root) {
-        while (k < parts.size() && k < r.Parts.size() && r.Parts[k] == parts[k] &&
-               TrustedAsRead(r.Through[k], r.Readings[k]))
-            ++k;
-    } else {
-        r.Drive = d;
-        r.Root = root;
-    }
-    r.Keep(k);
-    error = 0;
-    for (; k < parts.size() && error == 0; ++k) {
-        const std::string& dir = k == 0 ? root : r.HostDirs[k - 1];
-        DirStep step;
-        ListingId through;
-        error = StepInto(root, dir, parts[k], step, through);
-        if (error != 0) break;
-        r.HostDirs.push_back(JoinHostPath(dir, step.Host));
-        r.Parts.emplace_back(parts[k]);
-        r.Through.push_back(through);
-        r.Readings.push_back(ListingReading(through));
-    }
-    if (error == 0) hostDir = parts.empty() ? root : r.HostDirs[parts.size() - 1];
-    return true;
-}
-
-// Whether the directory of the steps is still one inside the drive (0, or a DOS error):
-// the listings a path passes through may be a moment old, and a directory may have been
-// swapped for a link.
-int DirectoryInside(std::uint8_t d, const std::vector<DirStep>& steps) {
-    return DirectoryInsideRoot(state.Drives[d].Root, HostDirOf(d, steps));
-}
-
-// The DOS steps of a host directory below a drive's root; empty when it cannot be shown.
-std::vector<DirStep> StepsFor(std::uint8_t d, const std::string& hostPath) {
-    const std::string& root = state.Drives[d].Root;
-    std::vector<DirStep> steps;
-    std::string_view rel = std::string_view(hostPath).substr(root == "/" ? 1 : root.size());
-    while (!rel.empty()) {
-        if (rel[0] == '/') {
-            rel.remove_prefix(1);
-            continue;
-        }
-        std::size_t slash = rel.find('/');
-        std::string part(rel.substr(0, slash));
-        rel = slash == std::string_view::npos ? std::string_view() : rel.substr(slash);
-        ListingId id;
-        if (OpenListing(root, HostDirOf(d, steps), id) != 0) return {};
-        std::int32_t index = FindEntryByHost(id, part);
-        if (index < 0 || !PassedThrough(EntryAttributes(id, static_cast<std::uint32_t>(index))))
-            return {};
-        steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->Name.Str(), part});
-    }
-    return steps;
+// The steps a path given on drive `d` starts from: none from the root, else the drive's
+// current directory.
+std::vector<DirStep> StartSteps(std::uint8_t d, std::string_view rel) {
+    return (!rel.empty() && IsSeparator(rel[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
 }
 
 std::string Canonical(const std::string& path) {
     if (path.empty()) return path;
     char buf[PATH_MAX];
-    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+    return hostcall::RealPath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
 // At start: the drive whose root holds the process's directory (longest root wins); else
@@ -257,7 +106,7 @@ bool PlaceCurrentDrive() {
     }
     if (best >= 0) {
         state.Current = static_cast<std::uint8_t>(best);
-        state.Drives[best].Cwd = StepsFor(state.Current, cwd);
+        state.Drives[best].Cwd = StepsFor(state.Drives[best].Root, cwd);
         return true;
     }
     if (firstReady < 0) return false;
@@ -280,14 +129,15 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
         sep == std::string_view::npos ? std::string_view() : rest.substr(0, sep + 1);
     out.Drive = d;
     out.Last = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
+    const std::string& root = state.Drives[d].Root;
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
-    if (!fromRoot || !ResolveFromRoot(d, dirPart, out.HostDir, error)) {
-        std::vector<DirStep> dir = fromRoot ? std::vector<DirStep>() : state.Drives[d].Cwd;
-        error = Walk(d, dir, dirPart);
-        if (error == 0) out.HostDir = HostDirOf(d, dir);
+    if (!fromRoot || !ResolveFromRoot(d, root, dirPart, out.HostDir, error)) {
+        std::vector<DirStep> dir = StartSteps(d, dirPart);
+        error = FollowSteps(root, dir, dirPart);
+        if (error == 0) out.HostDir = HostDirOf(root, dir);
     }
     if (error != 0) return error;
-    return OpenListing(state.Drives[d].Root, out.HostDir, out.Listing);
+    return OpenListing(root, out.HostDir, out.Listing);
 }
 
 std::uint8_t DriveCount() { return state.Count; }
@@ -300,7 +150,7 @@ const std::string& DriveRoot(std::uint8_t drive) { return state.Drives[drive % k
 
 bool InitDrives(std::string& error) {
     state = DriveState{};
-    remembered = Remembered{};
+    ForgetResolved();
     ResetListings();
     const Settings& settings = CurrentSettings();
     char last = ascii::Upper(settings.LastDrive);
@@ -382,10 +232,12 @@ void ChangeDir(std::string_view path) {
             state.Current = d;
         }
     } else if (error == 0) {
-        std::vector<DirStep> steps =
-            (!rest.empty() && IsSeparator(rest[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
-        error = Walk(d, steps, rest);
-        if (error == 0) error = DirectoryInside(d, steps);
+        // The listings a path passes through may be a moment old, and a directory may have
+        // been swapped for a link: the directory reached must still be one inside the drive.
+        const std::string& root = state.Drives[d].Root;
+        std::vector<DirStep> steps = StartSteps(d, rest);
+        error = FollowSteps(root, steps, rest);
+        if (error == 0) error = DirectoryInsideRoot(root, HostDirOf(root, steps));
         if (error == 0) {
             state.Drives[d].Cwd = std::move(steps);
             state.Current = d;

@@ -83,7 +83,7 @@ void ReadReport() {
 // The bytes waiting in the command's pipe.
 std::uint64_t PipeHolds() {
     int n = 0;
-    return command.Pipe >= 0 && ioctl(command.Pipe, FIONREAD, &n) == 0 && n > 0
+    return command.Pipe >= 0 && hostcall::BytesWaiting(command.Pipe, &n) == 0 && n > 0
                ? static_cast<std::uint64_t>(n)
                : 0;
 }
@@ -111,7 +111,10 @@ bool CommandEnded() {
     return true;
 }
 
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetNonBlocking(int fd) {
+    if (int flags = hostcall::FileControl(fd, F_GETFL); flags >= 0)
+        hostcall::FileControl(fd, F_SETFL, flags | O_NONBLOCK);
+}
 
 // The command's status is asked for: a parent that left SIGCHLD ignored would have it
 // thrown away.
@@ -226,9 +229,9 @@ bool StartPrintCommand(const std::string& line) {
 
 bool PrintCommandStarted() { return command.Pid > 0; }
 
-// Only a signal-safe call, and the host's own: the plan's bookkeeping is not for a handler.
+// Only a signal-safe call, which no fault plan counts: its bookkeeping is not for a handler.
 void KillPrintCommandNow() {
-    if (runningGroup > 0) kill(-runningGroup, SIGKILL);
+    if (runningGroup > 0) hostcall::SignalInHandler(-runningGroup, SIGKILL);
 }
 
 // One that has ended reads no more: what is printed then is lost, as is what a closed pipe

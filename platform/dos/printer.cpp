@@ -28,8 +28,6 @@
 #include "printfeed.h"
 #include "runtime.h"
 #include "settings.h"
-#include "shortnames.h"
-#include "wildcard.h"
 
 namespace platform {
 
@@ -105,15 +103,15 @@ bool WriteAll(int fd, std::string_view s) {
 
 // Runs a write with SIGPIPE held back, so that a reader gone away gives EPIPE and never a
 // signal that ends us (the layer ignores SIGPIPE, but this module is also used without it).
-template <typename Write>
-Fed WithoutPipeSignal(Write write) {
+template <typename Feed>
+Fed WithoutPipeSignal(Feed feed) {
     sigset_t pipeSet, old, pending;
     sigemptyset(&pipeSet);
     sigaddset(&pipeSet, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
     sigpending(&pending);
     bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-    Fed fed = write();
+    Fed fed = feed();
     int error = errno;  // the write's, for the reason
     if (fed == Fed::Refused && error == EPIPE && !alreadyPending) {
         struct timespec zero = {0, 0};
@@ -212,7 +210,8 @@ int CreateTextFile(dos::TextFile& f) {
         hostcall::Close(fd);
         return dos::kAccessDenied;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (int now = hostcall::FileControl(fd, F_GETFL); now >= 0)
+        hostcall::FileControl(fd, F_SETFL, now & ~O_NONBLOCK);
     f.Handle = fd;
     return 0;
 }

@@ -17,12 +17,11 @@
 
 #include "backend.h"
 #include "cp437.h"
-#include "descriptors.h"
 #include "dos.h"
 #include "doslimits.h"
+#include "dosview.h"
 #include "errline.h"
 #include "printer.h"
-#include "readahead.h"
 #include "signals.h"
 
 namespace {
@@ -151,7 +150,6 @@ void WriteEndLines() {
         platform::CurrentBackend().Finish(run.ExitCode);
     }
     WriteEndLines();
-    std::fflush(nullptr);
     if (pendingSignal != 0) hostsignal::RaiseWithDefaultAction(pendingSignal);
     std::exit(run.ExitCode);
 }

@@ -42,7 +42,7 @@ void WriteStdOut(std::string_view bytes) {
     }
 }
 
-bool StdOutIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+bool StdOutIsConsole() { return hostcall::IsTerminal(STDOUT_FILENO) == 1; }
 
 void ReportNow(std::string_view line) {
     platform::NoteActivity();

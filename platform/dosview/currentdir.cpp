@@ -88,7 +88,7 @@ std::string UpToRoot(int fd, const std::vector<std::string>& roots, const std::v
 
 std::string CurrentHostDir(const std::vector<std::string>& roots) {
     char buf[PATH_MAX];
-    if (getcwd(buf, sizeof buf)) return buf;
+    if (hostcall::CurrentDir(buf, sizeof buf)) return buf;
     // Longer than the buffer (glibc's answer) or than the kernel can give.
     if (errno != ERANGE && errno != ENAMETOOLONG) return {};
     std::vector<RootId> ids(roots.size());

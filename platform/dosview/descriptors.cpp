@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dosview.h"
 #include "layercheck.h"
 #include "viewlimits.h"
 

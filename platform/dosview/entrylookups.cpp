@@ -15,6 +15,7 @@
 #include "dosformat.h"
 #include "hostcall.h"
 #include "listingread.h"
+#include "walkrule.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ std::string EntryPath(const Slot& s, const DosEntry& e) {
 // Where a link leads, when it leads to a regular file inside the drive, and that file's state.
 bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct stat& st) {
     char buf[PATH_MAX];
-    if (!realpath(EntryPath(s, e).c_str(), buf) || !InsideRoot(s.Root, buf)) return false;
+    if (!hostcall::RealPath(EntryPath(s, e).c_str(), buf) || !InsideRoot(s.Root, buf)) return false;
     if (!StatInsideRoot(s.Root, buf, st) || !S_ISREG(st.st_mode)) return false;
     target = buf;
     return true;

@@ -18,6 +18,7 @@
 #include "listingread.h"
 #include "readahead.h"
 #include "viewcheck.h"
+#include "viewclock.h"
 #include "viewlimits.h"
 
 namespace platform {

@@ -14,6 +14,7 @@
 #include "entrylookups.h"
 #include "hostcall.h"
 #include "shortnames.h"
+#include "walkrule.h"
 
 namespace platform {
 

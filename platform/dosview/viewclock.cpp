@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "dosview.h"
+
 namespace platform {
 
 namespace {

@@ -7,7 +7,6 @@
 #include <sys/statfs.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -51,6 +50,24 @@ bool Holds(const Table& table, const Value& v) {
     return std::find(std::begin(table), std::end(table), v) != std::end(table);
 }
 
+// The whole of a small host file (the mount table); empty when it cannot be read.
+std::string WholeFile(const char* path) {
+    std::string text;
+    int fd = hostcall::Open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (ssize_t n; (n = hostcall::Read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            text.clear();
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    hostcall::Close(fd);
+    return text;
+}
+
 // The type of the mount the descriptor lies on, as the host's mount table names it now;
 // empty when it cannot be told.
 std::string MountType(int fd) {
@@ -60,13 +77,16 @@ std::string MountType(int fd) {
         !(sx.stx_mask & STATX_MNT_ID))
         return {};
     const std::string id = std::to_string(sx.stx_mnt_id) + ' ';
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, id.size(), id) != 0) continue;
+    const std::string table = WholeFile("/proc/self/mountinfo");
+    for (std::size_t at = 0; at < table.size();) {
+        std::size_t end = std::min(table.find('\n', at), table.size());
+        std::string_view line(table.data() + at, end - at);
+        at = end + 1;
+        if (line.substr(0, id.size()) != id) continue;
         std::size_t dash = line.find(" - ");
-        if (dash == std::string::npos) return {};
+        if (dash == std::string_view::npos) return {};
         std::size_t from = dash + 3;
-        return line.substr(from, line.find(' ', from) - from);
+        return std::string(line.substr(from, line.find(' ', from) - from));
     }
     return {};
 }

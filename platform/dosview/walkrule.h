@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dosview.h"
+
 namespace platform {
 
-// What readdir, or the host's status of an entry, told of it.
-enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
+// The kind of an entry (EntryKind, dosview.h) from a dirent's d_type or a host mode.
 EntryKind KindOfType(unsigned char type);  // a dirent's d_type
 EntryKind KindOfMode(mode_t mode);
 

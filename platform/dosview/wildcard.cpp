@@ -1,5 +1,5 @@
 // DOS file-name masks: templates and matching, as the find services use them.
-#include "wildcard.h"
+#include "dosview.h"
 
 #include <cstring>
 

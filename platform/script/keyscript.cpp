@@ -12,6 +12,7 @@
 
 #include "ascii.h"
 #include "cp437.h"
+#include "hostcall.h"
 #include "keycodes.h"
 
 namespace keyscript {
@@ -381,7 +382,7 @@ ReadResult Read(int fd, Script& script, std::string& error) {
     struct stat st {};
     std::size_t want = kFirstSource;
     // A file's size is known: room for it and one byte more, to see its end at once.
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (hostcall::FStat(fd, &st, hostcall::Kind::Console) == 0 && S_ISREG(st.st_mode)) {
         if (static_cast<std::uintmax_t>(st.st_size) > kMaxSourceBytes) return ReadResult::NoMemory;
         want = static_cast<std::size_t>(st.st_size) + 1;
     }
@@ -398,8 +399,8 @@ ReadResult Read(int fd, Script& script, std::string& error) {
         if (script.SourceSize == script.SourceCapacity &&
             !Reserve(script.Source, script.SourceCapacity, script.SourceSize + 1))
             return ReadResult::NoMemory;
-        ssize_t n = read(fd, script.Source.get() + script.SourceSize,
-                         script.SourceCapacity - script.SourceSize);
+        ssize_t n = hostcall::Read(fd, script.Source.get() + script.SourceSize,
+                                   script.SourceCapacity - script.SourceSize, hostcall::Kind::Console);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ReadResult::HostError;
         if (n == 0) break;

@@ -14,6 +14,7 @@
 #include "appendfile.h"
 #include "backend.h"
 #include "errline.h"
+#include "hostcall.h"
 #include "keyscript.h"
 #include "pcinternal.h"
 #include "snapshot.h"
@@ -28,7 +29,7 @@ constexpr int kScriptFailed = 125;
 struct ScriptState {
     keyscript::Script Keys;
     keyscript::Cursor At;
-    std::FILE* Screen = nullptr;
+    int Screen = -1;
     bool OwnScreen = false;
     std::string ScreenName;  // for a message: DOS_SCREEN's path, or standard output
     std::string Lost;        // why a snapshot could not be written; none is tried after it
@@ -59,12 +60,10 @@ void LoseScreen(int error) {
 
 // False when the snapshot is lost (a full disk, a reader gone away).
 bool WriteSnapshot(const std::string& label) {
-    if (script.Screen == nullptr || !script.Lost.empty()) return false;
+    if (script.Screen < 0 || !script.Lost.empty()) return false;
     std::string text = snapshot::Take(label);
-    errno = 0;
-    bool ok = std::fwrite(text.data(), 1, text.size(), script.Screen) == text.size() &&
-              std::fflush(script.Screen) == 0;
-    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
+    bool ok = hostcall::WriteAll(script.Screen, text.data(), text.size(), hostcall::Kind::Console);
+    if (!ok) LoseScreen(errno);
     return ok;
 }
 
@@ -195,12 +194,14 @@ bool LoadScript(const std::string& path, std::string& error) {
     if (path.empty()) return true;
     bool fromStdin = path == "-";
     const std::string name = fromStdin ? std::string("standard input") : path;
-    int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = fromStdin
+                 ? STDIN_FILENO
+                 : hostcall::Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, hostcall::Kind::Console);
     std::string fault;
     keyscript::ReadResult read =
         fd < 0 ? keyscript::ReadResult::HostError : keyscript::Read(fd, script.Keys, fault);
     int err = errno;
-    if (fd >= 0 && !fromStdin) close(fd);
+    if (fd >= 0 && !fromStdin) hostcall::Close(fd, hostcall::Kind::Console);
     if (read == keyscript::ReadResult::HostError) {
         error = "DOS_KEYS: cannot read " + name + ": " + std::strerror(err);
         return false;
@@ -218,10 +219,10 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
     script.ClockUs = std::uint64_t{options.StartCentis} * 10000u;
     if (!LoadScript(options.KeysPath, error)) return false;
     if (options.ScreenPath.empty()) {
-        script.Screen = stdout;
+        script.Screen = STDOUT_FILENO;
     } else {
         script.Screen = appendfile::Open("DOS_SCREEN", options.ScreenPath, error);
-        if (script.Screen == nullptr) return false;
+        if (script.Screen < 0) return false;
         script.OwnScreen = true;
     }
     script.ScreenName = options.ScreenPath.empty() ? "standard output" : options.ScreenPath;
@@ -229,11 +230,11 @@ bool Start(const platform::BackendOptions& options, std::string& error) {
 }
 
 void CloseScreen() {
-    if (script.Screen == nullptr) return;
-    errno = 0;
-    bool ok = script.OwnScreen ? std::fclose(script.Screen) == 0 : std::fflush(script.Screen) == 0;
-    if (!ok) LoseScreen(errno != 0 ? errno : EIO);
-    script.Screen = nullptr;
+    if (script.Screen < 0) return;
+    // Each snapshot went out whole as it was taken; only a file of our own is closed.
+    if (script.OwnScreen && hostcall::Close(script.Screen, hostcall::Kind::Console) != 0)
+        LoseScreen(errno);
+    script.Screen = -1;
 }
 
 void Finish(int code) {

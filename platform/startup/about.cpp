@@ -2,12 +2,14 @@
 // the emulated PC and where to read more.
 #include "about.h"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "errline.h"
+#include "hostcall.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ void AnswerHelpOrVersion(int argc, char** argv) {
     if (arg != "--help" && arg != "-h" && arg != "--version") return;
     std::string name(errline::Program());
     std::string text = arg == "--version" ? Version(name) : Help(name);
-    bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    bool ok = hostcall::WriteAll(STDOUT_FILENO, text.data(), text.size(), hostcall::Kind::Console);
     if (!ok) errline::Write("cannot write to standard output");
     std::exit(ok ? 0 : 1);
 }

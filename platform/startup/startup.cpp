@@ -2,11 +2,7 @@
 // back end, in that order, before the program's own start-up.
 #include "startup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +10,7 @@
 #include "consolehost.h"
 #include "drives.h"
 #include "errline.h"
+#include "hostcall.h"
 #include "pcinternal.h"
 #include "runtime.h"
 #include "scriptcon.h"
@@ -35,8 +32,8 @@ void Fault(const std::string& message) {
 // that is free, and the ones below have been filled first.
 void FillStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (open("/dev/null", O_RDWR) != fd)
+        if (hostcall::FileControl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (hostcall::Open("/dev/null", O_RDWR, 0, hostcall::Kind::Console) != fd)
             Fault("cannot open /dev/null for a closed standard descriptor");
     }
 }
@@ -47,7 +44,8 @@ namespace platform {
 
 void Start(int argc, char** argv, bool screenless) {
     FillStandardDescriptors();
-    bool terminals = !screenless && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    bool terminals = !screenless && hostcall::IsTerminal(STDIN_FILENO) == 1 &&
+                     hostcall::IsTerminal(STDOUT_FILENO) == 1;
     Settings settings;
     std::string error;
     auto env = [](const char* name) -> const char* { return std::getenv(name); };

@@ -3,12 +3,14 @@
 // program let time pass before it came.
 #include "keyrecord.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "appendfile.h"
+#include "hostcall.h"
 #include "keycodes.h"
 
 namespace keyrecord {
@@ -17,8 +19,9 @@ namespace {
 constexpr std::size_t kLineWidth = 72;  // a new line starts before a token would pass it
 
 struct RecordState {
-    std::FILE* File = nullptr;
+    int Fd = -1;
     std::string Path;
+    std::string Out;   // what is not written yet
     int Error = 0;     // the first write that failed: its errno
     std::string Text;  // typed characters not yet written, without quotes
     std::size_t Column = 0;
@@ -35,14 +38,14 @@ char TextChar(std::uint16_t word) {
 
 void Put(const std::string& token) {
     if (rec.Column > 0 && rec.Column + 1 + token.size() > kLineWidth) {
-        std::fputc('\n', rec.File);
+        rec.Out += '\n';
         rec.Column = 0;
     }
     if (rec.Column > 0) {
-        std::fputc(' ', rec.File);
+        rec.Out += ' ';
         ++rec.Column;
     }
-    std::fputs(token.c_str(), rec.File);
+    rec.Out += token;
     rec.Column += token.size();
 }
 
@@ -63,7 +66,7 @@ void FlushText() {
 
 void EndLine() {
     if (rec.Column == 0) return;
-    std::fputc('\n', rec.File);
+    rec.Out += '\n';
     rec.Column = 0;
 }
 
@@ -76,9 +79,10 @@ void Wait(std::uint64_t ms) {
 // A session starts on a line of its own, after a comment that says when it was recorded.
 // Every event reaches the file at once, so that a session cut short keeps what came before.
 void Flush() {
-    errno = 0;
-    if ((std::fflush(rec.File) != 0 || std::ferror(rec.File) != 0) && rec.Error == 0)
-        rec.Error = errno != 0 ? errno : EIO;
+    if (!hostcall::WriteAll(rec.Fd, rec.Out.data(), rec.Out.size(), hostcall::Kind::Console) &&
+        rec.Error == 0)
+        rec.Error = errno;
+    rec.Out.clear();
 }
 
 void Heading() {
@@ -87,7 +91,7 @@ void Heading() {
     std::tm local{};
     if (localtime_r(&now, &local) != nullptr)
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(rec.File, "# keys recorded %s\n", when);
+    rec.Out += std::string("# keys recorded ") + when + "\n";
 }
 
 }  // namespace
@@ -103,18 +107,18 @@ std::string Token(std::uint16_t word) {
 
 bool Open(const std::string& path, std::string& error) {
     rec = RecordState{};
-    rec.File = appendfile::Open("DOS_RECORD", path, error);
-    if (rec.File == nullptr) return false;
+    rec.Fd = appendfile::Open("DOS_RECORD", path, error);
+    if (rec.Fd < 0) return false;
     rec.Path = path;
     Heading();
     Flush();
     return true;
 }
 
-bool Recording() { return rec.File != nullptr; }
+bool Recording() { return rec.Fd >= 0; }
 
 void Key(std::uint16_t word, std::uint64_t waitMs) {
-    if (rec.File == nullptr) return;
+    if (rec.Fd < 0) return;
     Wait(waitMs);
     if (char c = TextChar(word)) {
         rec.Text += c;
@@ -127,7 +131,7 @@ void Key(std::uint16_t word, std::uint64_t waitMs) {
 }
 
 void ScrollLock(std::uint64_t waitMs) {
-    if (rec.File == nullptr) return;
+    if (rec.Fd < 0) return;
     Wait(waitMs);
     FlushText();
     Put("<ScrollLock>");
@@ -135,13 +139,12 @@ void ScrollLock(std::uint64_t waitMs) {
 }
 
 std::string Close() {
-    if (rec.File == nullptr) return {};
+    if (rec.Fd < 0) return {};
     FlushText();
     EndLine();
     Flush();
-    errno = 0;
-    if (std::fclose(rec.File) != 0 && rec.Error == 0) rec.Error = errno != 0 ? errno : EIO;
-    rec.File = nullptr;
+    if (hostcall::Close(rec.Fd, hostcall::Kind::Console) != 0 && rec.Error == 0) rec.Error = errno;
+    rec.Fd = -1;
     if (rec.Error == 0) return {};
     return "DOS_RECORD: cannot write " + rec.Path + ": " + std::strerror(rec.Error) +
            " (the recording is incomplete)";

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "ascii.h"
+#include "hostcall.h"
 #include "signals.h"
 #include "termdraw.h"
 
@@ -58,13 +59,7 @@ volatile sig_atomic_t active = 0;  // the terminal is ours: EmergencyClose has w
 void OnWinch(int) { resized = 1; }
 
 void WriteRaw(const char* p, std::size_t left) {
-    while (left > 0) {
-        ssize_t n = write(STDOUT_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    hostcall::WriteAll(STDOUT_FILENO, p, left, hostcall::Kind::Console);
 }
 
 // Stopped from outside (Ctrl-Z is a key here, so only a signal stops us): the shell gets
@@ -73,7 +68,7 @@ void OnStop(int) {
     int saved = errno;
     if (active) {
         WriteRaw(tty.Emergency, tty.EmergencyLength);
-        tcsetattr(STDIN_FILENO, TCSANOW, &tty.Saved);
+        hostcall::SetModes(STDIN_FILENO, TCSANOW, &tty.Saved);
     }
     hostsignal::RaiseWithDefaultAction(SIGTSTP);
     // Continued.
@@ -92,7 +87,7 @@ void OnStop(int) {
 void OnCont(int) {
     int saved = errno;
     if (active) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.Raw);
+        hostcall::SetModes(STDIN_FILENO, TCSADRAIN, &tty.Raw);
         WriteRaw(tty.Reenter, tty.ReenterLength);
         resized = 1;  // the next frame redraws everything
     }
@@ -222,11 +217,11 @@ void WatchSignals() {
 
 bool Open(std::string& error) {
     if (tty.Open) return true;
-    if (!isatty(kIn) || !isatty(kOut)) {
+    if (!hostcall::IsTerminal(kIn) || !hostcall::IsTerminal(kOut)) {
         error = "DOS_CONSOLE: standard input and output are not a terminal";
         return false;
     }
-    if (tcgetattr(kIn, &tty.Saved) != 0) {
+    if (hostcall::GetModes(kIn, &tty.Saved) != 0) {
         error =
             std::string("DOS_CONSOLE: cannot read the terminal's settings: ") + std::strerror(errno);
         return false;
@@ -235,7 +230,7 @@ bool Open(std::string& error) {
     KeepCopy(tty.Leave, tty.Emergency, sizeof tty.Emergency, tty.EmergencyLength);
     KeepCopy(tty.Enter, tty.Reenter, sizeof tty.Reenter, tty.ReenterLength);
     tty.Raw = RawMode(tty.Saved);
-    if (tcsetattr(kIn, TCSADRAIN, &tty.Raw) != 0) {
+    if (hostcall::SetModes(kIn, TCSADRAIN, &tty.Raw) != 0) {
         error = std::string("DOS_CONSOLE: cannot set the terminal up: ") + std::strerror(errno);
         return false;
     }
@@ -252,7 +247,7 @@ void Close() {
         active = 0;
         Write(tty.Leave);
         // Keys typed that the program never read are not the shell's: they go.
-        tcsetattr(kIn, TCSAFLUSH, &tty.Saved);
+        hostcall::SetModes(kIn, TCSAFLUSH, &tty.Saved);
     }
     sigaction(SIGWINCH, &tty.OldWinch, nullptr);
     sigaction(SIGTSTP, &tty.OldStop, nullptr);
@@ -264,15 +259,15 @@ void EmergencyClose() {
     if (!active) return;
     active = 0;
     WriteRaw(tty.Emergency, tty.EmergencyLength);
-    tcsetattr(kIn, TCSANOW, &tty.Saved);
-    tcflush(kIn, TCIFLUSH);
+    hostcall::SetModes(kIn, TCSANOW, &tty.Saved);
+    hostcall::FlushInput(kIn);
 }
 
 const termcaps::Caps& Caps() { return tty.Caps; }
 
 void Size(int& cols, int& rows) {
     struct winsize ws {};
-    if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (hostcall::Control(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         cols = ws.ws_col;
         rows = ws.ws_row;
         return;
@@ -287,23 +282,9 @@ bool TakeResize() {
     return true;
 }
 
+// A terminal that takes no more is gone: nothing is left to show it to.
 void Write(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(kOut, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            struct pollfd pfd {
-                kOut, POLLOUT, 0
-            };
-            poll(&pfd, 1, 100);
-            continue;
-        }
-        if (n <= 0) return;  // the terminal is gone: nothing left to show it to
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    hostcall::WriteAll(kOut, bytes.data(), bytes.size(), hostcall::Kind::Console);
 }
 
 void Bell() { Write(tty.Ring); }
@@ -312,11 +293,11 @@ ReadResult Read(std::string& into, int timeoutMs) {
     struct pollfd pfd {
         kIn, POLLIN, 0
     };
-    int rc = poll(&pfd, 1, timeoutMs);
+    int rc = hostcall::Poll(&pfd, 1, timeoutMs);
     if (rc <= 0) return ReadResult::Nothing;  // time up, or a signal (a resize)
     if ((pfd.revents & POLLIN) == 0) return ReadResult::HungUp;
     char buf[4096];
-    ssize_t n = read(kIn, buf, sizeof buf);
+    ssize_t n = hostcall::Read(kIn, buf, sizeof buf, hostcall::Kind::Console);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return ReadResult::Nothing;
     if (n <= 0) return ReadResult::HungUp;
     into.append(buf, static_cast<std::size_t>(n));
@@ -326,7 +307,7 @@ ReadResult Read(std::string& into, int timeoutMs) {
 int ScrollLockLed() {
     if (tty.NotConsole) return -1;
     char flags = 0;
-    if (ioctl(kIn, KDGKBLED, &flags) != 0 && ioctl(kIn, KDGETLED, &flags) != 0) {
+    if (hostcall::Control(kIn, KDGKBLED, &flags) != 0 && hostcall::Control(kIn, KDGETLED, &flags) != 0) {
         tty.NotConsole = true;
         return -1;
     }

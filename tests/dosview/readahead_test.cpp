@@ -16,6 +16,7 @@
 #include "dosfixture.h"
 #include "mounts.h"
 #include "readahead.h"
+#include "viewclock.h"
 
 namespace dosfs_test {
 namespace {

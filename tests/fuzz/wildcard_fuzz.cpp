@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shortnames.h"
-#include "wildcard.h"
+#include "dosview.h"
 #include "fuzzcheck.h"
+#include "shortnames.h"
 
 namespace {
 

@@ -11,12 +11,6 @@
 
 namespace platform {
 
-// One directory level below a drive's root: its DOS name and its host name.
-struct DirStep {
-    std::string Dos;
-    std::string Host;
-};
-
 // A DOS path resolved as far as its last component.
 struct PathTarget {
     std::uint8_t Drive = 0;          // 0 = A
@@ -32,7 +26,8 @@ constexpr int kNotReadyFailed = 150 + 2;
 constexpr int kNotReadyIgnored = -1;
 
 // Resolves a DOS path ("C:\DOS\*.*", "SUB\FILE.TXT", "D:NAME") up to its last component,
-// through the listings, case-insensitively; "." and ".." never lead above the root.
+// from the drive's root or current directory, through the listings, case-insensitively;
+// "." and ".." never lead above the root.
 // Touching a drive that is not ready raises critical error 2.
 int ResolveTarget(std::string_view path, PathTarget& out);
 

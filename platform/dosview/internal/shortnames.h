@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dosview.h"
 #include "shortstr.h"
 
 namespace platform {
 
-// Whether a host name, once its ASCII letters are upper-cased, is a valid 8.3 name:
-// characters A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~, no leading dot, at most one dot,
-// 1-8 name characters and, after a dot, 1-3 extension characters.
-bool IsShortName(std::string_view host);
+// Which host names are already DOS names (IsShortName) is told in dosview.h, for DOS too.
 
 // Whether the DOS name a host name gets has an extension: the same for the name itself
 // and for any alias of it, whatever else its directory holds.

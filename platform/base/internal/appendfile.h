@@ -3,15 +3,14 @@
 // the setting, where a plain open would wait for a reader for good.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace appendfile {
 
 // Opens `path` for appending, created when missing; a FIFO must have its reader already.
-// Writes then wait for a slow reader as they would on any file.  nullptr, with
+// Writes then wait for a slow reader as they would on any file.  A descriptor, or -1 with
 // "VARIABLE: cannot open PATH: reason" in `error`, when it cannot be opened.
-std::FILE* Open(std::string_view variable, const std::string& path, std::string& error);
+int Open(std::string_view variable, const std::string& path, std::string& error);
 
 }  // namespace appendfile

@@ -1,5 +1,6 @@
-// Costs of the DOS view of host directories: a directory of 20,000 names sharing a long
-// prefix (naming and a full find), and a locator-style walk of a generated tree.
+// Aliases, finds and a walk through the DOS view: the 8.3 names of a directory of 20,000
+// names sharing a long prefix, a full find in it, and a locator-style walk of a generated
+// tree.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

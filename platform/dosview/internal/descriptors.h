@@ -36,13 +36,13 @@ bool GiveUpOldestDescriptor();
 // Whether a host call failed for want of a descriptor, the process's or the system's.
 inline bool NoDescriptor(int error) { return error == EMFILE || error == ENFILE; }
 
-// `open()` (a descriptor, or -1 with errno), tried again after each descriptor given up
+// `tryOpen()` (a descriptor, or -1 with errno), tried again after each descriptor given up
 // while the host has none left: -1 with errno EMFILE or ENFILE once the view keeps none,
 // or once giving up gains nothing (an open that needs the root takes it back each time).
 template <typename Open>
-int OpenGivingUp(Open open) {
+int OpenGivingUp(Open tryOpen) {
     for (std::size_t heldBefore = SIZE_MAX;;) {
-        int fd = open();
+        int fd = tryOpen();
         if (fd >= 0 || !NoDescriptor(errno)) return fd;
         const std::size_t held = HeldDescriptors();
         if (held >= heldBefore || !GiveUpOldestDescriptor()) return fd;
@@ -50,10 +50,8 @@ int OpenGivingUp(Open open) {
     }
 }
 
-// What ends the run when a directory cannot be opened for want of a descriptor, the view's
-// own given up: the run-time's hook (run-time error 4).  Without one (the view under test
-// alone) the call that wanted it fails with DOS error 4 instead.
-void OnNoDescriptorLeft(void (*end)());
+// A directory cannot be opened for want of a descriptor, the view's own given up: calls the
+// run-time's hook (OnNoDescriptorLeft, dosview.h), which ends the run.
 void NoDescriptorLeft();
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 // The DOS view of host directories: one listing per directory with 8.3 names, the
-// attributes and packed dates DOS shows, and a small cache of recent listings.
+// attributes and packed dates DOS shows, and a small cache of recent listings.  This is all
+// DOS sees of the view: the masks it matches names with, the listings, the opens inside a
+// drive's root and the few hooks the run-time lends the view are declared here, the rest
+// stays behind the view's own files.
 #pragma once
 
 #include <sys/types.h>
@@ -11,11 +14,35 @@
 #include <vector>
 
 #include "shortstr.h"
-#include "viewclock.h"
-#include "walkrule.h"
-#include "wildcard.h"
 
 namespace platform {
+
+// Length of a name key and of a template: 8 name characters, then 3 of the extension.
+constexpr int kKeyLength = 11;
+
+// The blank-padded 8 + 3 key of a DOS name ("README.TXT" -> "README  TXT"); "." and ".."
+// keep their dots in the name part.  Letters are upper-cased; characters beyond 8 or 3
+// are dropped, as DOS cuts an over-long name given in a path.
+void NameKey(std::string_view name, char key[kKeyLength]);
+
+// The template of a mask: a "*" fills the rest of its part with "?", the name part ends
+// at the first dot, characters beyond 8 or 3 are ignored.  An empty mask gives a template
+// that matches no name.
+void MakeTemplate(std::string_view mask, char templ[kKeyLength]);
+
+// Whether a name key matches a template: "?" matches any character or the blank padding.
+bool MatchTemplate(const char templ[kKeyLength], const char key[kKeyLength]);
+
+// Whether a mask holds a wildcard ("?" or "*").
+bool HasWildcard(std::string_view mask);
+
+// Whether a host name, once its ASCII letters are upper-cased, is a valid 8.3 name:
+// characters A-Z 0-9 ! # $ % & ' ( ) - @ ^ _ ` { } ~, no leading dot, at most one dot,
+// 1-8 name characters and, after a dot, 1-3 extension characters.
+bool IsShortName(std::string_view host);
+
+// What readdir, or the host's status of an entry, told of it.
+enum class EntryKind : std::uint8_t { Dot, Directory, File, Link, Other, Unknown };
 
 struct DosEntry {
     std::string_view Host;                // host name, kept in its listing's name block; "." and ".."
@@ -119,6 +146,19 @@ void OpenStepByStep(bool on);
 // host's PATH_MAX; a deeper one is found by going up from it to the first of `roots`
 // (canonical drive roots) met, and shown below that root.  Empty when it cannot be found.
 std::string CurrentHostDir(const std::vector<std::string>& roots);
+
+// A coarse monotonic clock in milliseconds, for trusting recent checks.
+std::uint64_t CoarseMs();
+
+// What ends the run when a directory cannot be opened for want of a descriptor, the view's
+// own given up: the run-time's hook (run-time error 4).  Without one (the view under test
+// alone) the call that wanted it fails with DOS error 4 instead.
+void OnNoDescriptorLeft(void (*end)());
+
+// Memory ran out on the calling thread: the run-time's answer to a failed allocation asks
+// this first.  On the view's reading thread it never returns (the walk is told at its next
+// look and ends the run); on any other thread it returns at once.
+void ReaderOutOfMemory();
 
 // `dir` joined with `name` by one slash.
 std::string JoinHostPath(const std::string& dir, std::string_view name);

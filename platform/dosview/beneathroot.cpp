@@ -144,6 +144,7 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
 }
 
 int OpenInsideRoot(const std::string& root, const std::string& path, int flags, mode_t mode) {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) FilesWritten();
     flags |= O_NOFOLLOW | O_CLOEXEC;
     std::string_view rel = std::string_view(path).substr(std::min(root.size(), path.size()));
     if (!InsideRoot(root, path) || !PlainBelow(rel)) {

@@ -73,15 +73,31 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
     return true;
 }
 
+// The state of the entry named in the listed directory: as asked already within this
+// key-wait epoch, else asked of the host now (and kept when the entry lies on the
+// directory's own device, which is all a search needs to know of that).
+bool NamedState(Slot& s, DosEntry& e, struct stat& st) {
+    const std::uint32_t epoch = KeyWaitEpoch();
+    if (e.AskedIn == epoch) {
+        st = {};
+        st.st_dev = s.Own.st_dev;
+        st.st_mode = e.Mode;
+        st.st_size = e.Size;
+        st.st_mtim.tv_sec = e.Modified;
+        return true;
+    }
+    int dir = ListingDir(s);
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (dir < 0 || hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) != 0) return false;
+    if (st.st_dev == s.Own.st_dev) KeepEntryState(e, st, epoch);
+    return true;
+}
+
 // The state of an entry as the host has it now: any entry a name in the listed
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
-bool EntryState(Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.Kind != EntryKind::Dot) {
-        int dir = ListingDir(s);
-        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-        return dir >= 0 && hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) == 0;
-    }
+bool EntryState(Slot& s, DosEntry& e, struct stat& st) {
+    if (e.Kind != EntryKind::Dot) return NamedState(s, e, st);
     if (e.Host == ".") {
         st = s.Own;
         return true;

@@ -42,6 +42,7 @@ struct CacheState {
     std::size_t CachedEntries = 0;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
     std::uint64_t ReadByWalk = 0;  // directories read on the walking thread
+    std::uint32_t Epoch = 1;       // see KeyWaitEpoch
 };
 CacheState view;
 
@@ -142,7 +143,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     s.Racy = racy;
     s.ReadOrder = std::move(readOrder);
     s.Reading = ++view.Readings;
-    s.AheadSincePause = false;
+    s.ServesIn = 0;
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
@@ -217,6 +218,10 @@ void OpenedLast(std::uint32_t index) {
     last[0] = index;
 }
 
+// Whether the slot's listing serves a search as it is, the directory not looked at: it was
+// read ahead beneath the root since the last key wait.
+bool ServesAsIs(const Slot& s) { return s.Built && s.ServesIn == view.Epoch; }
+
 // Whether the slot's listing may be taken as it is, without asking the host.
 bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.CheckedAt < kRecentMs; }
 
@@ -278,7 +283,7 @@ bool ListingFromAhead(const std::string& root, const std::string& hostPath, std:
     index = UseSlot(root, hostPath, key);
     ++view.TakenAhead;
     BuildListing(index, ahead.Fd, ahead.St, ahead.Names, ahead.Raw);
-    view.Slots[index].AheadSincePause = true;
+    view.Slots[index].ServesIn = view.Epoch;
     return true;
 }
 
@@ -343,7 +348,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         id = IdOf(index);
         return 0;
     }
-    if (index != kMaxSlots ? view.Slots[index].Built && view.Slots[index].AheadSincePause
+    if (index != kMaxSlots ? ServesAsIs(view.Slots[index])
                            : ListingFromAhead(root, hostPath, key, index)) {
         view.Slots[index].LastUse = ++view.Clock;
         return Opened(index, now, id);
@@ -372,9 +377,13 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
 }
 
 void KeyWaited() {
-    for (Slot& s : view.Slots) s.AheadSincePause = false;
+    view.Epoch += 1;
     DropReadAhead();
 }
+
+void FilesWritten() { KeyWaited(); }
+
+std::uint32_t KeyWaitEpoch() { return view.Epoch; }
 
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);

@@ -135,6 +135,13 @@ void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw) {
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
 }
 
+void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch) {
+    e.AskedIn = epoch;
+    e.Mode = st.st_mode;
+    e.Size = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX));
+    e.Modified = st.st_mtim.tv_sec;
+}
+
 bool SameNames(int fd, const std::vector<RawName>& order) {
     std::size_t next = 0;
     bool same = true;

@@ -28,6 +28,9 @@ int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw);
 // The names' blocks pass to the slot; `raw` is used up.
 void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw);
 
+// Keeps the state `st` the host gave of the entry, asked within the key-wait epoch `epoch`.
+void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch);
+
 // Whether the directory open as `fd` holds exactly the names (and types) of the reading
 // in `order`, in the same order.
 bool SameNames(int fd, const std::vector<RawName>& order);

@@ -295,6 +295,7 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
         FreeSlot(index);
         return error;
     }
+    NoteDirectoryWalked();
     if (WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
     return 0;
 }
@@ -420,7 +421,7 @@ void ResetListings() {
     SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseHeldRoot();
-    DropReadAhead();  // with the descriptors it keeps
+    EndReadAhead();  // with the descriptors it keeps
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }

@@ -252,7 +252,9 @@ void DropDone(Ahead& a, std::deque<ReadDir>::iterator end) {
 
 }  // namespace
 
-bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
+void NoteDirectoryWalked() { walked += 1; }
+
+bool WantsCourse() { return walked > startAfter && DescriptorsToSpare(); }
 
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     if (next.empty()) return;
@@ -270,8 +272,12 @@ void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
     ahead->Changed.notify_all();
 }
 
-void DropReadAhead() {
+void EndReadAhead() {
     walked = 0;
+    DropReadAhead();
+}
+
+void DropReadAhead() {
     if (ahead == nullptr) return;
     std::lock_guard<std::mutex> hold(ahead->Lock);
     ahead->Course += 1;  // what is being read is not stored

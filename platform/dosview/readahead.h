@@ -41,12 +41,20 @@ struct AheadDir {
 // as far as a bounded store allows; what was read ahead for another course is dropped.
 void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
 
-// The program waited for the user: what was read ahead is dropped, also what is being
-// read now, and the course with it, so that the walk reads what it comes to as it is now.
+// The program waits for the user, or waited: what was read ahead is dropped, also what is
+// being read now, and the course with it, so that the walk reads what it comes to as it
+// is now.  Reading ahead starts again with the next directory the walk reads itself.
 void DropReadAhead();
 
-// Whether the walk, having come down into one more directory, should say where it goes
-// next: only once reading ahead has started, so a small walk builds no course, and never
+// The walk ended (the listings are forgotten): what was read ahead is dropped, and reading
+// ahead starts again only once a walk has come down into kReadAheadAfter directories.
+void EndReadAhead();
+
+// The walk came down into one more directory.
+void NoteDirectoryWalked();
+
+// Whether the walk, having come down into a directory, should say where it goes next:
+// only once it came down into kReadAheadAfter, so a small walk builds no course, and never
 // under a limit of descriptors that leaves the reading thread none to spare.
 bool WantsCourse();
 
@@ -54,9 +62,8 @@ bool WantsCourse();
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
 
-// Reading ahead starts once a walk has come down into this many directories
-// (kReadAheadAfter): a smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
-// number it had.
+// Test hook: reading ahead starts once a walk has come down into this many directories
+// (else kReadAheadAfter); gives the number it had.
 std::size_t ReadAheadAfter(std::size_t directories);
 
 // Test hooks: waits up to a second until `path` is read ahead (false when it is not), and

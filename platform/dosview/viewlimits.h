@@ -55,9 +55,8 @@ constexpr std::size_t kNameBlock = 65536;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
-// Reading ahead starts once a walk has come down into this many directories since the
-// program last waited for the user: a smaller walk ends before another thread would pay,
-// and one that pauses at every few directories would see what is read dropped unused.
+// Reading ahead starts once a walk has come down into this many directories: a smaller
+// walk ends before another thread would pay.  After a key wait it starts again at once.
 constexpr std::size_t kReadAheadAfter = 64;
 
 }  // namespace platform

@@ -173,20 +173,20 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
         EXPECT_TRUE(sub.count(name)) << name;
 }
 
-// After a key wait reading ahead starts again only once the walk has come down into as
-// many directories as at its start: a walk that pauses at every page would have what is
-// read dropped before it comes to it.
-TEST_F(ReadAhead, AfterAKeyWaitReadingAheadWaitsForTheWalkToComeDownAgain) {
-    platform::ReadAheadAfter(2);
+// A key wait drops what was read ahead, and reading ahead starts again with the first
+// directory the walk reads itself after it: a walk that pauses at every page still has
+// the rest of its course read ahead.
+TEST_F(ReadAhead, AfterAKeyWaitReadingAheadStartsAgainAtOnce) {
+    platform::ReadAheadAfter(1);
     ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
     ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
+    ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/B"));
     platform::KeyWaited();
-    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
-    ASSERT_EQ(3u, FindAll("C:\\B\\SUB\\*.*", kAll).size());
     const platform::AheadStore nothing = platform::AwaitStore();
     EXPECT_TRUE(nothing.Paths.empty() && nothing.Pending == 0);
-    ASSERT_EQ(5u, FindAll("C:\\C\\*.*", kAll).size());  // the third since the wait
-    EXPECT_EQ(std::vector<std::string>{root + "/C/SUB"}, platform::AwaitStore().Paths);
+    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());  // read by the walk: the course from B
+    EXPECT_EQ((std::vector<std::string>{root + "/B/SUB", root + "/C", root + "/C/SUB"}),
+              platform::AwaitStore().Paths);
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 
@@ -28,8 +29,8 @@ struct RootDir {
     int Fd = -1;
     std::uint64_t OpenedAt = 0;
 };
-RootDir heldRoot;       // the last drive root opened from
-bool stepwise = false;  // paths are opened one directory at a time (no openat2)
+RootDir heldRoot;                   // the last drive root opened from
+std::atomic<bool> stepwise{false};  // paths are opened one directory at a time (no openat2)
 
 // Whether a path below its root, "/"-separated, holds no "." or ".." step: a listing's
 // path never holds them, and nothing may lead above the root.
@@ -64,21 +65,32 @@ int OpenStepwise(int dir, std::string_view rel, int flags, mode_t mode) {
     return at;
 }
 
+}  // namespace
+
 // The same walk done by the kernel in one call where the host has it (Linux 5.6 on).
-int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
-    if (!stepwise) {
+int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode, bool* crossed) {
+    if (!stepwise.load(std::memory_order_relaxed)) {
         std::string path(rel);
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.mode = (flags & O_CREAT) != 0 ? mode : 0;  // the call refuses a mode it would not use
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS |
+                      (crossed != nullptr ? RESOLVE_NO_XDEV : 0);
         long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
+        if (errno == EXDEV && crossed != nullptr) *crossed = true;
         if (errno == ENOSYS) stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;    // EPERM: a sandbox refuses the call itself
     }
+    if (crossed != nullptr) {  // step by step a mount on the way cannot be told from here
+        *crossed = true;
+        errno = EXDEV;
+        return -1;
+    }
     return OpenStepwise(dir, rel, flags, mode);
 }
+
+namespace {
 
 // The drive's root, held open for a moment: the walk opens every directory below it.
 int RootDescriptor(const std::string& root) {
@@ -157,7 +169,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags, 
     return OpenGivingUp([&] {
         if (from == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
         int dir = RootDescriptor(root);
-        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags, mode);
+        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags, mode, nullptr);
     });
 }
 

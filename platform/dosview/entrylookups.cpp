@@ -47,18 +47,6 @@ int ListingDir(Slot& s) {
     return fd;
 }
 
-// The index by key, made when a lookup first needs it: a walk looks names up only in the
-// directories its paths pass through.
-void KeyIndex(Slot& s) {
-    if (s.Keyed) return;
-    s.ByKey.resize(s.Entries.size());
-    for (std::uint32_t i = 0; i < s.ByKey.size(); ++i) s.ByKey[i] = i;
-    std::sort(s.ByKey.begin(), s.ByKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(s.Entries[a].Key, s.Entries[b].Key, kKeyLength) < 0;
-    });
-    s.Keyed = true;
-}
-
 std::string EntryPath(const Slot& s, const DosEntry& e) {
     if (e.Kind == EntryKind::Dot && e.Host == ".") return s.HostPath;
     return JoinHostPath(s.HostPath, e.Host);
@@ -198,7 +186,7 @@ const DosEntry* ListingEntry(ListingId id, std::uint32_t index) {
 std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
-    KeyIndex(*s);
+    KeyListing(*s);  // made when a lookup first needs it
     auto it =
         std::lower_bound(s->ByKey.begin(), s->ByKey.end(), key, [s](std::uint32_t a, const char* k) {
             return std::memcmp(s->Entries[a].Key, k, kKeyLength) < 0;

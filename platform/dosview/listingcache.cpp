@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "aheadlisting.h"
 #include "beneathroot.h"
 #include "descriptors.h"
 #include "hostcall.h"
@@ -150,6 +151,26 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     EnforceBudget(index);
 }
 
+// The slot's listing made whole by a reader ahead of the walk, without its descriptor (it
+// is opened again when an entry needs it).
+void AdoptListing(std::uint32_t index, Slot& made) {
+    Slot& s = view.Slots[index];
+    DropEntries(s);
+    s.Names = std::move(made.Names);
+    s.Entries = std::move(made.Entries);
+    s.ByKey = std::move(made.ByKey);
+    s.Keyed = made.Keyed;
+    s.FirstHost = made.FirstHost;
+    s.Own = made.Own;
+    s.Racy = false;
+    s.Reading = ++view.Readings;
+    s.ServesIn = view.Epoch;
+    s.Built = true;
+    view.BuiltListings += 1;
+    view.CachedEntries += s.Entries.size();
+    EnforceBudget(index);
+}
+
 // Reads the listing of the directory open as `fd`, which the slot keeps (or closes on
 // failure).
 int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
@@ -275,15 +296,10 @@ std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std:
 bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
                       std::uint32_t& index) {
     AheadListing ahead;
-    if (!TakeAhead(root, hostPath, ahead)) return false;
-    if (RacyAt(ahead.ReadAt, ahead.St)) {
-        if (ahead.Fd >= 0) hostcall::Close(ahead.Fd);
-        return false;
-    }
+    if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.Made.Own)) return false;
     index = UseSlot(root, hostPath, key);
     ++view.TakenAhead;
-    BuildListing(index, ahead.Fd, ahead.St, ahead.Names, ahead.Raw);
-    view.Slots[index].ServesIn = view.Epoch;
+    AdoptListing(index, ahead.Made);
     return true;
 }
 
@@ -296,7 +312,11 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
         return error;
     }
     NoteDirectoryWalked();
-    if (WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
+    if (WantsCourse()) {
+        std::size_t below = 0;
+        std::vector<AheadDir> course = WalkCourse(view.Slots[index], below);
+        ReadAheadFrom(root, hostPath, course, below);
+    }
     return 0;
 }
 

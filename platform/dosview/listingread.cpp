@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include "beneathroot.h"
 #include "descriptors.h"
@@ -14,6 +16,7 @@
 #include "entrylookups.h"
 #include "hostcall.h"
 #include "shortnames.h"
+#include "walkrule.h"
 
 namespace platform {
 
@@ -88,17 +91,6 @@ void SortByHost(std::vector<RawName>& raw) {
     });
 }
 
-// The directories of the listing from `from` on that a walk enters, in the listing's
-// order; whether one is a pseudo file system's root the reader asks of it, unless its
-// entry tells already.
-void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
-    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
-        const DosEntry& e = s.Entries[i];
-        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
-            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
-    }
-}
-
 }  // namespace
 
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
@@ -142,6 +134,61 @@ void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch) {
     e.Modified = st.st_mtim.tv_sec;
 }
 
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
+    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
+        const DosEntry& e = s.Entries[i];
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
+            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
+    }
+}
+
+void KeyListing(Slot& s) {
+    if (s.Keyed) return;
+    s.ByKey.resize(s.Entries.size());
+    for (std::uint32_t i = 0; i < s.ByKey.size(); ++i) s.ByKey[i] = i;
+    std::sort(s.ByKey.begin(), s.ByKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(s.Entries[a].Key, s.Entries[b].Key, kKeyLength) < 0;
+    });
+    s.Keyed = true;
+}
+
+namespace {
+
+// Whether a search of the walk asks the entry's state: the walk's search for
+// subdirectories ("*." for directories) returns the names without an extension that are
+// neither hidden nor a link, and asks every directory's state to tell a pseudo file
+// system's root.
+bool AskedByWalk(const DosEntry& e) {
+    if (e.Kind == EntryKind::Directory) return !HasExtension(e.Host);
+    if (e.Kind != EntryKind::File && e.Kind != EntryKind::Unknown) return false;
+    return e.Host[0] != '.' && !HasExtension(e.Host);
+}
+
+}  // namespace
+
+bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, Slot& s, std::size_t& bytes) {
+    NameBlocks names;
+    std::vector<RawName> raw;
+    if (ReadAllNames(fd, buffer, names, raw) != 0) return false;
+    bytes = names.Bytes + raw.size() * sizeof(RawName);
+    FillEntries(s, names, raw);
+    bool below = false;
+    for (std::uint32_t i = s.FirstHost; i < s.Entries.size(); ++i) {
+        DosEntry& e = s.Entries[i];
+        below = below || EnteredByName(e.Kind, e.Host);
+        if (!AskedByWalk(e) || e.Host.size() > NAME_MAX) continue;
+        char name[NAME_MAX + 1];
+        std::memcpy(name, e.Host.data(), e.Host.size());
+        name[e.Host.size()] = 0;
+        struct stat st;
+        if (hostcall::FStatAt(fd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0 &&
+            st.st_dev == s.Own.st_dev)
+            KeepEntryState(e, st, epoch);
+    }
+    if (below) KeyListing(s);  // a path to one of them looks it up by its name
+    return true;
+}
+
 bool SameNames(int fd, const std::vector<RawName>& order) {
     std::size_t next = 0;
     bool same = true;
@@ -153,13 +200,15 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
     return error == 0 && same && next == order.size();
 }
 
-std::vector<AheadDir> WalkCourse(const Slot& s) {
+std::vector<AheadDir> WalkCourse(const Slot& s, std::size_t& below) {
     std::vector<AheadDir> next;
+    below = 0;
     std::size_t slash = s.HostPath.rfind('/');
     if (s.HostPath == s.Root || slash == std::string::npos) return next;
     const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));
     if (parent == nullptr) return next;
     AddWalked(s, s.FirstHost, next);
+    below = next.size();
     std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
     auto after =
         std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,

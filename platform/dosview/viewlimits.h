@@ -35,10 +35,13 @@ constexpr std::uint64_t kRecentMs = 1000;
 constexpr std::uint64_t kRootTrustMs = 1000;
 
 // --- descriptors kept open ---
+// Threads reading ahead of a walk: two read as fast as the walk takes listings; more wait
+// on one another.
+constexpr std::size_t kAheadReaders = 2;
 // What the process needs beside the view's own: the three standard descriptors, the
 // program's files and the printer's, the view's passing opens (two at a time while it
-// steps down a path) and the read-ahead thread's (its root, and two while it opens one).
-constexpr std::size_t kReservedDescriptors = 10;
+// steps down a path) and each reader's (its root, and two while it opens one).
+constexpr std::size_t kReservedDescriptors = 7 + 3 * kAheadReaders;
 // A walk keeps about one a level, and a DOS path of 255 characters has at most 127.
 constexpr std::size_t kMaxHeldDescriptors = 256;
 

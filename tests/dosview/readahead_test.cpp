@@ -294,5 +294,32 @@ TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf
     Take(held, 10);
 }
 
+// One directory whose names alone pass the store's bytes, after many small ones: it is held
+// alone once the walk has taken what came before, and the walk takes it too.
+TEST_F(AheadStoreBounds, OneListingLargerThanTheStoreIsHeldAloneAndTaken) {
+    constexpr int kSmall = 70, kNames = 100000;
+    tmp.Dir("A");
+    for (int i = 0; i < kSmall; ++i) ManyLongNames(tmp.Path() / Name(i), 1);
+    const fs::path big = tmp.Dir(Name(kSmall));
+    for (int i = 0; i < kNames; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "file_with_a_rather_long_name_%08d.txt", i);
+        int fd = ::open((big / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    Start();
+    ASSERT_EQ(static_cast<std::size_t>(kSmall) + 2, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
+    Take(0, kSmall);
+    const platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(Paths(kSmall, kSmall + 1), store.Paths);
+    EXPECT_GT(store.Bytes, platform::kAheadBytes);
+    const std::uint64_t taken = platform::ListingsTakenAhead();
+    EXPECT_EQ(static_cast<std::size_t>(kNames) + 2,
+              FindAll("C:\\" + Name(kSmall) + "\\*.*", kAll).size());
+    EXPECT_EQ(taken + 1, platform::ListingsTakenAhead());
+}
+
 }  // namespace
 }  // namespace dosfs_test

@@ -35,9 +35,23 @@ void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch);
 // in `order`, in the same order.
 bool SameNames(int fd, const std::vector<RawName>& order);
 
-// Where a walk that came down to the slot's directory goes next: into its subdirectories,
-// then on to those after it in its parent's listing.  Nothing when the parent is not at
-// hand, as no walk came down here.
-std::vector<AheadDir> WalkCourse(const Slot& s);
+// The directories of the listing from `from` on that a walk enters, in its order; whether
+// one is a pseudo file system's root the reader asks of it, unless its entry tells already.
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out);
+
+// The index of the listing's entries by key (once).
+void KeyListing(Slot& s);
+
+// The slot's listing (its Root, HostPath and Own set, no entries yet) made whole from the
+// directory open as `fd`, on a thread reading ahead of the walk: its names read, sorted,
+// given their DOS names and keys, and the state of each entry the walk's search for
+// subdirectories returns asked of the directory, kept for the key-wait epoch `epoch`.
+// False when its names cannot be read; `bytes` what its names and entries take.
+bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, Slot& s, std::size_t& bytes);
+
+// Where a walk that came down to the slot's directory goes next: into its subdirectories
+// (`below` of them), then on to those after it in its parent's listing.  Nothing when the
+// parent is not at hand, as no walk came down here.
+std::vector<AheadDir> WalkCourse(const Slot& s, std::size_t& below);
 
 }  // namespace platform

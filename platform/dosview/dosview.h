@@ -30,7 +30,7 @@ struct DosEntry {
     std::uint32_t AskedIn = 0;
     std::uint32_t Mode = 0;
     std::uint32_t Size = 0;  // at most 4 GiB - 1, as DOS tells it
-    std::time_t Modified = 0;
+    std::uint32_t Time = 0;  // its modification time, packed
 };
 
 // What a program is told of a returned entry, and where the host keeps it.

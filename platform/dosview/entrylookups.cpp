@@ -70,8 +70,7 @@ bool NamedState(Slot& s, DosEntry& e, struct stat& st) {
         st = {};
         st.st_dev = s.Own.st_dev;
         st.st_mode = e.Mode;
-        st.st_size = e.Size;
-        st.st_mtim.tv_sec = e.Modified;
+        st.st_size = e.Size;  // and its time, packed already
         return true;
     }
     int dir = ListingDir(s);
@@ -217,14 +216,13 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
     if (attr & excluded) return false;
     std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat& st = asked.St;
-    bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive))
-                     ? LinkedFile(*s, e, path, st)
-                     : asked.Known || EntryState(*s, e, st);
+    const bool linked = e.Kind == EntryKind::Link && (attr & dos::kArchive);
+    bool known = linked ? LinkedFile(*s, e, path, st) : asked.Known || EntryState(*s, e, st);
     if (!known) return false;
     facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.Attr = attr;
     if (facts.Regular && !(st.st_mode & S_IWUSR)) facts.Attr |= dos::kReadOnly;
-    facts.Time = PackHostTime(st.st_mtim.tv_sec);
+    facts.Time = !linked && e.AskedIn == KeyWaitEpoch() ? e.Time : PackHostTime(st.st_mtim.tv_sec);
     facts.Size = facts.Regular
                      ? static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX))
                      : 0;

@@ -131,7 +131,7 @@ void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch) {
     e.AskedIn = epoch;
     e.Mode = st.st_mode;
     e.Size = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX));
-    e.Modified = st.st_mtim.tv_sec;
+    e.Time = PackHostTime(st.st_mtim.tv_sec);
 }
 
 void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {

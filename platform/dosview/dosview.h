@@ -84,6 +84,12 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
+// A search the program starts, its template and search attribute: a walk makes the same
+// few in every directory, and a thread reading ahead of it asks the states of the
+// entries they will return.  The first kWalkSearches distinct ones since the listings
+// were forgotten count, then the latest.
+void NoteSearch(const char templ[kKeyLength], std::uint8_t attr);
+
 // The program waited for the user (a key read, a box that waits for a key or a time): what
 // was read ahead of the walk is dropped, so that a directory changed while the user looked
 // is read as it is now.  A search already open goes on with its listing.

@@ -44,6 +44,7 @@ struct CacheState {
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
     std::uint64_t ReadByWalk = 0;  // directories read on the walking thread
     std::uint32_t Epoch = 1;       // see KeyWaitEpoch
+    WalkSearches Searches;
 };
 CacheState view;
 
@@ -83,10 +84,7 @@ void DropEntries(Slot& s) {
     view.CachedEntries -= s.Entries.size();
     s.Built = false;
     s.Keyed = false;
-    std::vector<RawName>().swap(s.ReadOrder);
-    std::vector<DosEntry>().swap(s.Entries);
-    std::vector<std::uint32_t>().swap(s.ByKey);
-    s.Names.clear();
+    FreeOffWalk(s);
 }
 
 void FreeSlot(std::uint32_t index) {
@@ -299,6 +297,7 @@ bool ListingFromAhead(const std::string& root, const std::string& hostPath, std:
     if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.Made.Own)) return false;
     index = UseSlot(root, hostPath, key);
     ++view.TakenAhead;
+    NoteDirectoryWalked();
     AdoptListing(index, ahead.Made);
     return true;
 }
@@ -406,6 +405,22 @@ void FilesWritten() { KeyWaited(); }
 
 std::uint32_t KeyWaitEpoch() { return view.Epoch; }
 
+void NoteSearch(const char templ[kKeyLength], std::uint8_t attr) {
+    WalkSearches& w = view.Searches;
+    for (std::size_t k = 0; k < w.Count; ++k)
+        if (w.Attr[k] == attr && std::memcmp(w.Templ[k], templ, kKeyLength) == 0) return;
+    if (w.Count == kWalkSearches) {  // the oldest gives way
+        std::memmove(w.Templ, w.Templ + 1, sizeof w.Templ - sizeof w.Templ[0]);
+        std::memmove(w.Attr, w.Attr + 1, sizeof w.Attr - sizeof w.Attr[0]);
+        w.Count -= 1;
+    }
+    std::memcpy(w.Templ[w.Count], templ, kKeyLength);
+    w.Attr[w.Count] = attr;
+    w.Count += 1;
+}
+
+const WalkSearches& NotedSearches() { return view.Searches; }
+
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);
     return s ? s->Reading : 0;
@@ -441,6 +456,7 @@ void ResetListings() {
     SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseHeldRoot();
+    view.Searches = WalkSearches{};
     EndReadAhead();  // with the descriptors it keeps
 }
 

@@ -134,8 +134,8 @@ void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch) {
     e.Time = PackHostTime(st.st_mtim.tv_sec);
 }
 
-void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
-    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out, std::size_t most) {
+    for (std::uint32_t i = from; i < s.Entries.size() && out.size() < most; ++i) {
         const DosEntry& e = s.Entries[i];
         if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
             out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
@@ -154,19 +154,25 @@ void KeyListing(Slot& s) {
 
 namespace {
 
-// Whether a search of the walk asks the entry's state: the walk's search for
-// subdirectories ("*." for directories) returns the names without an extension that are
-// neither hidden nor a link, and asks every directory's state to tell a pseudo file
-// system's root.
-bool AskedByWalk(const DosEntry& e) {
-    if (e.Kind == EntryKind::Directory) return !HasExtension(e.Host);
-    if (e.Kind != EntryKind::File && e.Kind != EntryKind::Unknown) return false;
-    return e.Host[0] != '.' && !HasExtension(e.Host);
+// Whether one of the walk's searches asks the entry's state: the state of every
+// directory and entry of unknown kind it matches (to tell a pseudo file system's root, or
+// the kind), and of a file it returns (a hidden one only to a search for hidden files).
+// A link's is asked through its target, by the walk.
+bool AskedByWalk(const DosEntry& e, const WalkSearches& searches) {
+    if (e.Kind == EntryKind::Link || e.Kind == EntryKind::Other || e.Kind == EntryKind::Dot)
+        return false;
+    const bool hidden = e.Host[0] == '.';
+    for (std::size_t k = 0; k < searches.Count; ++k)
+        if (MatchTemplate(searches.Templ[k], e.Key) &&
+            (e.Kind != EntryKind::File || !hidden || (searches.Attr[k] & dos::kHidden) != 0))
+            return true;
+    return false;
 }
 
 }  // namespace
 
-bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, Slot& s, std::size_t& bytes) {
+bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, const WalkSearches& searches,
+                 Slot& s, std::size_t& bytes) {
     NameBlocks names;
     std::vector<RawName> raw;
     if (ReadAllNames(fd, buffer, names, raw) != 0) return false;
@@ -176,7 +182,7 @@ bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, Slot& s
     for (std::uint32_t i = s.FirstHost; i < s.Entries.size(); ++i) {
         DosEntry& e = s.Entries[i];
         below = below || EnteredByName(e.Kind, e.Host);
-        if (!AskedByWalk(e) || e.Host.size() > NAME_MAX) continue;
+        if (!AskedByWalk(e, searches) || e.Host.size() > NAME_MAX) continue;
         char name[NAME_MAX + 1];
         std::memcpy(name, e.Host.data(), e.Host.size());
         name[e.Host.size()] = 0;
@@ -213,7 +219,10 @@ std::vector<AheadDir> WalkCourse(const Slot& s, std::size_t& below) {
     auto after =
         std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
                          [](std::string_view n, const DosEntry& e) { return n < e.Host; });
-    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next);
+    // Those after it only as far as readers come before the walk reads one itself, which
+    // sets the course from there: a directory of thousands costs no more at each restart.
+    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next,
+              next.size() + kAheadCourse);
     return next;
 }
 

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <list>
+#include <memory>
 #include <mutex>
 
 #include "aheadlisting.h"
@@ -38,6 +40,14 @@ struct Item {
 };
 using Course = std::list<Item>;
 
+// What a listing the walk gave up held, for a reader to free.
+struct Leftover {
+    std::vector<DosEntry> Entries;
+    std::vector<std::uint32_t> ByKey;
+    std::vector<std::unique_ptr<char[]>> Names;
+    std::vector<RawName> ReadOrder;
+};
+
 // Shared between the walk and the readers, under `Lock`.  Made once and never destroyed:
 // a reader may still wait on it while the program ends.
 struct Ahead {
@@ -46,6 +56,7 @@ struct Ahead {
     std::condition_variable Read;  // the walk waits for one being read
     std::string Root;
     std::uint32_t Epoch = 0;  // the key-wait epoch the course was set in
+    WalkSearches Searches;    // whose results' states the readers ask
     // The course in the walk's order: read, being read, to read.  Readers take the first to
     // read; one that has read a directory puts its subdirectories right after it.  An item
     // being read stays where it is until its reader is done with it.
@@ -60,13 +71,24 @@ struct Ahead {
     // threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;  // the walk waits for a directory being read
+    // What the walk gave up, freed by the readers, off the walking thread.
+    std::vector<Leftover> ToFree;
+    Course Dropped;
+    std::size_t Limit = kAheadListings;  // listings the store may hold now
 };
 Ahead* ahead = nullptr;
+std::vector<Leftover> leftovers;           // the walk's own, handed over at its next take
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
+// Directories the walk came down into since the program last waited for the user (as many
+// as the store holds before the first wait): after a wait the store holds one more than
+// that, so a walk that pauses at every page has little read that the next pause drops.
+std::size_t sinceWait = kAheadListings;
 
-bool RoomLeft(const Ahead& a) { return a.Held < kAheadListings && a.Bytes < kAheadBytes; }
-bool HalfFree(const Ahead& a) { return a.Held <= kAheadListings / 2 && a.Bytes <= kAheadBytes / 2; }
+std::size_t LimitNow() { return std::min(kAheadListings, 1 + sinceWait); }
+
+bool RoomLeft(const Ahead& a) { return a.Held < a.Limit && a.Bytes < kAheadBytes; }
+bool HalfFree(const Ahead& a) { return a.Held <= a.Limit / 2 && a.Bytes <= kAheadBytes / 2; }
 
 // The store's counts are what it holds, within its bounds (the last ones read may pass
 // the bytes); a full store holds something for the walk to take.  Under `Lock`.
@@ -92,8 +114,8 @@ Course::iterator NextToRead(Ahead& a) {
                         [](const Item& i) { return i.At == Stage::ToRead; });
 }
 
-// Drops the course's items before `end` into `gone` (freed by the caller, outside the
-// lock); one being read is left to its reader.
+// Drops the course's items before `end` into `gone` (freed outside the lock, by a
+// reader); one being read is left to its reader.
 void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
     for (auto it = a.Queue.begin(); it != end;) {
         auto next = std::next(it);
@@ -108,8 +130,8 @@ void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
     }
 }
 
-void DropAll(Ahead& a, Course& gone) {
-    DropBefore(a, a.Queue.end(), gone);
+void DropAll(Ahead& a) {
+    DropBefore(a, a.Queue.end(), a.Dropped);
     a.Full = false;
     a.ReadByWalk.clear();
 }
@@ -164,14 +186,14 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
 // Makes the listing of `dir` below `root`, its descriptor closed when done; false when it
 // is not one to read.
 bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
-             std::uint32_t epoch, AheadListing& out) {
+             std::uint32_t epoch, const WalkSearches& searches, AheadListing& out) {
     Slot& s = out.Made;
     const int fd = OpenToRead(r, root, dir, s.Own);
     if (fd < 0) return false;
     s.Root = root;
     s.HostPath = dir.Path;
     out.ReadAt = HostSeconds();  // before the names: a change just before counts as one
-    const bool ok = MakeListing(fd, buffer, epoch, s, out.Bytes);
+    const bool ok = MakeListing(fd, buffer, epoch, searches, s, out.Bytes);
     hostcall::Close(fd);
     return ok;
 }
@@ -214,13 +236,17 @@ void ReadLoop() {
         const AheadDir dir = it->Dir;
         const std::string rootPath = a.Root;
         const std::uint32_t epoch = a.Epoch;
+        const WalkSearches searches = a.Searches;
         hold.unlock();
         {
             AheadListing made;  // and what is dropped: freed outside the lock
             Course gone;
-            const bool ok = ReadOne(root, rootPath, dir, buffer, epoch, made);
+            std::vector<Leftover> toFree;
+            const bool ok = ReadOne(root, rootPath, dir, buffer, epoch, searches, made);
             hold.lock();
             const bool more = Store(a, it, ok, made, gone);
+            toFree.swap(a.ToFree);
+            gone.splice(gone.end(), a.Dropped);
             CheckStore(a);
             const bool wake = a.Waiting;
             hold.unlock();
@@ -268,16 +294,34 @@ Course::iterator Find(Ahead& a, const std::string& path) {
 
 }  // namespace
 
-void NoteDirectoryWalked() { walked += 1; }
+void FreeOffWalk(Slot& s) {
+    Leftover gone{std::move(s.Entries), std::move(s.ByKey), std::move(s.Names), std::move(s.ReadOrder)};
+    s.Entries.clear();  // moved from: empty, as a listing given up is
+    s.ByKey.clear();
+    s.Names.clear();
+    s.ReadOrder.clear();
+    // Freed here while no reader runs, and when it is large (a rare one, whose freeing is
+    // little beside its reading) or the walk holds many: what waits stays small.
+    if (ahead != nullptr && ahead->Readers > 0 && gone.Entries.size() <= kFirstNameBlock &&
+        leftovers.size() < kAheadListings)
+        leftovers.push_back(std::move(gone));
+}
 
-bool WantsCourse() { return walked > startAfter && DescriptorsToSpare(); }
+void NoteDirectoryWalked() {
+    walked += 1;
+    sinceWait += 1;
+}
+
+bool WantsCourse() {
+    return walked > startAfter && sinceWait >= kReadAheadAfterWait && DescriptorsToSpare();
+}
 
 void ReadAheadFrom(const std::string& root, const std::string& path,
                    const std::vector<AheadDir>& next, std::size_t below) {
     if (next.empty()) return;
     if (ahead == nullptr) ahead = new Ahead;
     Ahead& a = *ahead;
-    Course gone, course;
+    Course course;
     {
         std::lock_guard<std::mutex> hold(a.Lock);
         if (a.Off) return;
@@ -285,11 +329,13 @@ void ReadAheadFrom(const std::string& root, const std::string& path,
         auto end = goesOn ? next.begin() + static_cast<std::ptrdiff_t>(below) : next.end();
         for (auto d = next.begin(); d != end; ++d) course.emplace_back().Dir = *d;
         if (!goesOn) {
-            DropAll(a, gone);
+            DropAll(a);
             a.Root = root;
             a.Epoch = KeyWaitEpoch();
         }
         a.ReadByWalk.clear();
+        a.Searches = NotedSearches();
+        a.Limit = LimitNow();
         a.Queue.splice(a.Queue.begin(), course);
         CheckStore(a);
         StartReaders(a);
@@ -298,24 +344,31 @@ void ReadAheadFrom(const std::string& root, const std::string& path,
 }
 
 void DropReadAhead() {
+    sinceWait = 0;
     if (ahead == nullptr) return;
-    Course gone;
     std::lock_guard<std::mutex> hold(ahead->Lock);
-    DropAll(*ahead, gone);
+    DropAll(*ahead);
 }
 
 void EndReadAhead() {
     walked = 0;
+    leftovers.clear();
     DropReadAhead();
+    sinceWait = kAheadListings;
 }
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
     if (ahead == nullptr) return false;
     Ahead& a = *ahead;
-    Course gone;
     std::unique_lock<std::mutex> hold(a.Lock);
     if (a.Root != root) return false;
     for (;;) {
+        if (!leftovers.empty() && a.Readers > 0) {
+            a.ToFree.insert(a.ToFree.end(), std::make_move_iterator(leftovers.begin()),
+                            std::make_move_iterator(leftovers.end()));
+            leftovers.clear();
+        }
+        a.Limit = LimitNow();
         auto it = Find(a, path);
         if (it == a.Queue.end()) return false;
         // Being read, or the next a reader takes: worth the wait.
@@ -324,7 +377,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             const bool ready = it->At == Stage::Ready;
             if (ready) out = std::move(it->Listing);
             else a.ReadByWalk = path;  // no reader came to it yet: the walk reads it
-            DropBefore(a, std::next(it), gone);
+            DropBefore(a, std::next(it), a.Dropped);
             const bool resume = a.Full && HalfFree(a);
             a.Full = a.Full && !resume;
             CheckStore(a);

@@ -35,6 +35,9 @@ constexpr std::uint64_t kRecentMs = 1000;
 constexpr std::uint64_t kRootTrustMs = 1000;
 
 // --- descriptors kept open ---
+// Searches of a walk whose results a reader ahead of it asks the states of: a walk makes
+// the same few in every directory (its masks, and one for subdirectories).
+constexpr std::size_t kWalkSearches = 8;
 // Threads reading ahead of a walk: two read as fast as the walk takes listings; more wait
 // on one another.
 constexpr std::size_t kAheadReaders = 2;
@@ -58,8 +61,15 @@ constexpr std::size_t kNameBlock = 65536;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
+// A course names at most this many of the directories after the one the walk came to:
+// when the walk comes to the end of it, it sets a new one from there.
+constexpr std::size_t kAheadCourse = 4 * kAheadListings;
 // Reading ahead starts once a walk has come down into this many directories: a smaller
-// walk ends before another thread would pay.  After a key wait it starts again at once.
+// walk ends before another thread would pay.
 constexpr std::size_t kReadAheadAfter = 64;
+// After a key wait it starts again once the walk has come down into this many: a walk that
+// pauses at nearly every directory (a listing of every entry, 18 lines a page) would wait
+// for readers whose work the next pause drops.
+constexpr std::size_t kReadAheadAfterWait = 16;
 
 }  // namespace platform

@@ -173,20 +173,35 @@ TEST_F(ReadAhead, ADirectorySwappedForALinkAfterItWasReadAheadShowsNothingOutsid
         EXPECT_TRUE(sub.count(name)) << name;
 }
 
-// A key wait drops what was read ahead, and reading ahead starts again with the first
-// directory the walk reads itself after it: a walk that pauses at every page still has
-// the rest of its course read ahead.
-TEST_F(ReadAhead, AfterAKeyWaitReadingAheadStartsAgainAtOnce) {
+// A key wait drops what was read ahead.  Reading ahead starts again once the walk has come
+// down into a few directories since (a walk pausing at nearly every one would wait for
+// readers whose work the next pause drops), and the store then holds one more listing
+// than the walk came to since the wait.
+TEST_F(WithReadAhead, AfterAKeyWaitReadingAheadStartsAgainAfterAFewDirectories) {
+    constexpr int kDirs = 40;
+    auto name = [](int i) {
+        char n[8];
+        std::snprintf(n, sizeof n, "D%02d", i);
+        return std::string(n);
+    };
+    for (int i = 0; i < kDirs; ++i) tmp.File(name(i) + "/F.TXT", "x", kOld);
+    Start();
     platform::ReadAheadAfter(1);
-    ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
-    ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
-    ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/B"));
+    ASSERT_EQ(static_cast<std::size_t>(kDirs), FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(3u, FindAll("C:\\D00\\*.*", kAll).size());
+    ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/D01"));
     platform::KeyWaited();
     const platform::AheadStore nothing = platform::AwaitStore();
     EXPECT_TRUE(nothing.Paths.empty() && nothing.Pending == 0);
-    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());  // read by the walk: the course from B
-    EXPECT_EQ((std::vector<std::string>{root + "/B/SUB", root + "/C", root + "/C/SUB"}),
-              platform::AwaitStore().Paths);
+    const int after = static_cast<int>(platform::kReadAheadAfterWait);
+    for (int i = 1; i < after; ++i) ASSERT_EQ(3u, FindAll("C:\\" + name(i) + "\\*.*", kAll).size());
+    EXPECT_TRUE(platform::AwaitStore().Paths.empty());
+    ASSERT_EQ(3u, FindAll("C:\\" + name(after) + "\\*.*", kAll).size());
+    std::vector<std::string> expected;
+    for (int i = after + 1; i <= 2 * after + 1; ++i) expected.push_back(root + "/" + name(i));
+    const platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(expected, store.Paths);
+    EXPECT_TRUE(store.Full);
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one

@@ -19,6 +19,10 @@ struct AheadListing {
     std::size_t Bytes = 0;  // of its names and entries
 };
 
+// Frees the entries, names and reading the slot's listing holds: once reading ahead runs,
+// a reader frees them, off the walking thread, with the next it hands over.
+void FreeOffWalk(Slot& s);
+
 // Takes what was read ahead of `path` below `root`, waiting while it is being read, and
 // drops what was read ahead before it (the walk has gone past it); false when nothing was.
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);

@@ -48,6 +48,10 @@ struct Slot {
     std::uint32_t ServesIn = 0;
 };
 
+struct WalkSearches;
+// The searches noted (NoteSearch).
+const WalkSearches& NotedSearches();
+
 // A new number at every key wait (and at every change the view itself makes): a listing,
 // and the state of an entry asked with it, serve as they are within the epoch they were
 // read or asked in.

@@ -133,6 +133,22 @@ TEST_F(ReadAhead, AListingTakenFromTheStoreIsLookedAtAgainAfterAKeyWait) {
     EXPECT_EQ(6u, FindAll("C:\\B\\*.*", kAll).size());
 }
 
+// The readers ask the states of the entries the walk's searches return with the listing:
+// the walk shows a file's date as it was when its directory was read ahead, until the
+// program waits for the user.
+TEST_F(ReadAhead, ADateAskedAheadIsAsOldAsItsListingUntilAKeyWait) {
+    IntoA();
+    progtest::SetMtime(tmp.Path() / "B" / "ONE.TXT", Utc(2005, 6, 1));
+    auto yearOfOne = [] {
+        for (const Found& f : FindAll("C:\\B\\*.*", kAll))
+            if (f.name == "ONE.TXT") return static_cast<int>(dos::UnpackTime(f.time).Year);
+        return 0;
+    };
+    EXPECT_EQ(2001, yearOfOne());
+    platform::KeyWaited();
+    EXPECT_EQ(2005, yearOfOne());
+}
+
 // A directory read ahead just after it changed may have changed again within the same
 // timestamp tick: its reading is not taken, however long the walk takes to come to it.
 TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {

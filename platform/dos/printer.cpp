@@ -28,6 +28,7 @@
 #include "dosview.h"
 #include "drives.h"
 #include "hostcall.h"
+#include "monoclock.h"
 #include "runtime.h"
 #include "settings.h"
 #include "shortnames.h"
@@ -340,12 +341,6 @@ std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
     return 0;
 }
 
-std::int64_t MonotonicMs() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Waits a tick for the command, reading what it reports meanwhile.
 void CommandTick() {
     if (printer.Command.ReportFd < 0) {
@@ -378,7 +373,7 @@ std::string CommandFailure() {
 // still running after that is left to finish on its own.  False when it failed.
 bool FinishCommand() {
     PrinterCommand& c = printer.Command;
-    std::int64_t until = MonotonicMs() + kCommandGraceMs;
+    const std::uint64_t until = MonotonicMs() + kCommandGraceMs;
     while (!CommandEnded() && PipeHolds() > 0 && PipeHasReader() && MonotonicMs() < until)
         CommandTick();
     if (!c.Ended && !PipeHasReader()) c.Unread = PipeHolds();

@@ -1,4 +1,4 @@
-// The clocks of the DOS view: a coarse monotonic one for trusting a recent look, and the
+// The clocks of the DOS view: the monotonic one for trusting a recent look, and the
 // host's wall clock in seconds for judging a directory changed just before it was read,
 // which a test sets ahead rather than wait for it.
 #pragma once
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// A coarse monotonic clock in milliseconds, for trusting recent checks.
+// The layer's monotonic clock in milliseconds, for trusting recent checks.
 std::uint64_t CoarseMs();
 
 // The host's time in seconds, as directory times are told in.

@@ -101,6 +101,7 @@ make_inputs() {
     make_tree chain --chains 1 --depth 60 --files 200
     make_tree forest --chains 200 --depth 60 --files 9
     make_tree flat --flat 100000
+    make_tree nm300k --packages 300000
     make_tree racy --fanout 50 --depth 1 --files 20 --root-files 20000 --alias 30
     make_target plain $((512 * 1024 * 1024)) plain
     make_target repeat $((256 * 1024 * 1024)) repeat
@@ -108,7 +109,7 @@ make_inputs() {
     # lines a page, a directory's own line before its files).
     printf '<until "Any Other Key"> " "\n' >"$work/once.keys"
     local largest
-    largest=$(cat "$trees/src100k.entries")
+    largest=$(cat "$trees/nm300k.entries")
     [ "$big" = 1 ] && largest=$(cat "$trees/src1m.entries")
     awk -v n=$((largest / 10 + 2)) 'BEGIN { for (i = 0; i < n; i++) print "<until \"Any Other Key\"> \" \"" }' >"$work/pages.keys"
     # Two pictures in the middle of a listing: the 50th page and the 51st.
@@ -149,7 +150,7 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 verdict() { awk -v r="$1" -v l="$2" 'BEGIN { print (r != "-" && r <= l) ? "ok" : "MISSED" }'; }
 
 export DOS_CONSOLE=script DOS_SCREEN=/dev/null DOS_LPT1=
-drives="C=$trees/src100k;F=$trees/flat;G=$trees/racy;H=$trees/empty;K=$trees/chain;L=$trees/forest"
+drives="C=$trees/src100k;F=$trees/flat;G=$trees/racy;H=$trees/empty;K=$trees/chain;L=$trees/forest;N=$trees/nm300k"
 
 quillane() { printf '%s' "$build/locator/quillane /D=$1 /M=$2"; }
 bench_floor_count() { "$build/bench/bench_floor" -v "$1"; }
@@ -296,18 +297,20 @@ main() {
     echo
     echo '| walk, mask matching nothing | quillane | its CPU | bfs | fdfind -u -j1 | floor | q/bfs | q/fd | q/floor | targets |'
     echo '|---|---|---|---|---|---|---|---|---|---|'
-    walk_row src100k "source-like 100k ($(cat "$trees/src100k.entries"))" C "$trees/src100k" 0.9 1.3
-    [ "$big" = 1 ] && walk_row src1m "source-like 1M ($(cat "$trees/src1m.entries"))" E "$trees/src1m" 0.9 1.3
+    walk_row src100k "source-like 100k ($(cat "$trees/src100k.entries"))" C "$trees/src100k" 0.8 1.0
+    [ "$big" = 1 ] && walk_row src1m "source-like 1M ($(cat "$trees/src1m.entries"))" E "$trees/src1m" 0.8 1.0
+    walk_row nm300k "node_modules-like 300k ($(cat "$trees/nm300k.entries"))" N "$trees/nm300k" 0.8 1.0
     # A directory of /usr that cannot be read is the host's, not a failure of the run.
-    [ -d /usr ] && HYPERFINE_MORE=-i walk_row usr "/usr ($(bench_floor_count /usr))" U /usr 0.9 1.3
+    [ -d /usr ] && HYPERFINE_MORE=-i walk_row usr "/usr ($(bench_floor_count /usr))" U /usr 0.9 -
     walk_row chain "one chain 60 deep, 200 files a level" K "$trees/chain" 1.2 -
     walk_row forest "200 chains 60 deep, 9 files a level" L "$trees/forest" 1.2 -
-    walk_row flat "flat 100k" F "$trees/flat" 1.2 -
+    walk_row flat "flat 100k" F "$trees/flat" 1.0 -
     echo
     echo "| listing every entry | quillane | its CPU | bfs -printf '%p %t\\n' | q/bfs | target |"
     echo '|---|---|---|---|---|---|'
     list_row src100k "source-like 100k" C "$trees/src100k"
     [ "$big" = 1 ] && list_row src1m "source-like 1M" E "$trees/src1m"
+    list_row nm300k "node_modules-like 300k" N "$trees/nm300k"
     echo
     echo '| --list against the script-mode walk | --list | its CPU | script mode | list/script | target |'
     echo '|---|---|---|---|---|---|'

@@ -2,7 +2,8 @@
 // of FANOUT subdirectories per level down to DEPTH, FILES files in each directory (ROOT
 // files in the top one), a share of names that need aliases; a tree shaped like a source
 // tree (uneven directories of about 14 entries, short and long names mixed); chains of
-// directories one inside the other; or one flat directory of names sharing a long prefix.
+// directories one inside the other; a tree shaped like a JavaScript project's installed
+// packages; or one flat directory of names sharing a long prefix.
 // Every time is fixed in the past (directories last, after their contents), so a walk
 // finds the tree settled, as a drive being searched is.
 #include <fcntl.h>
@@ -37,6 +38,9 @@ constexpr const char* kUsage =
     "                 long\n"
     "  --chains N     instead: N chains of --depth directories one inside the other,\n"
     "                 --files source-like files in each\n"
+    "  --packages N   instead: a node_modules-like tree of about N entries, up to 20\n"
+    "                 levels deep: packages of a few files, some with their own\n"
+    "                 node_modules, scoped packages in @scope directories\n"
     "DIR must not exist yet.\n";
 
 constexpr std::time_t kDirTime = 946684800;   // 1 January 2000
@@ -44,7 +48,7 @@ constexpr std::time_t kFileTime = 978307200;  // 1 January 2001
 
 struct Options {
     long fanout = 10, depth = 4, files = 9, rootFiles = -1, alias = -1, flat = -1, source = -1,
-         chains = -1;
+         chains = -1, packages = -1;
     const char* dir = nullptr;
 };
 
@@ -332,6 +336,97 @@ void MakeChains(int top, const Options& o) {
     SettleDirectory(top);
 }
 
+// --- node_modules-like trees ---
+
+constexpr const char* kPackageWords[] = {"react",   "core",   "utils", "parser",  "loader",  "plugin",
+                                         "babel",   "eslint", "types", "webpack", "string",  "array",
+                                         "object",  "path",   "fs",    "glob",    "stream",  "event",
+                                         "emitter", "color",  "debug", "async",   "promise", "json",
+                                         "schema",  "config", "cli",   "http",    "proxy",   "cache"};
+constexpr const char* kScopes[] = {"@babel", "@types", "@jest", "@eslint", "@webpack-cli", "@npmcli"};
+constexpr const char* kPackageFiles[] = {"index.js",      "index.d.ts", "index.mjs",   "CHANGELOG.md",
+                                         "tsconfig.json", ".npmignore", "index.js.map"};
+// Nested node_modules below this many levels of them: a path of about 20 directories.
+constexpr long kMaxNesting = 9;
+
+std::string PackageName() {
+    std::string name = random.Pick(kPackageWords);
+    if (random.Below(3) != 0) name += std::string("-") + random.Pick(kPackageWords);
+    if (random.Below(5) == 0) name += "-" + std::to_string(random.Below(10));
+    return name;
+}
+
+void MakeModules(int dir, long nesting, long count, long budget);
+
+// One package: its manifest and a few files, most often a lib/ of modules, now and then
+// its own node_modules (a chain of them down to kMaxNesting when `deep`).
+void MakePackage(int dir, long nesting, long budget, bool deep) {
+    std::set<std::string> used;
+    for (const char* f : {"package.json", "README.md", "LICENSE"}) MakeFile(dir, Unique(used, f), 0);
+    for (long i = random.Below(4); i > 0; --i)
+        MakeFile(dir, Unique(used, random.Pick(kPackageFiles)), i);
+    if (random.Below(3) != 0) {
+        int lib = MakeSubdir(dir, Unique(used, random.Below(4) == 0 ? "dist" : "lib"));
+        std::set<std::string> inLib;
+        for (long i = 2 + random.Below(12); i > 0; --i)
+            MakeFile(lib, Unique(inLib, std::string(random.Pick(kPackageWords)) + ".js"), i);
+        SettleDirectory(lib);
+        close(lib);
+    }
+    const bool nested = deep || (random.Below(100) < 30 - 3 * nesting && budget > 0);
+    if (nesting < kMaxNesting && nested) {
+        int modules = MakeSubdir(dir, Unique(used, "node_modules"));
+        MakeModules(modules, nesting + 1, deep ? 1 : 1 + random.Below(4), budget / 2);
+        if (deep && nesting + 1 < kMaxNesting) {  // the chain goes on in a package of its own
+            int more = MakeSubdir(modules, "deep-" + PackageName());
+            MakePackage(more, nesting + 1, 0, true);
+            close(more);
+        }
+        SettleDirectory(modules);
+        close(modules);
+    }
+    SettleDirectory(dir);
+}
+
+// `count` packages in the node_modules open as `dir`, a share of them in scopes.
+void MakeModules(int dir, long nesting, long count, long budget) {
+    std::set<std::string> used;
+    for (long i = 0; i < count; ++i) {
+        int at = dir;
+        if (random.Below(6) == 0) {
+            const std::string scope = random.Pick(kScopes);
+            at = used.insert(scope).second
+                     ? MakeSubdir(dir, scope)
+                     : openat(dir, scope.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (at < 0) Fail("open " + scope);
+        }
+        int package = MakeSubdir(at, Unique(used, PackageName()));
+        MakePackage(package, nesting, budget, false);
+        close(package);
+        if (at != dir) {
+            SettleDirectory(at);
+            close(at);
+        }
+    }
+}
+
+// A project's files and its node_modules, packages added until the tree has --packages
+// entries; the first package holds a chain of nested node_modules kMaxNesting deep.
+void MakePackages(int top, const Options& o) {
+    for (const char* f : {"package.json", "package-lock.json", "README.md", ".gitignore"})
+        MakeFile(top, f, 0);
+    int modules = MakeSubdir(top, "node_modules");
+    std::set<std::string> used;
+    for (bool first = true; entries < static_cast<std::uint64_t>(o.packages); first = false) {
+        int package = MakeSubdir(modules, Unique(used, PackageName()));
+        MakePackage(package, 1, 200, first);
+        close(package);
+    }
+    SettleDirectory(modules);
+    close(modules);
+    SettleDirectory(top);
+}
+
 long Number(const char* text, const char* option) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -354,6 +449,7 @@ Options Parse(int argc, char** argv) {
                        : a == "--flat"       ? &o.flat
                        : a == "--source"     ? &o.source
                        : a == "--chains"     ? &o.chains
+                       : a == "--packages"   ? &o.packages
                                              : nullptr;
         if (target && i + 1 < argc) {
             *target = Number(argv[i + 1], argv[i]);
@@ -386,6 +482,7 @@ int main(int argc, char** argv) {
     if (o.flat >= 0) MakeFlat(top, o.flat);
     else if (o.source >= 0) MakeSource(top, o);
     else if (o.chains >= 0) MakeChains(top, o);
+    else if (o.packages >= 0) MakePackages(top, o);
     else MakeLevel(top, o, 0, 1);
     close(top);
     std::printf("%llu\n", static_cast<unsigned long long>(entries));

@@ -116,6 +116,8 @@ std::uint8_t WaitKey() {
         cs.PendingScan = -1;
         return scan;
     }
+    // What is read ahead of a walk is given back while the user looks: dropped after the wait.
+    if (pc::KeyBufferEmpty()) platform::KeyWaited();
     while (pc::KeyBufferEmpty()) platform::CurrentBackend().InputPoint(platform::InputKind::WaitKey);
     platform::KeyWaited();  // the tree may have changed while the user looked
     std::uint16_t word = pc::PopKey();

@@ -257,6 +257,7 @@ void BlockRead(File& f, void* buffer, std::uint16_t count, std::uint16_t& moved)
         if (n <= 0) break;  // end of file: a short read is no error
         moved = static_cast<std::uint16_t>(moved + n);
     }
+    if (moved > 0) platform::FilesWritten();  // a search asks the file's size anew
     Moved(f.Handle, at + moved, result == 0 && at >= 0);
     platform::SetIoResult(result);
 }
@@ -278,6 +279,7 @@ void BlockWrite(File& f, const void* buffer, std::uint16_t count, std::uint16_t&
         if (n <= 0) break;
         moved = static_cast<std::uint16_t>(moved + n);
     }
+    if (moved > 0) platform::FilesWritten();  // a search asks the file's size anew
     Moved(f.Handle, at + moved, result == 0 && at >= 0);
     // Success is reported only once the change is on stable storage.
     if (moved > 0 && hostcall::Sync(f.Handle) != 0) result = kDiskWriteError;

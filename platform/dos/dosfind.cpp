@@ -60,6 +60,7 @@ void FindFirst(std::string_view pattern, std::uint8_t attr, SearchRec& rec) {
         return;
     }
     MakeTemplate(target.Last, rec.Templ);
+    NoteSearch(rec.Templ, attr);  // the states of what it returns are asked ahead of a walk
     rec.Listing = target.Listing;
     HoldListing(rec.Listing);
     // A name without wildcards that is not there is "file not found", as DOS says it.

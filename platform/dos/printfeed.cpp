@@ -55,10 +55,4 @@ Fed FeedSink(int fd, std::string_view s, std::size_t& done, FeedWatch watch) {
 
 int StallLimitMs() { return hostcall::StallLimitMs(kPrinterStallMs); }
 
-std::int64_t MonotonicMs() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 }  // namespace platform

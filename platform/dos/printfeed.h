@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "monoclock.h"
+
 namespace platform {
 
 enum class Fed { All, Refused, Stalled };
@@ -26,7 +28,7 @@ Fed FeedSink(int fd, std::string_view s, std::size_t& done, FeedWatch watch = {}
 // The stall limit in force, in milliseconds.
 int StallLimitMs();
 
-// Milliseconds of a clock that never goes back.
-std::int64_t MonotonicMs();
+// The layer's monotonic clock, signed, for the printer's deadlines.
+inline std::int64_t MonotonicMs() { return static_cast<std::int64_t>(::MonotonicMs()); }
 
 }  // namespace platform

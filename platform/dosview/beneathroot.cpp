@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string_view>
@@ -29,8 +30,8 @@ struct RootDir {
     int Fd = -1;
     std::uint64_t OpenedAt = 0;
 };
-RootDir heldRoot;       // the last drive root opened from
-bool stepwise = false;  // paths are opened one directory at a time (no openat2)
+RootDir heldRoot;                   // the last drive root opened from
+std::atomic<bool> stepwise{false};  // paths are opened one directory at a time (no openat2)
 
 // Whether a path below its root, "/"-separated, holds no "." or ".." step: a listing's
 // path never holds them, and nothing may lead above the root.
@@ -69,18 +70,25 @@ int OpenStepwise(int dir, std::string_view rel, int flags, mode_t mode) {
 }
 
 // One piece of the walk done by the kernel in one call where the host has it (Linux 5.6
-// on), else step by step.
-int OpenPiece(int dir, std::string_view rel, int flags, mode_t mode) {
-    if (!stepwise) {
+// on), else step by step.  With `crossed`, a step across a mount is refused and told there.
+int OpenPiece(int dir, std::string_view rel, int flags, mode_t mode, bool* crossed) {
+    if (!stepwise.load(std::memory_order_relaxed)) {
         std::string path(rel);
         struct open_how how = {};
         how.flags = static_cast<std::uint64_t>(flags);
         how.mode = (flags & O_CREAT) != 0 ? mode : 0;  // the call refuses a mode it would not use
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS |
+                      (crossed != nullptr ? RESOLVE_NO_XDEV : 0);
         long fd = hostcall::OpenAt2(dir, path.c_str(), &how);
         if (fd >= 0) return static_cast<int>(fd);
+        if (errno == EXDEV && crossed != nullptr) *crossed = true;
         if (errno == ENOSYS) stepwise = true;  // an older kernel: step by step from now on
         else if (errno != EPERM) return -1;    // EPERM: a sandbox refuses the call itself
+    }
+    if (crossed != nullptr) {  // step by step a mount on the way cannot be told from here
+        *crossed = true;
+        errno = EXDEV;
+        return -1;
     }
     return OpenStepwise(dir, rel, flags, mode);
 }
@@ -93,6 +101,8 @@ std::size_t PieceEnd(std::string_view rel) {
     return slash == std::string_view::npos || slash == 0 ? rel.size() : slash;
 }
 
+}  // namespace
+
 // From the directory `dir` (left open) down `rel`, one piece after another, each opened
 // beneath the descriptor of the one before.  A path of a deep directory with long names
 // may pass the host's PATH_MAX.  The pieces prove what one call proves: the kernel's own
@@ -102,18 +112,20 @@ std::size_t PieceEnd(std::string_view rel) {
 // at that moment, the first beneath the root, so what is opened is found by names going
 // down from the root alone; a directory moved away between two pieces is one moved away
 // while a single call walks past it.
-int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode) {
+int OpenBeneath(int dir, std::string_view rel, int flags, mode_t mode, bool* crossed) {
     for (int at = dir;;) {
         const std::size_t end = PieceEnd(rel);
         const std::size_t next = rel.find_first_not_of('/', end);
         const bool last = next == std::string_view::npos;
-        int fd = OpenPiece(at, rel.substr(0, end), last ? flags : kStepFlags, last ? mode : 0);
+        int fd = OpenPiece(at, rel.substr(0, end), last ? flags : kStepFlags, last ? mode : 0, crossed);
         if (at != dir) CloseKeepingError(at);
         if (fd < 0 || last) return fd;
         at = fd;
         rel.remove_prefix(next);
     }
 }
+
+namespace {
 
 // The drive's root, held open for a moment: the walk opens every directory below it.
 int RootDescriptor(const std::string& root) {
@@ -179,6 +191,7 @@ std::string JoinHostPath(const std::string& dir, std::string_view name) {
 }
 
 int OpenInsideRoot(const std::string& root, const std::string& path, int flags, mode_t mode) {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0) FilesWritten();
     flags |= O_NOFOLLOW | O_CLOEXEC;
     std::string_view rel = std::string_view(path).substr(std::min(root.size(), path.size()));
     if (!InsideRoot(root, path) || !PlainBelow(rel)) {
@@ -191,7 +204,7 @@ int OpenInsideRoot(const std::string& root, const std::string& path, int flags, 
     return OpenGivingUp([&] {
         if (from == std::string_view::npos) return hostcall::Open(root.c_str(), flags);
         int dir = RootDescriptor(root);
-        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags, mode);
+        return dir < 0 ? -1 : OpenBeneath(dir, rel.substr(from), flags, mode, nullptr);
     });
 }
 

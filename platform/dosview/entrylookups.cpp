@@ -48,18 +48,6 @@ int ListingDir(Slot& s) {
     return fd;
 }
 
-// The index by key, made when a lookup first needs it: a walk looks names up only in the
-// directories its paths pass through.
-void KeyIndex(Slot& s) {
-    if (s.Keyed) return;
-    s.ByKey.resize(s.Entries.size());
-    for (std::uint32_t i = 0; i < s.ByKey.size(); ++i) s.ByKey[i] = i;
-    std::sort(s.ByKey.begin(), s.ByKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(s.Entries[a].Key, s.Entries[b].Key, kKeyLength) < 0;
-    });
-    s.Keyed = true;
-}
-
 std::string EntryPath(const Slot& s, const DosEntry& e) {
     if (e.Kind == EntryKind::Dot && e.Host == ".") return s.HostPath;
     return JoinHostPath(s.HostPath, e.Host);
@@ -74,15 +62,30 @@ bool LinkedFile(const Slot& s, const DosEntry& e, std::string& target, struct st
     return true;
 }
 
+// The state of the entry named in the listed directory: as asked already within this
+// key-wait epoch, else asked of the host now (and kept when the entry lies on the
+// directory's own device, which is all a search needs to know of that).
+bool NamedState(Slot& s, DosEntry& e, struct stat& st) {
+    const std::uint32_t epoch = KeyWaitEpoch();
+    if (e.AskedIn == epoch) {
+        st = {};
+        st.st_dev = s.Own.st_dev;
+        st.st_mode = e.Mode;
+        st.st_size = e.Size;  // and its time, packed already
+        return true;
+    }
+    int dir = ListingDir(s);
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (dir < 0 || hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) != 0) return false;
+    if (st.st_dev == s.Own.st_dev) KeepEntryState(e, st, epoch);
+    return true;
+}
+
 // The state of an entry as the host has it now: any entry a name in the listed
 // directory; "." the listed directory itself and ".." its parent inside the drive, as
 // they were at their last look (the listing is looked at whenever a search starts on it).
-bool EntryState(Slot& s, const DosEntry& e, struct stat& st) {
-    if (e.Kind != EntryKind::Dot) {
-        int dir = ListingDir(s);
-        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-        return dir >= 0 && hostcall::FStatAt(dir, EntryName(e.Host).Text, &st, flags) == 0;
-    }
+bool EntryState(Slot& s, DosEntry& e, struct stat& st) {
+    if (e.Kind != EntryKind::Dot) return NamedState(s, e, st);
     if (e.Host == ".") {
         st = s.Own;
         return true;
@@ -183,7 +186,7 @@ const DosEntry* ListingEntry(ListingId id, std::uint32_t index) {
 std::int32_t FindEntryByKey(ListingId id, const char key[kKeyLength]) {
     Slot* s = SlotOf(id);
     if (!s) return -1;
-    KeyIndex(*s);
+    KeyListing(*s);  // made when a lookup first needs it
     auto it =
         std::lower_bound(s->ByKey.begin(), s->ByKey.end(), key, [s](std::uint32_t a, const char* k) {
             return std::memcmp(s->Entries[a].Key, k, kKeyLength) < 0;
@@ -214,14 +217,13 @@ bool EntryDetails(ListingId id, std::uint32_t index, EntryFacts& facts, bool wit
     if (attr & excluded) return false;
     std::string path = withPath ? EntryPath(*s, e) : std::string();
     struct stat& st = asked.St;
-    bool known = (e.Kind == EntryKind::Link && (attr & dos::kArchive))
-                     ? LinkedFile(*s, e, path, st)
-                     : asked.Known || EntryState(*s, e, st);
+    const bool linked = e.Kind == EntryKind::Link && (attr & dos::kArchive);
+    bool known = linked ? LinkedFile(*s, e, path, st) : asked.Known || EntryState(*s, e, st);
     if (!known) return false;
     facts.Regular = S_ISREG(st.st_mode) && (attr & dos::kArchive);
     facts.Attr = attr;
     if (facts.Regular && !(st.st_mode & S_IWUSR)) facts.Attr |= dos::kReadOnly;
-    facts.Time = PackHostTime(st.st_mtim.tv_sec);
+    facts.Time = !linked && e.AskedIn == KeyWaitEpoch() ? e.Time : PackHostTime(st.st_mtim.tv_sec);
     facts.Size = facts.Regular
                      ? static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX))
                      : 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "aheadlisting.h"
 #include "beneathroot.h"
 #include "descriptors.h"
 #include "hostcall.h"
@@ -43,6 +44,8 @@ struct CacheState {
     std::size_t CachedEntries = 0;
     std::uint64_t TakenAhead = 0;  // listings built from what was read ahead
     std::uint64_t ReadByWalk = 0;  // directories read on the walking thread
+    std::uint32_t Epoch = 1;       // see KeyWaitEpoch
+    WalkSearches Searches;
 };
 CacheState view;
 
@@ -82,10 +85,7 @@ void DropEntries(Slot& s) {
     view.CachedEntries -= s.Entries.size();
     s.Built = false;
     s.Keyed = false;
-    std::vector<RawName>().swap(s.ReadOrder);
-    std::vector<DosEntry>().swap(s.Entries);
-    std::vector<std::uint32_t>().swap(s.ByKey);
-    s.Names.clear();
+    FreeOffWalk(s);
 }
 
 void FreeSlot(std::uint32_t index) {
@@ -143,7 +143,27 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     s.Racy = racy;
     s.ReadOrder = std::move(readOrder);
     s.Reading = ++view.Readings;
-    s.AheadSincePause = false;
+    s.ServesIn = 0;
+    s.Built = true;
+    view.BuiltListings += 1;
+    view.CachedEntries += s.Entries.size();
+    EnforceBudget(index);
+}
+
+// The slot's listing made whole by a reader ahead of the walk, without its descriptor (it
+// is opened again when an entry needs it).
+void AdoptListing(std::uint32_t index, Slot& made) {
+    Slot& s = view.Slots[index];
+    DropEntries(s);
+    s.Names = std::move(made.Names);
+    s.Entries = std::move(made.Entries);
+    s.ByKey = std::move(made.ByKey);
+    s.Keyed = made.Keyed;
+    s.FirstHost = made.FirstHost;
+    s.Own = made.Own;
+    s.Racy = false;
+    s.Reading = ++view.Readings;
+    s.ServesIn = view.Epoch;
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
@@ -218,6 +238,10 @@ void OpenedLast(std::uint32_t index) {
     last[0] = index;
 }
 
+// Whether the slot's listing serves a search as it is, the directory not looked at: it was
+// read ahead beneath the root since the last key wait.
+bool ServesAsIs(const Slot& s) { return s.Built && s.ServesIn == view.Epoch; }
+
 // Whether the slot's listing may be taken as it is, without asking the host.
 bool TrustedNow(const Slot& s, std::uint64_t now) { return s.Built && now - s.CheckedAt < kRecentMs; }
 
@@ -271,15 +295,11 @@ std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std:
 bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
                       std::uint32_t& index) {
     AheadListing ahead;
-    if (!TakeAhead(root, hostPath, ahead)) return false;
-    if (RacyAt(ahead.ReadAt, ahead.St)) {
-        if (ahead.Fd >= 0) hostcall::Close(ahead.Fd);
-        return false;
-    }
+    if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.Made.Own)) return false;
     index = UseSlot(root, hostPath, key);
     ++view.TakenAhead;
-    BuildListing(index, ahead.Fd, ahead.St, ahead.Names, ahead.Raw);
-    view.Slots[index].AheadSincePause = true;
+    NoteDirectoryWalked();
+    AdoptListing(index, ahead.Made);
     return true;
 }
 
@@ -291,7 +311,12 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
         FreeSlot(index);
         return error;
     }
-    if (WantsCourse()) ReadAheadFrom(root, WalkCourse(view.Slots[index]));
+    NoteDirectoryWalked();
+    if (WantsCourse()) {
+        std::size_t below = 0;
+        std::vector<AheadDir> course = WalkCourse(view.Slots[index], below);
+        ReadAheadFrom(root, hostPath, course, below);
+    }
     return 0;
 }
 
@@ -344,7 +369,7 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
         id = IdOf(index);
         return 0;
     }
-    if (index != kMaxSlots ? view.Slots[index].Built && view.Slots[index].AheadSincePause
+    if (index != kMaxSlots ? ServesAsIs(view.Slots[index])
                            : ListingFromAhead(root, hostPath, key, index)) {
         view.Slots[index].LastUse = ++view.Clock;
         return Opened(index, now, id);
@@ -373,9 +398,29 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
 }
 
 void KeyWaited() {
-    for (Slot& s : view.Slots) s.AheadSincePause = false;
+    view.Epoch += 1;
     DropReadAhead();
 }
+
+void FilesWritten() { KeyWaited(); }
+
+std::uint32_t KeyWaitEpoch() { return view.Epoch; }
+
+void NoteSearch(const char templ[kKeyLength], std::uint8_t attr) {
+    WalkSearches& w = view.Searches;
+    for (std::size_t k = 0; k < w.Count; ++k)
+        if (w.Attr[k] == attr && std::memcmp(w.Templ[k], templ, kKeyLength) == 0) return;
+    if (w.Count == kWalkSearches) {  // the oldest gives way
+        std::memmove(w.Templ, w.Templ + 1, sizeof w.Templ - sizeof w.Templ[0]);
+        std::memmove(w.Attr, w.Attr + 1, sizeof w.Attr - sizeof w.Attr[0]);
+        w.Count -= 1;
+    }
+    std::memcpy(w.Templ[w.Count], templ, kKeyLength);
+    w.Attr[w.Count] = attr;
+    w.Count += 1;
+}
+
+const WalkSearches& NotedSearches() { return view.Searches; }
 
 std::uint64_t ListingReading(ListingId id) {
     Slot* s = SlotOf(id);
@@ -412,7 +457,8 @@ void ResetListings() {
     SetDescriptorBudget();
     view.LastSlots.fill(kMaxSlots);
     CloseHeldRoot();
-    DropReadAhead();  // with the descriptors it keeps
+    view.Searches = WalkSearches{};
+    EndReadAhead();  // with the descriptors it keeps
 }
 
 std::size_t CachedListings() { return view.BuiltListings; }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include "beneathroot.h"
 #include "descriptors.h"
@@ -89,17 +91,6 @@ void SortByHost(std::vector<RawName>& raw) {
     });
 }
 
-// The directories of the listing from `from` on that a walk enters, in the listing's
-// order; whether one is a pseudo file system's root the reader asks of it, unless its
-// entry tells already.
-void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out) {
-    for (std::uint32_t i = from; i < s.Entries.size(); ++i) {
-        const DosEntry& e = s.Entries[i];
-        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
-            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
-    }
-}
-
 }  // namespace
 
 int OpenDirectory(const std::string& root, const std::string& hostPath, int& fd, struct stat& st) {
@@ -136,6 +127,74 @@ void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw) {
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
 }
 
+void KeepEntryState(DosEntry& e, const struct stat& st, std::uint32_t epoch) {
+    e.AskedIn = epoch;
+    e.Mode = st.st_mode;
+    e.Size = static_cast<std::uint32_t>(std::min<std::uint64_t>(st.st_size, UINT32_MAX));
+    e.Time = PackHostTime(st.st_mtim.tv_sec);
+}
+
+void AddWalked(const Slot& s, std::uint32_t from, std::vector<AheadDir>& out, std::size_t most) {
+    for (std::uint32_t i = from; i < s.Entries.size() && out.size() < most; ++i) {
+        const DosEntry& e = s.Entries[i];
+        if (EnteredByName(e.Kind, e.Host) && !e.PseudoRoot)
+            out.push_back(AheadDir{JoinHostPath(s.HostPath, e.Host), s.Own.st_dev});
+    }
+}
+
+void KeyListing(Slot& s) {
+    if (s.Keyed) return;
+    s.ByKey.resize(s.Entries.size());
+    for (std::uint32_t i = 0; i < s.ByKey.size(); ++i) s.ByKey[i] = i;
+    std::sort(s.ByKey.begin(), s.ByKey.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(s.Entries[a].Key, s.Entries[b].Key, kKeyLength) < 0;
+    });
+    s.Keyed = true;
+}
+
+namespace {
+
+// Whether one of the walk's searches asks the entry's state: the state of every
+// directory and entry of unknown kind it matches (to tell a pseudo file system's root, or
+// the kind), and of a file it returns (a hidden one only to a search for hidden files).
+// A link's is asked through its target, by the walk.
+bool AskedByWalk(const DosEntry& e, const WalkSearches& searches) {
+    if (e.Kind == EntryKind::Link || e.Kind == EntryKind::Other || e.Kind == EntryKind::Dot)
+        return false;
+    const bool hidden = e.Host[0] == '.';
+    for (std::size_t k = 0; k < searches.Count; ++k)
+        if (MatchTemplate(searches.Templ[k], e.Key) &&
+            (e.Kind != EntryKind::File || !hidden || (searches.Attr[k] & dos::kHidden) != 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, const WalkSearches& searches,
+                 Slot& s, std::size_t& bytes) {
+    NameBlocks names;
+    std::vector<RawName> raw;
+    if (ReadAllNames(fd, buffer, names, raw) != 0) return false;
+    bytes = names.Bytes + raw.size() * sizeof(RawName);
+    FillEntries(s, names, raw);
+    bool below = false;
+    for (std::uint32_t i = s.FirstHost; i < s.Entries.size(); ++i) {
+        DosEntry& e = s.Entries[i];
+        below = below || EnteredByName(e.Kind, e.Host);
+        if (!AskedByWalk(e, searches) || e.Host.size() > NAME_MAX) continue;
+        char name[NAME_MAX + 1];
+        std::memcpy(name, e.Host.data(), e.Host.size());
+        name[e.Host.size()] = 0;
+        struct stat st;
+        if (hostcall::FStatAt(fd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0 &&
+            st.st_dev == s.Own.st_dev)
+            KeepEntryState(e, st, epoch);
+    }
+    if (below) KeyListing(s);  // a path to one of them looks it up by its name
+    return true;
+}
+
 bool SameNames(int fd, const std::vector<RawName>& order) {
     std::size_t next = 0;
     bool same = true;
@@ -147,18 +206,23 @@ bool SameNames(int fd, const std::vector<RawName>& order) {
     return error == 0 && same && next == order.size();
 }
 
-std::vector<AheadDir> WalkCourse(const Slot& s) {
+std::vector<AheadDir> WalkCourse(const Slot& s, std::size_t& below) {
     std::vector<AheadDir> next;
+    below = 0;
     std::size_t slash = s.HostPath.rfind('/');
     if (s.HostPath == s.Root || slash == std::string::npos) return next;
     const Slot* parent = BuiltSlotOf(s.Root, ParentOf(s.HostPath));
     if (parent == nullptr) return next;
     AddWalked(s, s.FirstHost, next);
+    below = next.size();
     std::string_view name = std::string_view(s.HostPath).substr(slash + 1);
     auto after =
         std::upper_bound(parent->Entries.begin() + parent->FirstHost, parent->Entries.end(), name,
                          [](std::string_view n, const DosEntry& e) { return n < e.Host; });
-    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next);
+    // Those after it only as far as readers come before the walk reads one itself, which
+    // sets the course from there: a directory of thousands costs no more at each restart.
+    AddWalked(*parent, static_cast<std::uint32_t>(after - parent->Entries.begin()), next,
+              next.size() + kAheadCourse);
     return next;
 }
 

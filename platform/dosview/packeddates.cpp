@@ -12,13 +12,13 @@ namespace {
 // The local time of the last quarter hour converted: files of one directory are often
 // changed within minutes of each other, and every zone's offset since 1980 changes only
 // at a quarter hour, so a quarter hour whose two ends have the same offset has it
-// throughout.
+// throughout.  Each thread that packs times (the walk, the readers ahead of it) has its own.
 struct QuarterHour {
     std::time_t Start = 1;  // never a quarter hour's start: nothing converted yet
     long Offset = 0;        // seconds east of UTC
     bool Uniform = false;
 };
-QuarterHour quarter;
+thread_local QuarterHour quarter;
 constexpr std::time_t kQuarterHour = 900;
 
 bool OffsetAt(std::time_t t, long& offset) {

@@ -1,9 +1,9 @@
-// Directory names read ahead of a walk on one other thread, within a bounded store.
+// Directory listings made ahead of a walk by a few reading threads, which take the
+// directories of the walk's course in its order, within a bounded store.
 #include "readahead.h"
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <linux/openat2.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,14 +11,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
-#include <deque>
+#include <iterator>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <new>
 
+#include "aheadlisting.h"
+#include "beneathroot.h"
 #include "descriptors.h"
 #include "hostcall.h"
 #include "layercheck.h"
+#include "listingread.h"
 #include "viewclock.h"
 #include "walkrule.h"
 
@@ -26,80 +30,129 @@ namespace platform {
 
 namespace {
 
-struct ReadDir {
-    std::string Path;
-    AheadListing Listing;
+enum class Stage : std::uint8_t { ToRead, Reading, Ready };
+
+// A directory of the course.
+struct Item {
+    AheadDir Dir;
+    Stage At = Stage::ToRead;
+    bool Abandoned = false;  // dropped while being read: its reader lets it go
+    AheadListing Listing;    // once Ready
     std::size_t Bytes = 0;
 };
+using Course = std::list<Item>;
 
-// Shared between the walk and the reading thread, under `Lock`.  Made once and never
-// destroyed: the thread may still wait on it while the program ends.
+// What a listing the walk gave up held, for a reader to free.
+struct Leftover {
+    std::vector<DosEntry> Entries;
+    std::vector<std::uint32_t> ByKey;
+    std::vector<std::unique_ptr<char[]>> Names;
+    std::vector<RawName> ReadOrder;
+};
+
+// Shared between the walk and the readers, under `Lock`.  Made once and never destroyed:
+// a reader may still wait on it while the program ends.
 struct Ahead {
     std::mutex Lock;
-    std::condition_variable Changed;
+    std::condition_variable Work;  // the readers wait for a directory to read
+    std::condition_variable Read;  // the walk waits for one being read
     std::string Root;
-    std::uint64_t Course = 0;    // a new number at each ReadAheadFrom
-    std::vector<AheadDir> Todo;  // directories to read, the next at the back
-    std::string Busy;            // the path being read now
-    std::deque<ReadDir> Done;    // read, in the walk's order
-    std::size_t DoneBytes = 0;
-    bool Started = false;
-    bool Off = false;  // no reading ahead: the host cannot open beneath a root
-                       // in one call, or gives no thread
+    std::uint32_t Epoch = 0;  // the key-wait epoch the course was set in
+    WalkSearches Searches;    // whose results' states the readers ask
+    // The course in the walk's order: read, being read, to read.  Readers take the first to
+    // read; one that has read a directory puts its subdirectories right after it.  An item
+    // being read stays where it is until its reader is done with it.
+    Course Queue;
+    std::size_t Held = 0;     // read or being read, not abandoned: the store's count
+    std::size_t Bytes = 0;    // of those read
+    std::size_t Reading = 0;  // being read, abandoned or not
+    std::string ReadByWalk;   // came to before a reader did: the walk reads it
+    int Readers = 0;
+    bool Off = false;  // no reader to be had: the walk reads every directory itself
     // The store filled up: reading goes on once the walk has taken half of it, so that the
-    // two threads do not wake each other at every directory.
+    // threads do not wake each other at every directory.
     bool Full = false;
     bool Waiting = false;  // the walk waits for a directory being read
-    // Memory ran out on the reading thread, which has stopped for good: the walk ends the
-    // run as if its own allocation had failed.
+    // What the walk gave up, freed by the readers, off the walking thread.
+    std::vector<Leftover> ToFree;
+    Course Dropped;
+    std::size_t Limit = kAheadListings;  // listings the store may hold now
+    // Memory ran out on a reader, which has stopped for good: the walk ends the run as if
+    // its own allocation had failed.
     bool NoMemory = false;
-    // Descriptors of the directories read, kept for the walk: those in the store and the
-    // one being read, within a share of the view's budget.
-    std::size_t KeptFds = 0, FdRoom = 0;
 };
 Ahead* ahead = nullptr;
+std::vector<Leftover> leftovers;           // the walk's own, handed over at its next take
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
+// Directories the walk came down into since the program last waited for the user (as many
+// as the store holds before the first wait): after a wait the store holds one more than
+// that, so a walk that pauses at every page has little read that the next pause drops.
+std::size_t sinceWait = kAheadListings;
 std::atomic<bool> runOutAtNextRead{false};  // test hook
 
-// Of the reading thread alone: what its way out needs when memory runs out.
+// Of a reader alone: what its way out needs when memory runs out.
 thread_local bool onReader = false;
 thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
 
-bool RoomLeft(const Ahead& a) { return a.Done.size() < kAheadListings && a.DoneBytes < kAheadBytes; }
-bool HalfFree(const Ahead& a) {
-    return a.Done.size() <= kAheadListings / 2 && a.DoneBytes <= kAheadBytes / 2;
+// What a failed allocation does on this thread, for the test hook and for the walk told
+// that a reader ran out.
+void RunOutOfMemory() {
+    if (std::new_handler h = std::get_new_handler()) h();
 }
 
-// The store is full once it has no room left, and stays so until the walk has taken half
-// of it; a listing alone bigger than the bound fills it, and leaves it empty once taken.
-// A reader waiting for room is woken when it is no longer full.  Under `Lock`.
-void SettleFull(Ahead& a) {
-    const bool was = a.Full;
-    if (!RoomLeft(a)) a.Full = true;
-    else if (HalfFree(a)) a.Full = false;
-    if (was && !a.Full) a.Changed.notify_all();
-}
+std::size_t LimitNow() { return std::min(kAheadListings, 1 + sinceWait); }
 
-// The store's counts are what it holds, and within its bounds: only the newest listing,
-// read while there was room, may pass the bytes; a full store holds more than half of
-// them, so something for the walk to take.  Under `Lock`.
+bool RoomLeft(const Ahead& a) { return a.Held < a.Limit && a.Bytes < kAheadBytes; }
+bool HalfFree(const Ahead& a) { return a.Held <= a.Limit / 2 && a.Bytes <= kAheadBytes / 2; }
+
+// The store's counts are what it holds, within its bounds (the last ones read may pass
+// the bytes); a full store holds something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
-    std::size_t bytes = 0, fds = 0;
-    for (const ReadDir& r : a.Done) {
-        bytes += r.Bytes;
-        fds += r.Listing.Fd >= 0 ? 1 : 0;
+    std::size_t bytes = 0, held = 0, reading = 0;
+    for (const Item& i : a.Queue) {
+        bytes += i.At == Stage::Ready ? i.Bytes : 0;
+        held += i.At != Stage::ToRead && !i.Abandoned ? 1 : 0;
+        reading += i.At == Stage::Reading ? 1 : 0;
+        LAYER_CHECK(!i.Abandoned || i.At == Stage::Reading);
     }
-    LAYER_CHECK(bytes == a.DoneBytes);
-    LAYER_CHECK(fds <= a.KeptFds && a.KeptFds <= fds + 1);  // the store's, and the one being read
-    LAYER_CHECK(a.Done.size() <= kAheadListings);
-    LAYER_CHECK(a.Done.empty() || a.DoneBytes - a.Done.back().Bytes < kAheadBytes);
-    LAYER_CHECK(a.Full ? !HalfFree(a) : RoomLeft(a));
+    LAYER_CHECK(bytes == a.Bytes && held == a.Held && reading == a.Reading);
+    LAYER_CHECK(a.Held <= kAheadListings);
+    LAYER_CHECK(!a.Full || a.Held > 0);
 #endif
 }
 
-// Of the thread alone: its own descriptor of the root it reads below.
+// The first directory a reader may take now, or the end.
+Course::iterator NextToRead(Ahead& a) {
+    if (a.Off || a.Full || !RoomLeft(a)) return a.Queue.end();
+    return std::find_if(a.Queue.begin(), a.Queue.end(),
+                        [](const Item& i) { return i.At == Stage::ToRead; });
+}
+
+// Drops the course's items before `end` into `gone` (freed outside the lock, by a
+// reader); one being read is left to its reader.
+void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
+    for (auto it = a.Queue.begin(); it != end;) {
+        auto next = std::next(it);
+        if (it->At != Stage::ToRead && !it->Abandoned) a.Held -= 1;
+        if (it->At == Stage::Reading) {
+            it->Abandoned = true;
+        } else {
+            a.Bytes -= it->At == Stage::Ready ? it->Bytes : 0;
+            gone.splice(gone.end(), a.Queue, it);
+        }
+        it = next;
+    }
+}
+
+void DropAll(Ahead& a) {
+    DropBefore(a, a.Queue.end(), a.Dropped);
+    a.Full = false;
+    a.ReadByWalk.clear();
+}
+
+// Of a reader alone: its own descriptor of the root it reads below.
 struct ReaderRoot {
     std::string Path;
     int Fd = -1;
@@ -113,95 +166,75 @@ int OpenRoot(ReaderRoot& r, const std::string& root) {
     return r.Fd;
 }
 
-constexpr std::uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-
-// `rel` opened below the directory `at` with `flags`, resolved as `resolve` says; a
-// descriptor, or -1 with `off` set when the host cannot open that way at all.  `crossed`
-// tells a refusal to cross a mount.
-int OpenResolved(int at, const std::string& rel, std::uint64_t flags, std::uint64_t resolve,
-                 bool& off, bool* crossed = nullptr) {
-    struct open_how how = {};
-    how.flags = flags;
-    how.resolve = resolve;
-    long fd = hostcall::OpenAt2(at, rel.c_str(), &how);
-    if (fd >= 0) return static_cast<int>(fd);
-    if (crossed != nullptr && errno == EXDEV) *crossed = true;
-    else off = errno == ENOSYS || errno == EPERM;
-    return -1;
-}
-
 // Across a mount: asked first of a descriptor that reads nothing and sets off no automount
 // whether it is a pseudo file system's root, which the walk leaves out.
-int OpenAcrossMount(int at, const std::string& rel, const AheadDir& dir, struct stat& st, bool& off,
-                    bool keep, int& found) {
-    int path = OpenResolved(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, kBeneath, off);
+int OpenAcrossMount(int at, std::string_view rel, const AheadDir& dir, struct stat& st) {
+    int path = OpenBeneath(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0, nullptr);
     if (path < 0) return -1;
     int fd = -1;
     if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
         !PseudoMountRoot(path, st, dir.ParentDev))
         fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (keep && fd >= 0) {
-        found = path;
-    } else {
-        hostcall::Close(path);
-    }
+    hostcall::Close(path);
     return fd;
 }
 
 // The directory `dir` below `root`, opened as a search would open it: beneath the root and
-// never through a link.  Most directories lie on the root's own file system: opened to be
-// read at once when no step crosses a mount (which the kernel refuses before it sets off
-// an automount).  A descriptor to read it by, or -1; `off` when the host cannot open that
-// way at all.  The descriptor it was found by is left in `found` when `keep` asks for it
-// (perhaps the one to read it by), else closed.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st,
-               bool& off, bool keep, int& found) {
+// never through a link, at once when no step crosses a mount (which the kernel refuses
+// before it sets off an automount).  A descriptor to read it by, or -1.
+int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st) {
     int at = OpenRoot(r, root);
     std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
     std::size_t from = rel.find_first_not_of('/');
     if (at < 0 || from == std::string_view::npos) return -1;
-    const std::string relPath(rel.substr(from));
+    rel = rel.substr(from);
     bool crossed = false;
-    const int fd = OpenResolved(at, relPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
-                                kBeneath | RESOLVE_NO_XDEV, off, &crossed);
-    if (crossed) return OpenAcrossMount(at, relPath, dir, st, off, keep, found);
+    const int fd = OpenBeneath(at, rel, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &crossed);
+    if (crossed) return OpenAcrossMount(at, rel, dir, st);
     if (fd < 0) return -1;
     if (hostcall::FStat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         hostcall::Close(fd);
         return -1;
     }
-    if (keep) found = fd;  // read and then kept, as one
     return fd;
 }
 
-// Reads the directory `dir` below `root`; false when it is not one to read.
+// Makes the listing of `dir` below `root`, its descriptor closed when done; false when it
+// is not one to read.
 bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
-             ReadDir& out, bool& off, bool keepFd) {
-    int fd = OpenToRead(r, root, dir, out.Listing.St, off, keepFd, out.Listing.Fd);
+             std::uint32_t epoch, const WalkSearches& searches, AheadListing& out) {
+    Slot& s = out.Made;
+    const int fd = OpenToRead(r, root, dir, s.Own);
     if (fd < 0) return false;
-    bool ok = ReadAllNames(fd, buffer, out.Listing.Names, out.Listing.Raw) == 0;
-    out.Listing.ReadAt = HostSeconds();
-    if (fd != out.Listing.Fd) hostcall::Close(fd);
-    out.Path = dir.Path;
-    out.Bytes = out.Listing.Names.Bytes + out.Listing.Raw.size() * sizeof(RawName);
+    s.Root = root;
+    s.HostPath = dir.Path;
+    out.ReadAt = HostSeconds();  // before the names: a change just before counts as one
+    const bool ok = MakeListing(fd, buffer, epoch, searches, s, out.Bytes);
+    hostcall::Close(fd);
     return ok;
 }
 
-// The subdirectories a walk enters, in its order (ascending byte order of their names).
-std::vector<AheadDir> Subdirectories(const ReadDir& r) {
+// Puts what the reader made of the item `it` in the store, and the subdirectories a walk
+// enters right after it; the listing of one abandoned or not read is left in `gone`.
+// Under `Lock`; true when there is more to read.
+bool Store(Ahead& a, Course::iterator it, bool ok, AheadListing& made, Course& gone) {
+    a.Reading -= 1;
+    if (it->Abandoned || !ok) {
+        if (!it->Abandoned) a.Held -= 1;  // the walk reads it itself
+        gone.splice(gone.end(), a.Queue, it);
+        return false;
+    }
     std::vector<AheadDir> below;
-    for (const RawName& n : r.Listing.Raw)
-        if (EnteredByName(KindOfType(n.Type), n.Host()))
-            below.push_back(AheadDir{std::string(n.Host()), r.Listing.St.st_dev});
-    std::sort(below.begin(), below.end(),
-              [](const AheadDir& a, const AheadDir& b) { return a.Path < b.Path; });
-    for (AheadDir& d : below) d.Path = r.Path + (r.Path.back() == '/' ? "" : "/") + d.Path;
-    return below;
-}
-
-// What a failed allocation does on this thread, for the test hook.
-void RunOutOfMemory() {
-    if (std::new_handler h = std::get_new_handler()) h();
+    AddWalked(made.Made, made.Made.FirstHost, below);
+    it->Bytes = made.Bytes;
+    it->Listing = std::move(made);
+    it->At = Stage::Ready;
+    a.Bytes += it->Bytes;
+    Course more;
+    for (AheadDir& d : below) more.emplace_back().Dir = std::move(d);
+    a.Queue.splice(std::next(it), more);
+    a.Full = a.Full || !RoomLeft(a);
+    return !below.empty();
 }
 
 void ReadLoop() {
@@ -213,101 +246,134 @@ void ReadLoop() {
     std::unique_lock<std::mutex> hold(a.Lock);
     readerHold = &hold;
     for (;;) {
-        a.Changed.wait(hold, [&a] { return !a.Off && !a.Full && !a.Todo.empty(); });
-        LAYER_CHECK(a.Started && a.Busy.empty());  // one reader, and it reads one at a time
-        const AheadDir dir = std::move(a.Todo.back());
-        a.Todo.pop_back();
-        a.Busy = dir.Path;
-        const std::uint64_t course = a.Course;
+        Course::iterator it;
+        a.Work.wait(hold, [&] { return (it = NextToRead(a)) != a.Queue.end(); });
+        it->At = Stage::Reading;
+        a.Held += 1;
+        a.Reading += 1;
+        const AheadDir dir = it->Dir;
         const std::string rootPath = a.Root;
-        const bool keepFd = a.KeptFds < a.FdRoom;
-        a.KeptFds += keepFd ? 1 : 0;
+        const std::uint32_t epoch = a.Epoch;
+        const WalkSearches searches = a.Searches;
         hold.unlock();
         if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
-        ReadDir r;
-        bool off = false;
-        bool ok = ReadOne(root, rootPath, dir, buffer, r, off, keepFd);
-        std::vector<AheadDir> below = ok ? Subdirectories(r) : std::vector<AheadDir>();
+        {
+            AheadListing made;  // and what is dropped: freed outside the lock
+            Course gone;
+            std::vector<Leftover> toFree;
+            const bool ok = ReadOne(root, rootPath, dir, buffer, epoch, searches, made);
+            hold.lock();
+            const bool more = Store(a, it, ok, made, gone);
+            toFree.swap(a.ToFree);
+            gone.splice(gone.end(), a.Dropped);
+            CheckStore(a);
+            const bool wake = a.Waiting;
+            hold.unlock();
+            if (wake) a.Read.notify_one();
+            if (more) a.Work.notify_one();  // another reader may take one of them
+        }
         hold.lock();
-        a.Busy.clear();
-        a.Off = a.Off || off;
-        const bool stored = ok && course == a.Course;
-        if (!stored || r.Listing.Fd < 0) {
-            a.KeptFds -= keepFd ? 1 : 0;
-            if (r.Listing.Fd >= 0) hostcall::Close(r.Listing.Fd);
-            r.Listing.Fd = -1;
-        }
-        if (stored) {
-            a.Todo.insert(a.Todo.end(), below.rbegin(), below.rend());
-            a.Done.push_back(std::move(r));  // counted once it is in: it may run out of memory
-            a.DoneBytes += a.Done.back().Bytes;
-            SettleFull(a);
-        }
-        CheckStore(a);
-        if (a.Waiting) a.Changed.notify_all();
     }
 }
 
-// The reading thread, started at the first reading ahead (a walk that has come down into
-// `startAfter` directories); it takes no signal, which stay the program's own.
-void StartReader() {
-    if (ahead->Started) return;
-    ahead->Started = true;
+// The readers, started at the first reading ahead (a walk that has come down into
+// `startAfter` directories); they take no signal, which stay the program's own.
+void StartReaders(Ahead& a) {
+    if (a.Readers > 0 || a.Off) return;
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_t thread;
-    if (pthread_create(
-            &thread, nullptr,
-            [](void*) -> void* {
-                ReadLoop();
-                return nullptr;
-            },
-            nullptr) == 0)
+    for (std::size_t i = 0; i < kAheadReaders; ++i) {
+        pthread_t thread;
+        if (pthread_create(
+                &thread, nullptr,
+                [](void*) -> void* {
+                    ReadLoop();
+                    return nullptr;
+                },
+                nullptr) != 0)
+            break;
         pthread_detach(thread);
-    else ahead->Off = true;  // no thread to be had: the walk reads every directory itself
+        a.Readers += 1;
+    }
+    a.Off = a.Readers == 0;  // no thread to be had: the walk reads every directory itself
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Drops the store's listings before `end`, closing the descriptors they keep.  Under `Lock`.
-void DropDone(Ahead& a, std::deque<ReadDir>::iterator end) {
-    for (auto k = a.Done.begin(); k != end; ++k) {
-        a.DoneBytes -= k->Bytes;
-        if (k->Listing.Fd < 0) continue;
-        hostcall::Close(k->Listing.Fd);
-        a.KeptFds -= 1;
+// The item of `path` among those read or being read, or the first still to read; the end
+// when it is none of them.
+Course::iterator Find(Ahead& a, const std::string& path) {
+    for (auto it = a.Queue.begin(); it != a.Queue.end(); ++it) {
+        if (it->Abandoned) continue;
+        if (it->Dir.Path == path) return it;
+        if (it->At == Stage::ToRead) break;
     }
-    a.Done.erase(a.Done.begin(), end);
+    return a.Queue.end();
 }
 
 }  // namespace
 
-bool WantsCourse() { return ++walked > startAfter && DescriptorsToSpare(); }
+void FreeOffWalk(Slot& s) {
+    Leftover gone{std::move(s.Entries), std::move(s.ByKey), std::move(s.Names), std::move(s.ReadOrder)};
+    s.Entries.clear();  // moved from: empty, as a listing given up is
+    s.ByKey.clear();
+    s.Names.clear();
+    s.ReadOrder.clear();
+    // Freed here while no reader runs, and when it is large (a rare one, whose freeing is
+    // little beside its reading) or the walk holds many: what waits stays small.
+    if (ahead != nullptr && ahead->Readers > 0 && gone.Entries.size() <= kFirstNameBlock &&
+        leftovers.size() < kAheadListings)
+        leftovers.push_back(std::move(gone));
+}
 
-void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next) {
+void NoteDirectoryWalked() {
+    walked += 1;
+    sinceWait += 1;
+}
+
+bool WantsCourse() {
+    return walked > startAfter && sinceWait >= kReadAheadAfterWait && DescriptorsToSpare();
+}
+
+void ReadAheadFrom(const std::string& root, const std::string& path,
+                   const std::vector<AheadDir>& next, std::size_t below) {
     if (next.empty()) return;
     if (ahead == nullptr) ahead = new Ahead;
-    std::lock_guard<std::mutex> hold(ahead->Lock);
-    if (ahead->Off) return;
-    ahead->Course += 1;
-    ahead->Root = root;
-    ahead->Todo.assign(next.rbegin(), next.rend());
-    DropDone(*ahead, ahead->Done.end());
-    SettleFull(*ahead);
-    // A quarter of the view's own budget: the program's files keep their room.
-    ahead->FdRoom = std::min(kAheadListings, DescriptorBudget() / 4);
-    StartReader();
-    ahead->Changed.notify_all();
+    Ahead& a = *ahead;
+    Course course;
+    {
+        std::lock_guard<std::mutex> hold(a.Lock);
+        if (a.Off) return;
+        const bool goesOn = a.Root == root && a.Epoch == KeyWaitEpoch() && a.ReadByWalk == path;
+        auto end = goesOn ? next.begin() + static_cast<std::ptrdiff_t>(below) : next.end();
+        for (auto d = next.begin(); d != end; ++d) course.emplace_back().Dir = *d;
+        if (!goesOn) {
+            DropAll(a);
+            a.Root = root;
+            a.Epoch = KeyWaitEpoch();
+        }
+        a.ReadByWalk.clear();
+        a.Searches = NotedSearches();
+        a.Limit = LimitNow();
+        a.Queue.splice(a.Queue.begin(), course);
+        CheckStore(a);
+        StartReaders(a);
+    }
+    a.Work.notify_all();
 }
 
 void DropReadAhead() {
-    walked = 0;
+    sinceWait = 0;
     if (ahead == nullptr) return;
     std::lock_guard<std::mutex> hold(ahead->Lock);
-    ahead->Course += 1;  // what is being read is not stored
-    ahead->Todo.clear();
-    DropDone(*ahead, ahead->Done.end());
-    SettleFull(*ahead);
+    DropAll(*ahead);
+}
+
+void EndReadAhead() {
+    walked = 0;
+    leftovers.clear();
+    DropReadAhead();
+    sinceWait = kAheadListings;
 }
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
@@ -321,23 +387,31 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             return false;
         }
         if (a.Root != root) return false;
-        auto it = std::find_if(a.Done.begin(), a.Done.end(),
-                               [&path](const ReadDir& r) { return r.Path == path; });
-        if (it != a.Done.end()) {
-            out = std::move(it->Listing);
-            if (out.Fd >= 0) a.KeptFds -= 1;  // the walk's from now on
-            it->Listing.Fd = -1;
-            DropDone(a, it + 1);
-            SettleFull(a);
-            CheckStore(a);
-            return true;
+        if (!leftovers.empty() && a.Readers > 0) {
+            a.ToFree.insert(a.ToFree.end(), std::make_move_iterator(leftovers.begin()),
+                            std::make_move_iterator(leftovers.end()));
+            leftovers.clear();
         }
-        // Being read, or the next to be: worth the wait.
-        if (a.Busy != path && (a.Off || a.Full || a.Todo.empty() || a.Todo.back().Path != path))
-            return false;
+        a.Limit = LimitNow();
+        auto it = Find(a, path);
+        if (it == a.Queue.end()) return false;
+        // Being read, or the next a reader takes: worth the wait.
+        const bool comes = it->At == Stage::Reading || (it->At == Stage::ToRead && NextToRead(a) == it);
+        if (!comes) {
+            const bool ready = it->At == Stage::Ready;
+            if (ready) out = std::move(it->Listing);
+            else a.ReadByWalk = path;  // no reader came to it yet: the walk reads it
+            DropBefore(a, std::next(it), a.Dropped);
+            const bool resume = a.Full && HalfFree(a);
+            a.Full = a.Full && !resume;
+            CheckStore(a);
+            hold.unlock();
+            if (resume) a.Work.notify_all();
+            return ready;
+        }
         LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
-        a.Changed.wait(hold);
+        a.Read.wait(hold);
         a.Waiting = false;
     }
 }
@@ -347,9 +421,10 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
     a.Waiting = true;
-    bool found = a.Changed.wait_for(hold, std::chrono::seconds(1), [&] {
-        return a.Root == root && std::any_of(a.Done.begin(), a.Done.end(),
-                                             [&path](const ReadDir& r) { return r.Path == path; });
+    bool found = a.Read.wait_for(hold, std::chrono::seconds(1), [&] {
+        return a.Root == root && std::any_of(a.Queue.begin(), a.Queue.end(), [&path](const Item& i) {
+                   return i.At == Stage::Ready && i.Dir.Path == path;
+               });
     });
     a.Waiting = false;
     return found;
@@ -361,12 +436,14 @@ AheadStore AwaitStore() {
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
     a.Waiting = true;
-    a.Changed.wait_for(hold, std::chrono::seconds(1),
-                       [&a] { return a.Busy.empty() && (a.Todo.empty() || a.Full || a.Off); });
+    a.Read.wait_for(hold, std::chrono::seconds(1),
+                    [&a] { return a.Reading == 0 && NextToRead(a) == a.Queue.end(); });
     a.Waiting = false;
-    for (const ReadDir& r : a.Done) store.Paths.push_back(r.Path);
-    store.Bytes = a.DoneBytes;
-    store.Pending = a.Todo.size() + (a.Busy.empty() ? 0 : 1);
+    for (const Item& i : a.Queue) {
+        if (i.At == Stage::Ready) store.Paths.push_back(i.Dir.Path);
+        store.Pending += i.At != Stage::Ready && !i.Abandoned ? 1 : 0;
+    }
+    store.Bytes = a.Bytes;
     store.Full = a.Full;
     return store;
 }
@@ -375,16 +452,13 @@ void ReaderOutOfMemory() {
     if (!onReader) return;
     Ahead& a = *ahead;
     std::unique_lock<std::mutex>* hold = readerHold;
-    // Whatever ran out left the store as it was: allocations come before changes.
     if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
-    a.Off = true;
+    a.Off = true;  // the other readers take nothing more
     a.NoMemory = true;
-    a.Todo.clear();
-    a.Busy.clear();  // the walk waits for it no longer
-    a.Changed.notify_all();
     a.Lock.unlock();
+    a.Read.notify_all();  // the walk may wait for the directory this reader was reading
     // The allocation that failed cannot be returned to: the thread sleeps for good, with
-    // what it holds (the descriptors it had open are among those set aside for it).
+    // what it holds (the descriptors it had open are among those set aside for the readers).
     for (;;) pause();
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "dosview.h"
+#include "monoclock.h"
 
 namespace platform {
 
@@ -13,12 +14,7 @@ std::atomic<std::time_t> secondsAhead{0};
 
 }  // namespace
 
-std::uint64_t CoarseMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-}
+std::uint64_t CoarseMs() { return MonotonicMs(); }
 
 std::time_t HostSeconds() {
     return std::time(nullptr) + secondsAhead.load(std::memory_order_relaxed);

@@ -14,6 +14,7 @@
 #include "errline.h"
 #include "keyinput.h"
 #include "keyrecord.h"
+#include "monoclock.h"
 #include "pcinternal.h"
 #include "termdraw.h"
 #include "termlimits.h"
@@ -63,13 +64,6 @@ struct TerminalState {
     ReplayClock Replay;                     // what a recording needs of the session
 };
 TerminalState term;
-
-std::uint64_t MonotonicUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
-}
 
 void Present() {
     if (termtty::TakeResize()) {

@@ -13,6 +13,7 @@
 #include "dosfixture.h"
 #include "dosview.h"
 #include "viewcheck.h"
+#include "viewlimits.h"
 
 namespace dosfs_test {
 namespace {
@@ -65,14 +66,15 @@ protected:
 
 TEST_F(Descriptors, AWalkKeepsNoMoreThanTheBudgetAndGivesAllBack) {
     StartUnder(26);
-    EXPECT_EQ(8u, platform::DescriptorBudget());  // (26 - 10) / 2
+    const std::size_t budget = (26 - platform::kReservedDescriptors) / 2;
+    EXPECT_EQ(budget, platform::DescriptorBudget());
     std::size_t most = 0;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ((std::vector<std::string>{".", "..", "F.TXT"}), NamesOf(FindAll(Pattern(i), kAll)))
             << i;
         most = std::max(most, platform::HeldDescriptors());
     }
-    EXPECT_EQ(8u, most);
+    EXPECT_EQ(budget, most);
     platform::ResetListings();
     EXPECT_EQ(0u, platform::HeldDescriptors());
 }

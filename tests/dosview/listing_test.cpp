@@ -415,6 +415,47 @@ TEST_F(Listing, DirectoriesChangedJustBeforeTheyWereReadShowWhatIsMadeSince) {
     EXPECT_TRUE(std::count(before.begin(), before.end(), "ALONGN~1.TEX"));
 }
 
+// The walk's two searches of a directory ("*.*", then "*." for its subdirectories) ask the
+// host for an entry's state once: the second takes it as the first was told, until the
+// program waits for the user or writes a file itself.
+TEST_F(Listing, AnEntrysStateIsAskedOnceUntilAKeyWaitOrAWriteOfTheProgramsOwn) {
+    const struct {
+        const char* name;
+        bool keyWait, ownWrite, seesNew;
+    } cases[] = {
+        {"changed by another program, no key wait", false, false, false},
+        {"changed by another program, a key wait between", true, false, true},
+        {"written by the program itself", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ResetListings();
+        const fs::path file = tmp.File("D/NOEXT", "x", Utc(2001, 1, 1));
+        progtest::SetMtime(tmp.Path() / "D", Utc(2000, 1, 1));
+        progtest::SetMtime(tmp.Path(), Utc(2000, 1, 1));
+        MapC();
+        ASSERT_EQ(2001, dos::UnpackTime(FindAll("C:\\D\\*.*", kAll).at(2).time).Year);
+        if (c.ownWrite) {
+            dos::File f;
+            dos::Assign(f, "C:\\D\\NOEXT");
+            dos::Reset(f);
+            std::uint16_t moved = 0;
+            dos::Seek(f, 1);
+            dos::BlockWrite(f, "yz", 2, moved);
+            dos::Close(f);
+            ASSERT_EQ(2, moved);
+        } else {
+            progtest::SetMtime(file, Utc(2005, 1, 1));
+        }
+        if (c.keyWait) platform::KeyWaited();
+        const std::vector<Found> again = FindAll("C:\\D\\*.", kAll);
+        ASSERT_EQ(3u, again.size());
+        const bool newer =
+            c.ownWrite ? again[2].size == 3 : dos::UnpackTime(again[2].time).Year == 2005;
+        EXPECT_EQ(c.seesNew, newer);
+    }
+}
+
 TEST_F(Listing, ThousandsOfSharedPrefixNamesResolveToTheirFiles) {
     for (int i = 0; i < 3000; ++i)
         tmp.File("many/report_for_customer_" + std::to_string(10000 + i) + ".csv", std::to_string(i));

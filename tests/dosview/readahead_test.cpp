@@ -137,6 +137,22 @@ TEST_F(ReadAhead, AListingTakenFromTheStoreIsLookedAtAgainAfterAKeyWait) {
     EXPECT_EQ(6u, FindAll("C:\\B\\*.*", kAll).size());
 }
 
+// The readers ask the states of the entries the walk's searches return with the listing:
+// the walk shows a file's date as it was when its directory was read ahead, until the
+// program waits for the user.
+TEST_F(ReadAhead, ADateAskedAheadIsAsOldAsItsListingUntilAKeyWait) {
+    IntoA();
+    progtest::SetMtime(tmp.Path() / "B" / "ONE.TXT", Utc(2005, 6, 1));
+    auto yearOfOne = [] {
+        for (const Found& f : FindAll("C:\\B\\*.*", kAll))
+            if (f.name == "ONE.TXT") return static_cast<int>(dos::UnpackTime(f.time).Year);
+        return 0;
+    };
+    EXPECT_EQ(2001, yearOfOne());
+    platform::KeyWaited();
+    EXPECT_EQ(2005, yearOfOne());
+}
+
 // A directory read ahead just after it changed may have changed again within the same
 // timestamp tick: its reading is not taken, however long the walk takes to come to it.
 TEST_F(ReadAhead, ADirectoryReadJustAfterItChangedIsReadAgainWhenTheWalkComes) {
@@ -204,20 +220,35 @@ TEST_F(ReadAhead, MemoryRunningOutOnTheReaderIsLeftToTheWalkToEnd) {
     EXPECT_EXIT(walk(), ::testing::ExitedWithCode(kWalkEnded), "");
 }
 
-// After a key wait reading ahead starts again only once the walk has come down into as
-// many directories as at its start: a walk that pauses at every page would have what is
-// read dropped before it comes to it.
-TEST_F(ReadAhead, AfterAKeyWaitReadingAheadWaitsForTheWalkToComeDownAgain) {
-    platform::ReadAheadAfter(2);
-    ASSERT_EQ(3u, FindAll("C:\\*.*", kAll).size());
-    ASSERT_EQ(5u, FindAll("C:\\A\\*.*", kAll).size());
+// A key wait drops what was read ahead.  Reading ahead starts again once the walk has come
+// down into a few directories since (a walk pausing at nearly every one would wait for
+// readers whose work the next pause drops), and the store then holds one more listing
+// than the walk came to since the wait.
+TEST_F(WithReadAhead, AfterAKeyWaitReadingAheadStartsAgainAfterAFewDirectories) {
+    constexpr int kDirs = 40;
+    auto name = [](int i) {
+        char n[8];
+        std::snprintf(n, sizeof n, "D%02d", i);
+        return std::string(n);
+    };
+    for (int i = 0; i < kDirs; ++i) tmp.File(name(i) + "/F.TXT", "x", kOld);
+    Start();
+    platform::ReadAheadAfter(1);
+    ASSERT_EQ(static_cast<std::size_t>(kDirs), FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(3u, FindAll("C:\\D00\\*.*", kAll).size());
+    ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/D01"));
     platform::KeyWaited();
-    ASSERT_EQ(5u, FindAll("C:\\B\\*.*", kAll).size());
-    ASSERT_EQ(3u, FindAll("C:\\B\\SUB\\*.*", kAll).size());
     const platform::AheadStore nothing = platform::AwaitStore();
     EXPECT_TRUE(nothing.Paths.empty() && nothing.Pending == 0);
-    ASSERT_EQ(5u, FindAll("C:\\C\\*.*", kAll).size());  // the third since the wait
-    EXPECT_EQ(std::vector<std::string>{root + "/C/SUB"}, platform::AwaitStore().Paths);
+    const int after = static_cast<int>(platform::kReadAheadAfterWait);
+    for (int i = 1; i < after; ++i) ASSERT_EQ(3u, FindAll("C:\\" + name(i) + "\\*.*", kAll).size());
+    EXPECT_TRUE(platform::AwaitStore().Paths.empty());
+    ASSERT_EQ(3u, FindAll("C:\\" + name(after) + "\\*.*", kAll).size());
+    std::vector<std::string> expected;
+    for (int i = after + 1; i <= 2 * after + 1; ++i) expected.push_back(root + "/" + name(i));
+    const platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(expected, store.Paths);
+    EXPECT_TRUE(store.Full);
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one
@@ -332,14 +363,19 @@ TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf
 // once the walk has taken it the store is empty, and the reader goes on with the course.
 TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTakesIt) {
     Course({1, 20000, 1});  // about 5 MiB of names in the second
+    // The last may have been read beside the big one, by another reader, before the big
+    // one's bytes were known: what is held is the big one and what came before it, or all.
+    auto startsWith = [](const std::vector<std::string>& held, const std::vector<std::string>& first) {
+        return held.size() >= first.size() && std::equal(first.begin(), first.end(), held.begin());
+    };
     platform::AheadStore store = platform::AwaitStore();
-    EXPECT_EQ(Paths(0, 2), store.Paths);
+    EXPECT_TRUE(startsWith(store.Paths, Paths(0, 2))) << store.Paths.size();
+    EXPECT_EQ(3u, store.Paths.size() + store.Pending);
     EXPECT_GT(store.Bytes, platform::kAheadBytes);
     EXPECT_TRUE(store.Full);
-    EXPECT_EQ(1u, store.Pending);
-    Take(0, 1);  // the big one is more than half of it: the reader still waits
+    Take(0, 1);  // the big one is more than half of it: the readers still wait
     store = platform::AwaitStore();
-    EXPECT_EQ(Paths(1, 2), store.Paths);
+    EXPECT_TRUE(startsWith(store.Paths, Paths(1, 2))) << store.Paths.size();
     EXPECT_TRUE(store.Full);
     Take(1, 2);
     store = platform::AwaitStore();
@@ -347,6 +383,33 @@ TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTak
     EXPECT_FALSE(store.Full);
     EXPECT_EQ(0u, store.Pending);
     Take(2, 3);
+}
+
+// One directory whose names alone pass the store's bytes, after many small ones: it is held
+// alone once the walk has taken what came before, and the walk takes it too.
+TEST_F(AheadStoreBounds, OneListingLargerThanTheStoreIsHeldAloneAndTaken) {
+    constexpr int kSmall = 70, kNames = 100000;
+    tmp.Dir("A");
+    for (int i = 0; i < kSmall; ++i) ManyLongNames(tmp.Path() / Name(i), 1);
+    const fs::path big = tmp.Dir(Name(kSmall));
+    for (int i = 0; i < kNames; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "file_with_a_rather_long_name_%08d.txt", i);
+        int fd = ::open((big / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    Start();
+    ASSERT_EQ(static_cast<std::size_t>(kSmall) + 2, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
+    Take(0, kSmall);
+    const platform::AheadStore store = platform::AwaitStore();
+    EXPECT_EQ(Paths(kSmall, kSmall + 1), store.Paths);
+    EXPECT_GT(store.Bytes, platform::kAheadBytes);
+    const std::uint64_t taken = platform::ListingsTakenAhead();
+    EXPECT_EQ(static_cast<std::size_t>(kNames) + 2,
+              FindAll("C:\\" + Name(kSmall) + "\\*.*", kAll).size());
+    EXPECT_EQ(taken + 1, platform::ListingsTakenAhead());
 }
 
 }  // namespace

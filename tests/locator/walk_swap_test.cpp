@@ -188,13 +188,13 @@ TEST(WalkSwapTest, ADirectoryNotYetVisitedChangedAtAPause) {
     }
 }
 
-// Z read ahead while the walk was in A, then changed at the pause: the walk lists it as it
-// is after the pause, not as it was read.
+// Z read ahead while the walk was in A, then changed at the pause: what was read ahead is
+// given back as the pause starts, and the walk lists Z as it is after the pause.
 TEST(WalkSwapTest, ADirectoryReadAheadAndChangedAtAPauseIsListedAsItIsNow) {
     const std::size_t startAfter = platform::ReadAheadAfter(0);
     Walk([](const fs::path& d, const fs::path&) {
-        const std::string root = fs::canonical(d).string();
-        ASSERT_TRUE(platform::AwaitReadAhead(root, root + "/Z"));
+        const platform::AheadStore store = platform::AwaitStore();
+        EXPECT_TRUE(store.Paths.empty() && store.Pending == 0);
         std::FILE* f = std::fopen((d / "Z" / "NEW.TXT").c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);

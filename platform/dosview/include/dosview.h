@@ -52,6 +52,13 @@ struct DosEntry {
     bool PseudoRoot = false;              // root of a mounted pseudo file system, once looked at
     bool Resolved = false;                // `Attr` is known
     std::uint8_t Attr = 0;                // directory, hidden, system and archive bits
+    // Its state as the host gave it within the key-wait epoch `AskedIn` (0: not asked), kept
+    // for one on its directory's device: a search of the same directory before the next
+    // key wait takes it as it is, as it takes the listing.
+    std::uint32_t AskedIn = 0;
+    std::uint32_t Mode = 0;
+    std::uint32_t Size = 0;  // at most 4 GiB - 1, as DOS tells it
+    std::uint32_t Time = 0;  // its modification time, packed
 };
 
 // What a program is told of a returned entry, and where the host keeps it.
@@ -110,10 +117,20 @@ std::string EntryHostPath(ListingId id, std::uint32_t index);
 void HoldListing(ListingId id);
 void ReleaseListing(ListingId id);
 
+// A search the program starts, its template and search attribute: a walk makes the same
+// few in every directory, and a thread reading ahead of it asks the states of the
+// entries they will return.  The first kWalkSearches distinct ones since the listings
+// were forgotten count, then the latest.
+void NoteSearch(const char templ[kKeyLength], std::uint8_t attr);
+
 // The program waited for the user (a key read, a box that waits for a key or a time): what
 // was read ahead of the walk is dropped, so that a directory changed while the user looked
 // is read as it is now.  A search already open goes on with its listing.
 void KeyWaited();
+
+// The program changed files itself (a file opened to be written, or written): the state
+// of an entry asked before is asked anew, as after a key wait.
+void FilesWritten();
 
 // Forgets every listing.
 void ResetListings();

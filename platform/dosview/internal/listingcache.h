@@ -42,10 +42,20 @@ struct Slot {
     // again can tell an unchanged directory by reading it, without building it anew.
     std::vector<RawName> ReadOrder;
     std::uint64_t CheckedAt = 0;  // CoarseMs of the last look at the directory
-    // Read ahead beneath the root since the program's last key wait: until the next, the
-    // walk's searches take the listing as it is, without opening the directory again.
-    bool AheadSincePause = false;
+    // The key-wait epoch a listing read ahead beneath the root was taken in (0: read by the
+    // walk): until the next key wait, the walk's searches take it as it is, without
+    // opening the directory again.
+    std::uint32_t ServesIn = 0;
 };
+
+struct WalkSearches;
+// The searches noted (NoteSearch).
+const WalkSearches& NotedSearches();
+
+// A new number at every key wait (and at every change the view itself makes): a listing,
+// and the state of an entry asked with it, serve as they are within the epoch they were
+// read or asked in.
+std::uint32_t KeyWaitEpoch();
 
 // The slot of a handle with its entries in memory (read again when they were given up),
 // or null for a handle no longer known.

@@ -1,8 +1,8 @@
-// Directory names read ahead of a walk on another core: while the walk works through one
-// directory, the layer reads the next ones in the walk's order, so that a search finds
-// their names at hand.  What is read ahead is only a hint: a search still opens its
-// directory from the drive's root and takes the names only when that very directory, in
-// the same state, is what was read.
+// Directory listings made ahead of a walk on other cores: while the walk works through one
+// directory, a few readers take the next ones in the walk's order, read them, sort them,
+// name them and ask the states a search of the walk returns, so that a search finds the
+// listing at hand.  Each directory is opened beneath the drive's root, never through a
+// link, at the moment it is read; a listing serves the walk only until the next key wait.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,24 +10,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "dirnames.h"
 #include "viewlimits.h"
 
 namespace platform {
-
-// What was read ahead of a directory: its state when it was opened, its names, and the
-// descriptor it was found by beneath the root (-1 when the store had no room for one),
-// which passes to whoever takes the listing.
-struct AheadListing {
-    struct stat St = {};
-    int Fd = -1;
-    std::time_t ReadAt = 0;  // when its names were read
-    NameBlocks Names;
-    std::vector<RawName> Raw;
-};
 
 // A directory the walk goes to: its host path, and the device of the directory it was
 // found in (which tells a mount's root).
@@ -36,37 +23,38 @@ struct AheadDir {
     dev_t ParentDev = 0;
 };
 
-// The walk goes on with the directories `next` below `root` (the one it goes to first at
-// the front): they and those below them that a walk enters are read ahead, depth first,
-// as far as a bounded store allows; what was read ahead for another course is dropped.
-void ReadAheadFrom(const std::string& root, const std::vector<AheadDir>& next);
+// The walk came down into `path` below `root`, read by itself, and goes on with the
+// directories `next` (the first `below` of them `path`'s own subdirectories): they and
+// those below them that a walk enters are read ahead, in the walk's order, as far as a
+// bounded store allows.  When the walk read `path` itself because no reader had come to
+// it yet, the rest of the course stays; else what was read ahead for another is dropped.
+void ReadAheadFrom(const std::string& root, const std::string& path,
+                   const std::vector<AheadDir>& next, std::size_t below);
 
-// The program waited for the user: what was read ahead is dropped, also what is being
-// read now, and the course with it, so that the walk reads what it comes to as it is now.
+// The program waits for the user, or waited: what was read ahead is dropped, also what is
+// being read now, and the course with it, so that the walk reads what it comes to as it
+// is now.  Reading ahead starts again with the next directory the walk reads itself.
 void DropReadAhead();
 
-// Whether the walk, having come down into one more directory, should say where it goes
-// next: only once reading ahead has started, so a small walk builds no course, and never
-// under a limit of descriptors that leaves the reading thread none to spare.
+// The walk ended (the listings are forgotten): what was read ahead is dropped, and reading
+// ahead starts again only once a walk has come down into kReadAheadAfter directories.
+void EndReadAhead();
+
+// The walk came down into one more directory.
+void NoteDirectoryWalked();
+
+// Whether the walk, having come down into a directory, should say where it goes next:
+// only once it came down into kReadAheadAfter, so a small walk builds no course, and never
+// under a limit of descriptors that leaves the readers none to spare.
 bool WantsCourse();
 
-// Takes what was read ahead of `path` below `root`, waiting while it is being read, and
-// drops what was read ahead before it (the walk has gone past it); false when nothing was.
-bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out);
-
-// Memory ran out on the calling thread: the run-time's answer to a failed allocation asks
-// this first.  On the reading thread it never returns: reading ahead stops for the run, the
-// walk is told at its next take (it ends the run as its own failed allocation would), and
-// the thread sleeps for good.  On any other thread it returns at once.
-void ReaderOutOfMemory();
-
-// Test hook: the reading thread runs out of memory as it starts on its next directory (what
-// a failed allocation does there: the handler std::set_new_handler set is called).
+// Test hook: a reader runs out of memory as it starts on its next directory (what a failed
+// allocation does there: the handler std::set_new_handler set is called, which asks
+// ReaderOutOfMemory first).
 void RunReaderOutOfMemory();
 
-// Reading ahead starts once a walk has come down into this many directories
-// (kReadAheadAfter): a smaller walk ends before another thread would pay.  Test hook: sets it, and gives the
-// number it had.
+// Test hook: reading ahead starts once a walk has come down into this many directories
+// (else kReadAheadAfter); gives the number it had.
 std::size_t ReadAheadAfter(std::size_t directories);
 
 // Test hooks: waits up to a second until `path` is read ahead (false when it is not), and
@@ -74,13 +62,13 @@ std::size_t ReadAheadAfter(std::size_t directories);
 bool AwaitReadAhead(const std::string& root, const std::string& path);
 std::uint64_t ListingsTakenAhead();
 
-// Test hook: what the store holds once the reader has nothing it may read now (its course
-// is read, or the store is full), waited for up to a second.
+// Test hook: what the store holds once the readers have nothing they may read now (the
+// course is read, or the store is full), waited for up to a second.
 struct AheadStore {
     std::vector<std::string> Paths;  // read and not taken yet, in the walk's order
     std::size_t Bytes = 0;
     std::size_t Pending = 0;  // directories of the course still to read
-    bool Full = false;        // the reader waits for the walk to take from the store
+    bool Full = false;        // the readers wait for the walk to take from the store
 };
 AheadStore AwaitStore();
 

@@ -1,6 +1,7 @@
-// The clocks of the DOS view: a coarse monotonic one for trusting a recent look (CoarseMs,
-// in dosview.h, since DOS uses it too), and the host's wall clock in seconds for judging a
-// directory changed just before it was read, which a test sets ahead rather than wait for.
+// The clocks of the DOS view: the layer's monotonic one for trusting a recent look
+// (CoarseMs, in dosview.h, since DOS uses it too), and the host's wall clock in seconds for
+// judging a directory changed just before it was read, which a test sets ahead rather than
+// wait for.
 #pragma once
 
 #include <cstdint>

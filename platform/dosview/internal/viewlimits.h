@@ -35,10 +35,16 @@ constexpr std::uint64_t kRecentMs = 1000;
 constexpr std::uint64_t kRootTrustMs = 1000;
 
 // --- descriptors kept open ---
+// Searches of a walk whose results a reader ahead of it asks the states of: a walk makes
+// the same few in every directory (its masks, and one for subdirectories).
+constexpr std::size_t kWalkSearches = 8;
+// Threads reading ahead of a walk: two read as fast as the walk takes listings; more wait
+// on one another.
+constexpr std::size_t kAheadReaders = 2;
 // What the process needs beside the view's own: the three standard descriptors, the
 // program's files and the printer's, the view's passing opens (two at a time while it
-// steps down a path) and the read-ahead thread's (its root, and two while it opens one).
-constexpr std::size_t kReservedDescriptors = 10;
+// steps down a path) and each reader's (its root, and two while it opens one).
+constexpr std::size_t kReservedDescriptors = 7 + 3 * kAheadReaders;
 // A walk keeps about one a level, and a DOS path of 255 characters has at most 127.
 constexpr std::size_t kMaxHeldDescriptors = 256;
 
@@ -55,9 +61,15 @@ constexpr std::size_t kNameBlock = 65536;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
-// Reading ahead starts once a walk has come down into this many directories since the
-// program last waited for the user: a smaller walk ends before another thread would pay,
-// and one that pauses at every few directories would see what is read dropped unused.
+// A course names at most this many of the directories after the one the walk came to:
+// when the walk comes to the end of it, it sets a new one from there.
+constexpr std::size_t kAheadCourse = 4 * kAheadListings;
+// Reading ahead starts once a walk has come down into this many directories: a smaller
+// walk ends before another thread would pay.
 constexpr std::size_t kReadAheadAfter = 64;
+// After a key wait it starts again once the walk has come down into this many: a walk that
+// pauses at nearly every directory (a listing of every entry, 18 lines a page) would wait
+// for readers whose work the next pause drops.
+constexpr std::size_t kReadAheadAfterWait = 16;
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "faultplan.h"
 #include "progrun.h"
@@ -37,10 +38,13 @@ void CheckRun(const faultplan::Fault& f, const progtest::RunResult& r, const std
               const std::string& before, const std::string& after) {
     const std::string what = f.What(r.exitCode);
     EXPECT_TRUE(now == before || now == after) << what << ": the area is neither the old nor the new";
-    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
-        // The drive's root could not be looked at as the layer started: the run is refused
-        // before the program starts, as for a drive map with no ready drive.
-        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+    if (r.exitCode == 2) {
+        // The layer could not look at the drive's root or read it, or set up the screen's
+        // file, as it started: the setting is refused before the program starts.
+        const std::string setting = f.kind == "flags" ? "DOS_SCREEN: " : "DOS_DRIVES: ";
+        EXPECT_TRUE(f.kind == "status" || f.kind == "path" || f.kind == "flags") << what;
+        EXPECT_NE(r.err.find(setting), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(targetrun::FatalLine(r), "(no snapshot)") << what << ": refused after the start";
         EXPECT_EQ(now, before) << what;
     } else if (f.failure == "kill") {
         EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
@@ -77,7 +81,11 @@ TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     ASSERT_GT(calls.at("write"), 0);
     ASSERT_GT(calls.at("sync"), 0);
 
-    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+    // Its target is opened without blocking and then set to block, so the flags of a
+    // descriptor are a call of its own work.
+    std::vector<std::string> kinds = faultplan::kKinds;
+    kinds.push_back("flags");
+    faultplan::ForEveryFault(kinds, calls, [&](const faultplan::Fault& f) {
         std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
         progtest::RunResult r = targetrun::RunInstaller(drive.Path(), kEdit, f.Plan());
         CheckRun(f, r, progtest::ReadFile(target), before, after);

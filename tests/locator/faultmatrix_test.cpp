@@ -1,7 +1,8 @@
 // Quillane's walk and printing against host faults made by the layer's fault seam: for every
 // host call of a typical run (a walk with a page pause, both pages printed) and every kind
 // of failure, the run reports, skips or ends with the run-time error of a failed printer
-// write; it never crashes or hangs, and what it lists is the tree's own.
+// write, or its drive map is refused; it never crashes or hangs, and what it lists is the
+// tree's own.
 #include <set>
 
 #include "faultplan.h"
@@ -34,9 +35,13 @@ void CheckRun(const faultplan::Fault& f, const RunResult& r, const RunResult& cl
         EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
         return;
     }
-    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
-        // The drive's root could not be looked at as the layer started.
-        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+    if (r.exitCode == 2) {
+        // The drive's root could not be looked at, or read, as the layer started: the drive
+        // map is refused before the program starts.
+        EXPECT_TRUE(f.kind == "status" || f.kind == "path") << what;
+        EXPECT_NE(r.err.find("DOS_DRIVES: no drive is ready"), std::string::npos) << what << "\n"
+                                                                                  << r.err;
+        EXPECT_TRUE(Shots(r).empty()) << what << ": refused after the program started";
         return;
     }
     // A printer whose sink cannot be made or written is the run-time error 160 (write
@@ -87,7 +92,7 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                                          "S0.TXT",  "S1.TXT",  "S2.TXT",  "S3.TXT",  "S4.TXT",
                                          "D.TXT"};
 
-    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+    faultplan::ForEveryFault(faultplan::kKinds, calls, [&](const faultplan::Fault& f) {
         progtest::RunOptions o;
         o.program = QUILLANE_BIN;
         o.args = {"/D=C", "/M=*.TXT"};

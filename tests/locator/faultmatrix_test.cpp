@@ -3,6 +3,7 @@
 // of failure, the run reports, skips or ends with the run-time error of a failed printer
 // write, or its drive map is refused; it never crashes or hangs, and what it lists is the
 // tree's own.
+#include <filesystem>
 #include <set>
 
 #include "faultplan.h"
@@ -20,6 +21,9 @@ struct Tree {
         for (int i = 10; i < 30; ++i) c.File("F" + std::to_string(i) + ".TXT", "f", Stamp());
         for (int i = 0; i < 5; ++i) c.File("SUB/S" + std::to_string(i) + ".TXT", "s", Stamp());
         c.File("SUB/DEEP/D.TXT", "d", Stamp());
+        // A link is listed as the file it leads to once its path inside the drive is known:
+        // the walk's own path question.
+        std::filesystem::create_symlink("F10.TXT", c.Path() / "LINK.TXT");
         // Directories changed a moment ago are read again at each look; old ones once, so
         // that every run makes the same calls.
         for (const char* dir : {"SUB/DEEP", "SUB", ""}) progtest::SetMtime(c.Path() / dir, Stamp());
@@ -81,7 +85,7 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     RunResult clean =
         Quillane(t.c, {{"/D=C", "/M=*.TXT"}, kPrintBoth, {{"QUILLANE_FAULT_COUNTS", counts}}});
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
-    ASSERT_FALSE(clean.printer.empty());
+    ASSERT_NE(clean.printer.find("LINK.TXT"), std::string::npos) << "the link is listed";
     const std::map<std::string, int> calls = faultplan::ReadCounts(counts);
     ASSERT_GT(calls.at("dirread"), 0);
     ASSERT_GT(calls.at("write"), 0);
@@ -90,7 +94,7 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                                          "F20.TXT", "F21.TXT", "F22.TXT", "F23.TXT", "F24.TXT",
                                          "F25.TXT", "F26.TXT", "F27.TXT", "F28.TXT", "F29.TXT",
                                          "S0.TXT",  "S1.TXT",  "S2.TXT",  "S3.TXT",  "S4.TXT",
-                                         "D.TXT"};
+                                         "D.TXT",   "LINK.TXT"};
 
     faultplan::ForEveryFault(faultplan::kKinds, calls, [&](const faultplan::Fault& f) {
         progtest::RunOptions o;

@@ -31,6 +31,7 @@ struct Drive {
     bool Mapped = false;
     std::string Root;           // canonical host directory; empty: no disk in the drive
     std::vector<DirStep> Cwd;   // the current directory, below the root
+    bool CwdLost = false;       // the process's directory, below the root, not shown in DOS
     std::uint64_t ReadyAt = 0;  // CoarseMs when the drive was last found ready
     bool SeenReady = false;
 };
@@ -75,9 +76,18 @@ int ParseDrive(std::string_view path, std::uint8_t& d, std::string_view& rest) {
 }
 
 // The steps a path given on drive `d` starts from: none from the root, else the drive's
-// current directory.
-std::vector<DirStep> StartSteps(std::uint8_t d, std::string_view rel) {
-    return (!rel.empty() && IsSeparator(rel[0])) ? std::vector<DirStep>() : state.Drives[d].Cwd;
+// current directory.  False for a path from a current directory that was lost: its root
+// must not stand for it, or a name given there would be another directory's file.
+bool StartSteps(std::uint8_t d, std::string_view rel, std::vector<DirStep>& steps) {
+    const bool fromRoot = !rel.empty() && IsSeparator(rel[0]);
+    steps = fromRoot ? std::vector<DirStep>() : state.Drives[d].Cwd;
+    return fromRoot || !state.Drives[d].CwdLost;
+}
+
+// The current directory of drive `d` from now on.
+void SetCwd(std::uint8_t d, std::vector<DirStep> steps) {
+    state.Drives[d].Cwd = std::move(steps);
+    state.Drives[d].CwdLost = false;
 }
 
 std::string Canonical(const std::string& path) {
@@ -105,8 +115,12 @@ bool PlaceCurrentDrive() {
         if (best < 0 || root.size() > state.Drives[best].Root.size()) best = d;
     }
     if (best >= 0) {
+        // A directory on the way that cannot be listed (or a host call that failed) leaves
+        // the process's directory without a DOS path: the drive is current, and a path
+        // from its current directory is not found until the program changes directory.
+        Drive& drive = state.Drives[best];
         state.Current = static_cast<std::uint8_t>(best);
-        state.Drives[best].Cwd = StepsFor(state.Drives[best].Root, cwd);
+        drive.CwdLost = !StepsFor(drive.Root, cwd, drive.Cwd);
         return true;
     }
     if (firstReady < 0) return false;
@@ -132,8 +146,8 @@ int ResolveTarget(std::string_view path, PathTarget& out) {
     const std::string& root = state.Drives[d].Root;
     bool fromRoot = !dirPart.empty() && IsSeparator(dirPart[0]);
     if (!fromRoot || !ResolveFromRoot(d, root, dirPart, out.HostDir, error)) {
-        std::vector<DirStep> dir = StartSteps(d, dirPart);
-        error = FollowSteps(root, dir, dirPart);
+        std::vector<DirStep> dir;
+        error = StartSteps(d, dirPart, dir) ? FollowSteps(root, dir, dirPart) : dos::kPathNotFound;
         if (error == 0) out.HostDir = HostDirOf(root, dir);
     }
     if (error != 0) return error;
@@ -228,18 +242,18 @@ void ChangeDir(std::string_view path) {
         bool rootOnly = rest.find_first_not_of("\\/") == std::string_view::npos;
         error = rootOnly ? 0 : kPathNotFound;
         if (rootOnly) {
-            if (!rest.empty()) state.Drives[d].Cwd.clear();
+            if (!rest.empty()) SetCwd(d, {});
             state.Current = d;
         }
     } else if (error == 0) {
         // The listings a path passes through may be a moment old, and a directory may have
         // been swapped for a link: the directory reached must still be one inside the drive.
         const std::string& root = state.Drives[d].Root;
-        std::vector<DirStep> steps = StartSteps(d, rest);
-        error = FollowSteps(root, steps, rest);
+        std::vector<DirStep> steps;
+        error = StartSteps(d, rest, steps) ? FollowSteps(root, steps, rest) : kPathNotFound;
         if (error == 0) error = DirectoryInsideRoot(root, HostDirOf(root, steps));
         if (error == 0) {
-            state.Drives[d].Cwd = std::move(steps);
+            SetCwd(d, std::move(steps));
             state.Current = d;
         }
     }

@@ -141,8 +141,8 @@ bool ResolveFromRoot(std::uint8_t drive, const std::string& root, std::string_vi
     return true;
 }
 
-std::vector<DirStep> StepsFor(const std::string& root, const std::string& hostPath) {
-    std::vector<DirStep> steps;
+bool StepsFor(const std::string& root, const std::string& hostPath, std::vector<DirStep>& steps) {
+    steps.clear();
     std::string_view rel = std::string_view(hostPath).substr(root == "/" ? 1 : root.size());
     while (!rel.empty()) {
         if (rel[0] == '/') {
@@ -153,13 +153,15 @@ std::vector<DirStep> StepsFor(const std::string& root, const std::string& hostPa
         std::string part(rel.substr(0, slash));
         rel = slash == std::string_view::npos ? std::string_view() : rel.substr(slash);
         ListingId id;
-        if (OpenListing(root, HostDirOf(root, steps), id) != 0) return {};
-        std::int32_t index = FindEntryByHost(id, part);
-        if (index < 0 || !PassedThrough(EntryAttributes(id, static_cast<std::uint32_t>(index))))
-            return {};
+        std::int32_t index =
+            OpenListing(root, HostDirOf(root, steps), id) == 0 ? FindEntryByHost(id, part) : -1;
+        if (index < 0 || !PassedThrough(EntryAttributes(id, static_cast<std::uint32_t>(index)))) {
+            steps.clear();
+            return false;
+        }
         steps.push_back(DirStep{ListingEntry(id, static_cast<std::uint32_t>(index))->Name.Str(), part});
     }
-    return steps;
+    return true;
 }
 
 void ForgetResolved() { remembered = Remembered{}; }

@@ -34,8 +34,9 @@ int FollowSteps(const std::string& root, std::vector<DirStep>& steps, std::strin
 bool ResolveFromRoot(std::uint8_t drive, const std::string& root, std::string_view dirPart,
                      std::string& hostDir, int& error);
 
-// The DOS steps of a host directory below `root`; empty when it cannot be shown in DOS.
-std::vector<DirStep> StepsFor(const std::string& root, const std::string& hostPath);
+// The DOS steps of a host directory below `root`; false, with none, when it cannot be shown
+// in DOS (a directory on the way cannot be listed, or is not passed through).
+bool StepsFor(const std::string& root, const std::string& hostPath, std::vector<DirStep>& steps);
 
 // Forgets the components resolved so far, as a new drive map begins.
 void ForgetResolved();

@@ -1,11 +1,10 @@
 // The process's current directory as a host path, also where getcwd cannot give it: a
-// directory deeper than the host's PATH_MAX is found by going up from it, one parent at a
-// time, until a drive's root is reached.
+// directory deeper than the host's PATH_MAX, or one the host's getcwd fails on, is found by
+// going up from it, one parent at a time, until a drive's root is reached.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -88,9 +87,9 @@ std::string UpToRoot(int fd, const std::vector<std::string>& roots, const std::v
 
 std::string CurrentHostDir(const std::vector<std::string>& roots) {
     char buf[PATH_MAX];
+    // Longer than the buffer (glibc's answer) or than the kernel can give, or the host
+    // failed to say: the directory is still there to go up from.
     if (hostcall::CurrentDir(buf, sizeof buf)) return buf;
-    // Longer than the buffer (glibc's answer) or than the kernel can give.
-    if (errno != ERANGE && errno != ENAMETOOLONG) return {};
     std::vector<RootId> ids(roots.size());
     for (std::size_t i = 0; i < roots.size(); ++i)
         ids[i].Known = hostcall::Stat(roots[i].c_str(), &ids[i].St) == 0;

@@ -16,6 +16,7 @@
 #include "errline.h"
 #include "hostcall.h"
 #include "keyscript.h"
+#include "scriptsteps.h"
 #include "pcinternal.h"
 #include "snapshot.h"
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "keyscript.h"
+#include "scriptsteps.h"
 #include "fuzzcheck.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "faultplan.h"
 #include "progrun.h"
@@ -32,15 +33,19 @@ const std::set<std::string> kMessages = {
 const std::string kEdit = "<Enter> \"C\" <F2> <Enter> <Esc> \"W\"";
 
 // What a run with fault `f` may end in, and what it may leave in the target (`now`): its
-// `before` or its `after` bytes.
+// `before` or its `after` bytes; the Q.EXE at the drive's root (`other`) keeps `before`.
 void CheckRun(const faultplan::Fault& f, const progtest::RunResult& r, const std::string& now,
-              const std::string& before, const std::string& after) {
+              const std::string& other, const std::string& before, const std::string& after) {
     const std::string what = f.What(r.exitCode);
     EXPECT_TRUE(now == before || now == after) << what << ": the area is neither the old nor the new";
-    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
-        // The drive's root could not be looked at as the layer started: the run is refused
-        // before the program starts, as for a drive map with no ready drive.
-        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+    EXPECT_TRUE(other == before) << what << ": the Q.EXE of another directory was written";
+    if (r.exitCode == 2) {
+        // The layer could not look at the drive's root or read it, or set up the screen's
+        // file, as it started: the setting is refused before the program starts.
+        const std::string setting = f.kind == "flags" ? "DOS_SCREEN: " : "DOS_DRIVES: ";
+        EXPECT_TRUE(f.kind == "status" || f.kind == "path" || f.kind == "flags") << what;
+        EXPECT_NE(r.err.find(setting), std::string::npos) << what << "\n" << r.err;
+        EXPECT_EQ(targetrun::FatalLine(r), "(no snapshot)") << what << ": refused after the start";
         EXPECT_EQ(now, before) << what;
     } else if (f.failure == "kill") {
         EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
@@ -64,23 +69,35 @@ void CheckRun(const faultplan::Fault& f, const progtest::RunResult& r, const std
 TEST(InstallerFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     progtest::TempDir drive, scratch;
     const std::string before = targetrun::Make(scratch.Path(), {"--at", "70000"});
-    const fs::path target = drive.Path() / "Q.EXE";
+    // The installer runs in the editor's directory below the drive's root, which holds a
+    // Q.EXE of its own: a current directory not found would be taken as the root.
+    const fs::path editor = drive.Path() / "EDITOR";
+    const fs::path target = editor / "Q.EXE", other = drive.Path() / "Q.EXE";
     const fs::path counts = scratch.Path() / "counts.txt";
+    fs::create_directory(editor);
+    std::ofstream(other, std::ios::binary) << before;
 
     std::ofstream(target, std::ios::binary) << before;
     progtest::RunResult clean =
-        targetrun::RunInstaller(drive.Path(), kEdit, {{"QUILLANE_FAULT_COUNTS", counts.string()}});
+        targetrun::RunInstaller(drive.Path(), kEdit, {{"QUILLANE_FAULT_COUNTS", counts.string()}},
+                                editor);
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
     const std::string after = progtest::ReadFile(target);
     ASSERT_NE(after, before);
+    ASSERT_TRUE(progtest::ReadFile(other) == before);
     const std::map<std::string, int> calls = faultplan::ReadCounts(counts);
     ASSERT_GT(calls.at("write"), 0);
     ASSERT_GT(calls.at("sync"), 0);
 
-    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+    // Its target is opened without blocking and then set to block, so the flags of a
+    // descriptor are a call of its own work.
+    std::vector<std::string> kinds = faultplan::kKinds;
+    kinds.push_back("flags");
+    faultplan::ForEveryFault(kinds, calls, [&](const faultplan::Fault& f) {
         std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
-        progtest::RunResult r = targetrun::RunInstaller(drive.Path(), kEdit, f.Plan());
-        CheckRun(f, r, progtest::ReadFile(target), before, after);
+        progtest::RunResult r = targetrun::RunInstaller(drive.Path(), kEdit, f.Plan(), editor);
+        CheckRun(f, r, progtest::ReadFile(target), progtest::ReadFile(other), before, after);
+        std::ofstream(other, std::ios::binary | std::ios::trunc) << before;
         return r.exitCode;
     });
 }

@@ -39,13 +39,15 @@ inline std::string Make(const fs::path& scratch, const std::vector<std::string>&
     return progtest::ReadFile(out);
 }
 
-// Runs the installer in `drive`, mapped as C:, with the keys and more environment.
+// Runs the installer in `drive`, mapped as C:, or in `dir` below it, with the keys and more
+// environment.
 inline progtest::RunResult RunInstaller(const fs::path& drive, const std::string& keys,
-                                        const std::map<std::string, std::string>& env = {}) {
+                                        const std::map<std::string, std::string>& env = {},
+                                        const fs::path& dir = {}) {
     progtest::RunOptions o;
     o.program = INSTALLER_BIN;
     o.keys = keys;
-    o.cwd = drive;
+    o.cwd = dir.empty() ? drive : dir;
     o.env = env;
     o.env["DOS_DRIVES"] = "C=" + drive.string();
     o.env["DOS_VIDEO"] = "color";

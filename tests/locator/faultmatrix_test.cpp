@@ -1,7 +1,9 @@
 // Quillane's walk and printing against host faults made by the layer's fault seam: for every
 // host call of a typical run (a walk with a page pause, both pages printed) and every kind
 // of failure, the run reports, skips or ends with the run-time error of a failed printer
-// write; it never crashes or hangs, and what it lists is the tree's own.
+// write, or its drive map is refused; it never crashes or hangs, and what it lists is the
+// tree's own.
+#include <filesystem>
 #include <set>
 
 #include "faultplan.h"
@@ -19,6 +21,9 @@ struct Tree {
         for (int i = 10; i < 30; ++i) c.File("F" + std::to_string(i) + ".TXT", "f", Stamp());
         for (int i = 0; i < 5; ++i) c.File("SUB/S" + std::to_string(i) + ".TXT", "s", Stamp());
         c.File("SUB/DEEP/D.TXT", "d", Stamp());
+        // A link is listed as the file it leads to once its path inside the drive is known:
+        // the walk's own path question.
+        std::filesystem::create_symlink("F10.TXT", c.Path() / "LINK.TXT");
         // Directories changed a moment ago are read again at each look; old ones once, so
         // that every run makes the same calls.
         for (const char* dir : {"SUB/DEEP", "SUB", ""}) progtest::SetMtime(c.Path() / dir, Stamp());
@@ -34,9 +39,13 @@ void CheckRun(const faultplan::Fault& f, const RunResult& r, const RunResult& cl
         EXPECT_EQ(r.exitCode, faultplan::kKilled) << what;
         return;
     }
-    if (r.exitCode == 2 && f.kind == "status" && f.call == 1) {
-        // The drive's root could not be looked at as the layer started.
-        EXPECT_NE(r.err.find("DOS_DRIVES"), std::string::npos) << what << "\n" << r.err;
+    if (r.exitCode == 2) {
+        // The drive's root could not be looked at, or read, as the layer started: the drive
+        // map is refused before the program starts.
+        EXPECT_TRUE(f.kind == "status" || f.kind == "path") << what;
+        EXPECT_NE(r.err.find("DOS_DRIVES: no drive is ready"), std::string::npos) << what << "\n"
+                                                                                  << r.err;
+        EXPECT_TRUE(Shots(r).empty()) << what << ": refused after the program started";
         return;
     }
     // A printer whose sink cannot be made or written is the run-time error 160 (write
@@ -76,7 +85,7 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
     RunResult clean =
         Quillane(t.c, {{"/D=C", "/M=*.TXT"}, kPrintBoth, {{"QUILLANE_FAULT_COUNTS", counts}}});
     ASSERT_EQ(clean.exitCode, 0) << clean.err;
-    ASSERT_FALSE(clean.printer.empty());
+    ASSERT_NE(clean.printer.find("LINK.TXT"), std::string::npos) << "the link is listed";
     const std::map<std::string, int> calls = faultplan::ReadCounts(counts);
     ASSERT_GT(calls.at("dirread"), 0);
     ASSERT_GT(calls.at("write"), 0);
@@ -85,9 +94,9 @@ TEST(QuillaneFaultMatrix, EveryCallOfATypicalRunFailedEveryWay) {
                                          "F20.TXT", "F21.TXT", "F22.TXT", "F23.TXT", "F24.TXT",
                                          "F25.TXT", "F26.TXT", "F27.TXT", "F28.TXT", "F29.TXT",
                                          "S0.TXT",  "S1.TXT",  "S2.TXT",  "S3.TXT",  "S4.TXT",
-                                         "D.TXT"};
+                                         "D.TXT",   "LINK.TXT"};
 
-    faultplan::ForEveryFault(calls, [&](const faultplan::Fault& f) {
+    faultplan::ForEveryFault(faultplan::kKinds, calls, [&](const faultplan::Fault& f) {
         progtest::RunOptions o;
         o.program = QUILLANE_BIN;
         o.args = {"/D=C", "/M=*.TXT"};

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyscript.h"
+#include "scriptsteps.h"
 
 namespace keysteps {
 

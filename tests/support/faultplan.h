@@ -13,9 +13,17 @@
 
 namespace faultplan {
 
-inline const std::vector<std::string> kKinds = {"open",    "read",  "write",   "seek",
-                                                "sync",    "close", "dirread", "status",
-                                                "reserve", "spawn", "poll",    "child"};
+// The kinds of call a program's own work makes: its files and directories, the printer's
+// command, and the paths of the drive map and the current directory.  Each matrix adds the
+// kinds its run makes where a failure means something to that program (the flags of a file
+// opened without blocking, for one).  Two kinds are tried by no matrix: `console` calls are
+// the back end's own streams (the key script read before the program starts, the snapshots
+// written after it ends), whose failures the back end's tests show and which would leave a
+// matrix nothing to look at; `terminal` is only asked whether standard output is one, and a
+// matrix's output is a pipe, so a failed answer is the true one.
+inline const std::vector<std::string> kKinds = {"open",  "read",    "write",  "seek",    "sync",
+                                                "close", "dirread", "status", "reserve", "spawn",
+                                                "poll",  "child",   "path"};
 inline const std::vector<std::string> kFailures = {"EIO",   "ENOSPC", "EACCES",
                                                    "EINTR", "short",  "kill"};
 
@@ -48,14 +56,15 @@ struct Fault {
 // Exit code of a run that the seam stopped with SIGKILL, as progtest reports it.
 constexpr int kKilled = 128 + 9;
 
-// Runs the matrix: every call a fault-free run made (`calls`, as ReadCounts gives them)
-// failed every way, one run a fault.  `run` makes and checks the run of a fault and gives
-// its exit code; the tally of calls, runs and exit codes is printed at the end.
-inline void ForEveryFault(const std::map<std::string, int>& calls,
+// Runs the matrix: every call of `kinds` a fault-free run made (`calls`, as ReadCounts gives
+// them) failed every way, one run a fault.  `run` makes and checks the run of a fault and
+// gives its exit code; the tally of calls, runs and exit codes is printed at the end.
+inline void ForEveryFault(const std::vector<std::string>& kinds,
+                          const std::map<std::string, int>& calls,
                           const std::function<int(const Fault&)>& run) {
     int runs = 0, tried = 0;
     std::map<int, int> codes;
-    for (const std::string& kind : kKinds) {
+    for (const std::string& kind : kinds) {
         for (int k = 1; k <= calls.at(kind); ++k, ++tried) {
             for (const std::string& failure : kFailures) {
                 codes[run(Fault{kind, k, failure})] += 1;

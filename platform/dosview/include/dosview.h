@@ -160,8 +160,9 @@ int DirectoryInsideRoot(const std::string& root, const std::string& path);
 void OpenStepByStep(bool on);
 
 // The process's current directory as a host path.  getcwd gives it while it fits in the
-// host's PATH_MAX; a deeper one is found by going up from it to the first of `roots`
-// (canonical drive roots) met, and shown below that root.  Empty when it cannot be found.
+// host's PATH_MAX; a deeper one, or one getcwd fails on, is found by going up from it to the
+// first of `roots` (canonical drive roots) met, and shown below that root.  Empty when it
+// cannot be found.
 std::string CurrentHostDir(const std::vector<std::string>& roots);
 
 // A coarse monotonic clock in milliseconds, for trusting recent checks.

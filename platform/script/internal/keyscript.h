@@ -1,7 +1,7 @@
 // The key-script language of the script back end: keys, waits, screen conditions and
 // dumps, parsed whole before the program starts so that a fault is a settings error.  A
 // script is parsed as it is read, so that an endless or binary input is refused at its
-// first bad token.
+// first bad token; the steps it gives the back end are in scriptsteps.h.
 //
 // A script may be large (a recorded session, a paste of a file), so it is kept compactly:
 // the source as read, which every text is typed from, and eight bytes an action.  Its
@@ -36,6 +36,11 @@ struct Action {
 constexpr unsigned kKindBits = 3;
 constexpr std::uint32_t kMaxLine = UINT32_MAX >> kKindBits;
 
+inline ActionKind KindOf(const Action& a) {
+    return static_cast<ActionKind>(a.KindAndLine & ((1u << kKindBits) - 1));
+}
+inline int LineOf(const Action& a) { return static_cast<int>(a.KindAndLine >> kKindBits); }
+
 // The longest wait a script may ask for: one day of the clock.
 constexpr std::uint32_t kMaxWaitMs = 24u * 60u * 60u * 1000u;
 // A text's place is kept in 32 bits.
@@ -55,22 +60,6 @@ struct Script {
     std::size_t Capacity = 0;
 };
 
-// What the back end carries out, one at a time: a Text action gives a Key step for each
-// of its characters, so a step is never of kind Text.
-struct Step {
-    ActionKind Kind = ActionKind::Key;
-    std::uint16_t Word = 0;
-    std::uint32_t Ms = 0;
-    std::string_view Written;  // Until: the text as the script wrote it (inside the script)
-    int Line = 0;              // where the action stands in the script
-};
-
-// Where a run stands in its script.
-struct Cursor {
-    std::size_t Action = 0;
-    std::size_t At = 0;  // inside a Text action: where its next character stands; 0 before it
-};
-
 enum class ReadResult { Read, HostError, NoMemory, Fault };
 
 // Reads all of `fd` as the script's source and parses it as it comes (errno tells a host
@@ -80,12 +69,6 @@ ReadResult Read(int fd, Script& script, std::string& error);
 // Takes a copy of `text` as the source and parses it, with the faults of Read.
 bool Parse(std::string_view text, Script& script, std::string& error);
 inline constexpr std::string_view kNoMemory = "the key script is too large for memory";
-
-// The next step of the script, false when it is used up.
-bool Next(const Script& script, Cursor& cursor, Step& step);
-bool AtEnd(const Script& script, const Cursor& cursor);
-// The code page 437 bytes of an <until> text as the script wrote it.
-std::string UntilText(std::string_view written);
 
 // The memory the script holds.
 std::size_t HeldBytes(const Script& script);

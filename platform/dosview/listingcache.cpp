@@ -1,5 +1,5 @@
-// The cache of recent listings: slots handed out by generation, kept within a budget of
-// listings and entries, and the rules by which a cached listing is trusted, looked at again
+// The cache of recent listings: kept within a budget of listings and entries (its slots'
+// table is listingslots.cpp), and the rules by which a cached listing is trusted, looked at again
 // or read anew, also for a directory that changed just before it was read.
 #include "listingcache.h"
 
@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <unordered_map>
 
 #include "aheadlisting.h"
 #include "beneathroot.h"
@@ -17,6 +15,7 @@
 #include "hostcall.h"
 #include "layercheck.h"
 #include "listingread.h"
+#include "listingslots.h"
 #include "readahead.h"
 #include "viewcheck.h"
 #include "viewclock.h"
@@ -34,11 +33,6 @@ bool RacyAt(std::time_t at, const struct stat& st) {
 }
 
 struct CacheState {
-    std::vector<Slot> Slots;
-    std::vector<std::uint32_t> FreeSlots;
-    std::unordered_map<std::string, std::uint32_t> ByPath;  // root, NUL, host path
-    std::array<std::uint32_t, 4> LastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
-    std::uint64_t Clock = 0;
     std::uint64_t Readings = 0;
     std::size_t BuiltListings = 0;
     std::size_t CachedEntries = 0;
@@ -48,13 +42,6 @@ struct CacheState {
     WalkSearches Searches;
 };
 CacheState view;
-
-// The states a slot may be in: free (nothing kept), Used by a directory without its
-// entries (a search holds it), or Built, holding entries and perhaps a descriptor.
-void CheckSlot(const Slot& s) {
-    LAYER_CHECK(s.Used || (!s.Built && s.Holds == 0));
-    LAYER_CHECK(s.Built || (!s.Keyed && s.Fd < 0 && s.Entries.empty()));
-}
 
 // Closes the descriptor a listing keeps of its directory; its entries stay, and the
 // directory is opened again when an entry is asked of it.
@@ -69,7 +56,7 @@ void CloseListingDescriptor(Slot& s) {
 // root's.
 bool GiveUpOldest() {
     Slot* oldest = nullptr;
-    for (Slot& s : view.Slots)
+    for (Slot& s : AllSlots())
         if (s.Fd >= 0 && (oldest == nullptr || s.LastUse < oldest->LastUse)) oldest = &s;
     if (oldest != nullptr) {
         CloseListingDescriptor(*oldest);
@@ -89,14 +76,8 @@ void DropEntries(Slot& s) {
 }
 
 void FreeSlot(std::uint32_t index) {
-    Slot& s = view.Slots[index];
-    DropEntries(s);
-    view.ByPath.erase(s.Root + '\0' + s.HostPath);
-    s.Used = false;
-    s.Holds = 0;
-    s.Generation = (s.Generation + 1) & kGenerationMask;
-    CheckSlot(s);
-    view.FreeSlots.push_back(index);
+    DropEntries(AllSlots()[index]);
+    ReleaseSlot(index);
 }
 
 // Keeps the memory of the cache within bounds: the least recently used listings no search
@@ -107,13 +88,13 @@ void EnforceBudget(std::uint32_t keep) {
     for (;;) {
         std::size_t held = 0;
         std::uint32_t loose = kMaxSlots, heldOldest = kMaxSlots;
-        for (std::uint32_t i = 0; i < view.Slots.size(); ++i) {
-            const Slot& s = view.Slots[i];
+        for (std::uint32_t i = 0; i < AllSlots().size(); ++i) {
+            const Slot& s = AllSlots()[i];
             if (!s.Built) continue;
             held += s.Holds > 0 ? 1 : 0;
             if (i == keep) continue;
             std::uint32_t& oldest = s.Holds > 0 ? heldOldest : loose;
-            if (oldest == kMaxSlots || s.LastUse < view.Slots[oldest].LastUse) oldest = i;
+            if (oldest == kMaxSlots || s.LastUse < AllSlots()[oldest].LastUse) oldest = i;
         }
         const std::size_t kept = std::min(held, kMaxHeldListings);
         const bool over =
@@ -121,8 +102,8 @@ void EnforceBudget(std::uint32_t keep) {
         const std::uint32_t victim =
             held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
         if (!over || victim == kMaxSlots) return;
-        DropEntries(view.Slots[victim]);
-        if (view.Slots[victim].Holds == 0) FreeSlot(victim);
+        DropEntries(AllSlots()[victim]);
+        if (AllSlots()[victim].Holds == 0) FreeSlot(victim);
     }
 }
 
@@ -134,7 +115,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     const bool racy = RacyAt(HostSeconds(), st);
     if (racy) readOrder = raw;
 
-    Slot& s = view.Slots[index];
+    Slot& s = AllSlots()[index];
     DropEntries(s);
     FillEntries(s, block, raw);
     if (fd >= 0) HoldDescriptor();  // one read ahead has none: it is opened when an entry needs it
@@ -153,7 +134,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
 // The slot's listing made whole by a reader ahead of the walk, without its descriptor (it
 // is opened again when an entry needs it).
 void AdoptListing(std::uint32_t index, Slot& made) {
-    Slot& s = view.Slots[index];
+    Slot& s = AllSlots()[index];
     DropEntries(s);
     s.Names = std::move(made.Names);
     s.Entries = std::move(made.Entries);
@@ -184,58 +165,13 @@ int ReadDirectory(std::uint32_t index, int fd, const struct stat& st) {
     return 0;
 }
 
+// A free slot, made free when every slot is held by a search: those left unfinished give
+// way, oldest first.
 std::uint32_t AllocateSlot() {
-    if (!view.FreeSlots.empty()) {
-        std::uint32_t i = view.FreeSlots.back();
-        view.FreeSlots.pop_back();
-        return i;
-    }
-    if (view.Slots.size() < kMaxSlots) {
-        view.Slots.emplace_back();
-        return static_cast<std::uint32_t>(view.Slots.size() - 1);
-    }
-    // Every slot is held by a search: those left unfinished give way, oldest first.
-    std::uint32_t victim = 0;
-    for (std::uint32_t i = 1; i < view.Slots.size(); ++i)
-        if (view.Slots[i].LastUse < view.Slots[victim].LastUse) victim = i;
-    FreeSlot(victim);
-    view.FreeSlots.pop_back();
-    return victim;
-}
-
-ListingId IdOf(std::uint32_t index) {
-    return static_cast<ListingId>((view.Slots[index].Generation << kSlotBits) | index);
-}
-
-// Whether a handle is of a slot in use by the same generation, and that slot's index.
-bool Known(ListingId id, std::uint32_t& index) {
-    if (id < 0) return false;
-    index = static_cast<std::uint32_t>(id) & (kMaxSlots - 1);
-    if (index >= view.Slots.size()) return false;
-    const Slot& s = view.Slots[index];
-    return s.Used && s.Generation == (static_cast<std::uint32_t>(id) >> kSlotBits);
-}
-
-// The slot of (root, hostPath), looked for first where the last open was: a search names
-// the directory it searched a moment ago again.
-std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
-    for (std::uint32_t index : view.LastSlots) {
-        if (index >= view.Slots.size()) continue;
-        const Slot& s = view.Slots[index];
-        if (s.Used && s.HostPath == hostPath && s.Root == root) return index;
-    }
-    key.assign(root).append(1, '\0').append(hostPath);
-    auto it = view.ByPath.find(key);
-    return it == view.ByPath.end() ? kMaxSlots : it->second;
-}
-
-// Notes a slot as opened last, for FindSlot.
-void OpenedLast(std::uint32_t index) {
-    auto& last = view.LastSlots;
-    auto at = std::find(last.begin(), last.end(), index);
-    if (at == last.end()) at = last.end() - 1;
-    std::rotate(last.begin(), at, at + 1);
-    last[0] = index;
+    std::uint32_t index = TakeFreeSlot();
+    if (index != kMaxSlots) return index;
+    FreeSlot(OldestSlot());
+    return TakeFreeSlot();
 }
 
 // Whether the slot's listing serves a search as it is, the directory not looked at: it was
@@ -275,16 +211,7 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
 
 // A slot taken for (root, hostPath); `key` is made when FindSlot did not make it.
 std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std::string& key) {
-    std::uint32_t index = AllocateSlot();
-    Slot& s = view.Slots[index];
-    s.Used = true;
-    s.Holds = 0;
-    s.Root = root;
-    s.HostPath = hostPath;
-    s.LastUse = ++view.Clock;
-    if (key.empty()) key.assign(root).append(1, '\0').append(hostPath);
-    view.ByPath.emplace(std::move(key), index);
-    return index;
+    return ClaimSlot(AllocateSlot(), root, hostPath, key);
 }
 
 // A new slot for (root, hostPath) made of what was read ahead of it, without opening it
@@ -314,7 +241,7 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
     NoteDirectoryWalked();
     if (WantsCourse()) {
         std::size_t below = 0;
-        std::vector<AheadDir> course = WalkCourse(view.Slots[index], below);
+        std::vector<AheadDir> course = WalkCourse(AllSlots()[index], below);
         ReadAheadFrom(root, hostPath, course, below);
     }
     return 0;
@@ -325,9 +252,9 @@ int NewListing(const std::string& root, const std::string& hostPath, std::string
 Slot* SlotOf(ListingId id) {
     std::uint32_t index;
     if (!Known(id, index)) return nullptr;
-    Slot& s = view.Slots[index];
+    Slot& s = AllSlots()[index];
     CheckSlot(s);
-    s.LastUse = ++view.Clock;
+    s.LastUse = NextUse();
     if (!s.Built) {
         int fd;
         struct stat st;
@@ -338,8 +265,8 @@ Slot* SlotOf(ListingId id) {
 }
 
 Slot* BuiltSlotOf(const std::string& root, const std::string& hostPath) {
-    auto it = view.ByPath.find(root + '\0' + hostPath);
-    return it != view.ByPath.end() && view.Slots[it->second].Built ? &view.Slots[it->second] : nullptr;
+    const std::uint32_t index = SlotByPath(root, hostPath);
+    return index != kMaxSlots && AllSlots()[index].Built ? &AllSlots()[index] : nullptr;
 }
 
 std::uint64_t ListingsTakenAhead() { return view.TakenAhead; }
@@ -348,7 +275,7 @@ namespace {
 
 // The slot's listing was looked at, at `now`: its handle.
 int Opened(std::uint32_t index, std::uint64_t now, ListingId& id) {
-    view.Slots[index].CheckedAt = now;
+    AllSlots()[index].CheckedAt = now;
     OpenedLast(index);
     id = IdOf(index);
     CheckViewBalance();
@@ -363,23 +290,23 @@ int OpenListing(const std::string& root, const std::string& hostPath, ListingId&
     std::string key;
     std::uint32_t index = FindSlot(root, hostPath, key);
     std::uint64_t now = CoarseMs();
-    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(view.Slots[index], now)) {
-        view.Slots[index].LastUse = ++view.Clock;
+    if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(AllSlots()[index], now)) {
+        AllSlots()[index].LastUse = NextUse();
         OpenedLast(index);
         id = IdOf(index);
         return 0;
     }
-    if (index != kMaxSlots ? ServesAsIs(view.Slots[index])
+    if (index != kMaxSlots ? ServesAsIs(AllSlots()[index])
                            : ListingFromAhead(root, hostPath, key, index)) {
-        view.Slots[index].LastUse = ++view.Clock;
+        AllSlots()[index].LastUse = NextUse();
         return Opened(index, now, id);
     }
     int fd;
     struct stat st;
     if (int error = OpenDirectory(root, hostPath, fd, st); error != 0) return error;
     if (index != kMaxSlots) {
-        Slot& s = view.Slots[index];
-        s.LastUse = ++view.Clock;
+        Slot& s = AllSlots()[index];
+        s.LastUse = NextUse();
         if (SameAsRead(s, fd, st)) {
             if (s.Fd >= 0) {
                 hostcall::Close(fd);  // the slot keeps its own descriptor of this very directory
@@ -430,9 +357,9 @@ std::uint64_t ListingReading(ListingId id) {
 bool TrustedAsRead(ListingId id, std::uint64_t reading) {
     std::uint32_t index;
     if (!Known(id, index)) return false;
-    Slot& s = view.Slots[index];
+    Slot& s = AllSlots()[index];
     if (s.Reading != reading || !TrustedNow(s, CoarseMs())) return false;
-    s.LastUse = ++view.Clock;  // used as a path passes through it
+    s.LastUse = NextUse();  // used as a path passes through it
     return true;
 }
 
@@ -444,18 +371,18 @@ void HoldListing(ListingId id) {
 void ReleaseListing(ListingId id) {
     std::uint32_t index;
     if (!Known(id, index)) return;
-    Slot& s = view.Slots[index];
+    Slot& s = AllSlots()[index];
     if (s.Holds > 0) s.Holds -= 1;
     if (s.Holds == 0 && !s.Built) FreeSlot(index);
 }
 
 void ResetListings() {
     CheckViewBalance();
-    for (std::uint32_t i = 0; i < view.Slots.size(); ++i)
-        if (view.Slots[i].Used) FreeSlot(i);
+    for (std::uint32_t i = 0; i < AllSlots().size(); ++i)
+        if (AllSlots()[i].Used) FreeSlot(i);
     SetDescriptorGiver(GiveUpOldest);
     SetDescriptorBudget();
-    view.LastSlots.fill(kMaxSlots);
+    ForgetOpenedLast();
     CloseHeldRoot();
     view.Searches = WalkSearches{};
     EndReadAhead();  // with the descriptors it keeps
@@ -469,7 +396,7 @@ ViewTally TallyView() {
     t.CachedEntries = view.CachedEntries;
     t.HeldDescriptors = HeldDescriptors();
     t.OpenDescriptors = HoldsRoot() ? 1 : 0;
-    for (const Slot& s : view.Slots) {
+    for (const Slot& s : AllSlots()) {
         t.BuiltSlots += s.Built ? 1 : 0;
         t.SlotEntries += s.Built ? s.Entries.size() : 0;
         t.OpenDescriptors += s.Fd >= 0 ? 1 : 0;
@@ -483,7 +410,7 @@ void CheckViewBalance() {
     LAYER_CHECK(t.BuiltListings == t.BuiltSlots);
     LAYER_CHECK(t.CachedEntries == t.SlotEntries);
     LAYER_CHECK(t.HeldDescriptors == t.OpenDescriptors);
-    LAYER_CHECK(view.FreeSlots.size() <= view.Slots.size() && view.Slots.size() <= kMaxSlots);
+    CheckSlotTable();
 #endif
 }
 std::size_t CachedEntries() { return view.CachedEntries; }

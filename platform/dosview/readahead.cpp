@@ -2,7 +2,6 @@
 // directories of the walk's course in its order, within a bounded store.
 #include "readahead.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,13 +17,11 @@
 #include <new>
 
 #include "aheadlisting.h"
-#include "beneathroot.h"
+#include "aheadread.h"
 #include "descriptors.h"
 #include "hostcall.h"
 #include "layercheck.h"
 #include "listingread.h"
-#include "viewclock.h"
-#include "walkrule.h"
 
 namespace platform {
 
@@ -150,68 +147,6 @@ void DropAll(Ahead& a) {
     DropBefore(a, a.Queue.end(), a.Dropped);
     a.Full = false;
     a.ReadByWalk.clear();
-}
-
-// Of a reader alone: its own descriptor of the root it reads below.
-struct ReaderRoot {
-    std::string Path;
-    int Fd = -1;
-};
-
-int OpenRoot(ReaderRoot& r, const std::string& root) {
-    if (r.Fd >= 0 && r.Path == root) return r.Fd;
-    if (r.Fd >= 0) hostcall::Close(r.Fd);
-    r.Path = root;
-    r.Fd = hostcall::Open(root.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return r.Fd;
-}
-
-// Across a mount: asked first of a descriptor that reads nothing and sets off no automount
-// whether it is a pseudo file system's root, which the walk leaves out.
-int OpenAcrossMount(int at, std::string_view rel, const AheadDir& dir, struct stat& st) {
-    int path = OpenBeneath(at, rel, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0, nullptr);
-    if (path < 0) return -1;
-    int fd = -1;
-    if (hostcall::FStat(path, &st) == 0 && S_ISDIR(st.st_mode) &&
-        !PseudoMountRoot(path, st, dir.ParentDev))
-        fd = hostcall::OpenAt(path, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    hostcall::Close(path);
-    return fd;
-}
-
-// The directory `dir` below `root`, opened as a search would open it: beneath the root and
-// never through a link, at once when no step crosses a mount (which the kernel refuses
-// before it sets off an automount).  A descriptor to read it by, or -1.
-int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, struct stat& st) {
-    int at = OpenRoot(r, root);
-    std::string_view rel = std::string_view(dir.Path).substr(std::min(root.size(), dir.Path.size()));
-    std::size_t from = rel.find_first_not_of('/');
-    if (at < 0 || from == std::string_view::npos) return -1;
-    rel = rel.substr(from);
-    bool crossed = false;
-    const int fd = OpenBeneath(at, rel, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0, &crossed);
-    if (crossed) return OpenAcrossMount(at, rel, dir, st);
-    if (fd < 0) return -1;
-    if (hostcall::FStat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        hostcall::Close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Makes the listing of `dir` below `root`, its descriptor closed when done; false when it
-// is not one to read.
-bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
-             std::uint32_t epoch, const WalkSearches& searches, AheadListing& out) {
-    Slot& s = out.Made;
-    const int fd = OpenToRead(r, root, dir, s.Own);
-    if (fd < 0) return false;
-    s.Root = root;
-    s.HostPath = dir.Path;
-    out.ReadAt = HostSeconds();  // before the names: a change just before counts as one
-    const bool ok = MakeListing(fd, buffer, epoch, searches, s, out.Bytes);
-    hostcall::Close(fd);
-    return ok;
 }
 
 // Puts what the reader made of the item `it` in the store, and the subdirectories a walk

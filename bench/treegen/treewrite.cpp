@@ -47,4 +47,3 @@ int MakeSubdir(int dir, const std::string& name) {
     entries += 1;
     return sub;
 }
-

@@ -172,6 +172,15 @@ bool Store(Ahead& a, Course::iterator it, bool ok, AheadListing& made, Course& g
     return !below.empty();
 }
 
+// What the walk gave up: its first name blocks and entry tables kept for this reader's next
+// listings, the rest freed.
+void Recycle(std::vector<Leftover>& gone) {
+    for (Leftover& l : gone) {
+        RecycleNameBlocks(l.Names);
+        RecycleEntries(l.Entries);
+    }
+}
+
 void ReadLoop() {
     onReader = true;
     hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
@@ -206,6 +215,7 @@ void ReadLoop() {
             hold.unlock();
             if (wake) a.Read.notify_one();
             if (more) a.Work.notify_one();  // another reader may take one of them
+            Recycle(toFree);
         }
         hold.lock();
     }

@@ -54,6 +54,9 @@ constexpr std::size_t kDirReadBytes = 256 * 1024;
 // A listing's names go into blocks of this size: the first small, as most directories are.
 constexpr std::size_t kFirstNameBlock = 4096;
 constexpr std::size_t kNameBlock = 65536;
+// A reader keeps up to this many first blocks of the listings the walk gave up, and as many
+// entry tables of up to kFirstNameBlock entries, for the next listings it makes.
+constexpr std::size_t kSpareBlocks = 16;
 
 // --- reading ahead of a walk ---
 // The store of what was read ahead: a walk of small directories runs a few dozen ahead;

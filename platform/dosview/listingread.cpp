@@ -177,7 +177,7 @@ bool AskedByWalk(const DosEntry& e, const WalkSearches& searches) {
 }  // namespace
 
 void RecycleEntries(std::vector<DosEntry>& entries) {
-    if (spareEntries.size() < kSpareBlocks && entries.capacity() <= kFirstNameBlock + 2) {
+    if (spareEntries.size() < kSpareBlocks && entries.capacity() <= kSpareEntries) {
         entries.clear();
         spareEntries.push_back(std::move(entries));
     }

@@ -57,7 +57,7 @@ struct WalkSearches {
 };
 
 // The entry table of a listing the walk gave up kept on this thread for the next listing
-// MakeListing makes (within kSpareBlocks, a small one only); `entries` is emptied.
+// MakeListing makes (within kSpareBlocks, one of at most kSpareEntries only); `entries` is emptied.
 void RecycleEntries(std::vector<DosEntry>& entries);
 
 // The slot's listing (its Root, HostPath and Own set, no entries yet) made whole from the

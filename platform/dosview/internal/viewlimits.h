@@ -55,8 +55,10 @@ constexpr std::size_t kDirReadBytes = 256 * 1024;
 constexpr std::size_t kFirstNameBlock = 4096;
 constexpr std::size_t kNameBlock = 65536;
 // A reader keeps up to this many first blocks of the listings the walk gave up, and as many
-// entry tables of up to kFirstNameBlock entries, for the next listings it makes.
+// entry tables with room for at most kSpareEntries entries, for the next listings it makes
+// (a few hundred KiB a reader at most).
 constexpr std::size_t kSpareBlocks = 16;
+constexpr std::size_t kSpareEntries = 256;
 
 // --- reading ahead of a walk ---
 // The store of what was read ahead: a walk of small directories runs a few dozen ahead;

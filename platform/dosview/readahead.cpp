@@ -67,18 +67,30 @@ struct Ahead {
     int Readers = 0;
     bool Off = false;  // no reader to be had: the walk reads every directory itself
     // The store filled up: reading goes on once the walk has taken half of it, so that the
-    // threads do not wake each other at every directory.
-    bool Full = false;
+    // threads do not wake each other at every directory.  Also read by the walk without
+    // the lock: while it is set, the walk takes under the lock, to let the readers go on.
+    std::atomic<bool> Full{false};
     bool Waiting = false;  // the walk waits for a directory being read
     // What the walk gave up, freed by the readers, off the walking thread.
     std::vector<Leftover> ToFree;
     Course Dropped;
     std::size_t Limit = kAheadListings;  // listings the store may hold now
     // Memory ran out on a reader, which has stopped for good: the walk ends the run as if
-    // its own allocation had failed.
-    bool NoMemory = false;
+    // its own allocation had failed.  Also read by the walk without the lock.
+    std::atomic<bool> NoMemory{false};
+    // What the walk took in its batch, still counted in Held and Bytes.
+    std::size_t BatchHeld = 0, BatchBytes = 0;
 };
 Ahead* ahead = nullptr;
+// Of the walk alone: the listings read in a row after the one it took last, taken with it
+// under one lock, so that it comes to each without the lock.  They count in the store
+// until the walk's next take under the lock gives the batch back.
+struct Batch {
+    std::string Root;
+    Course Items;   // still to come to, in the walk's order
+    Course Passed;  // taken or gone past: a reader frees them
+};
+Batch batch;
 std::vector<Leftover> leftovers;           // the walk's own, handed over at its next take
 std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
 std::size_t walked = 0;
@@ -114,7 +126,7 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
         reading += i.At == Stage::Reading ? 1 : 0;
         LAYER_CHECK(!i.Abandoned || i.At == Stage::Reading);
     }
-    LAYER_CHECK(bytes == a.Bytes && held == a.Held && reading == a.Reading);
+    LAYER_CHECK(bytes + a.BatchBytes == a.Bytes && held + a.BatchHeld == a.Held && reading == a.Reading);
     LAYER_CHECK(a.Held <= kAheadListings);
     LAYER_CHECK(!a.Full || a.Held > 0);
 #endif
@@ -143,7 +155,44 @@ void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
     }
 }
 
+// The walk's batch given back to the store: what it took or went past is no longer held
+// (a reader frees it), what it has not come to goes back to the head of the course.  Under
+// `Lock`.
+void SettleBatch(Ahead& a) {
+    for (const Item& i : batch.Passed) {
+        a.Held -= 1;
+        a.Bytes -= i.Bytes;
+    }
+    a.BatchHeld = a.BatchBytes = 0;
+    a.Dropped.splice(a.Dropped.end(), batch.Passed);
+    a.Queue.splice(a.Queue.begin(), batch.Items);
+}
+
+// The listings read in a row at the head of the course go to the walk's batch, at most
+// kAheadBatch, still counted in the store.  Under `Lock`.
+void FillBatch(Ahead& a) {
+    batch.Root = a.Root;
+    while (batch.Items.size() < kAheadBatch && !a.Queue.empty() && a.Queue.front().At == Stage::Ready) {
+        a.BatchHeld += 1;
+        a.BatchBytes += a.Queue.front().Bytes;
+        batch.Items.splice(batch.Items.end(), a.Queue, a.Queue.begin());
+    }
+}
+
+// Takes the listing of `path` from the walk's batch, without the lock, when it is there;
+// those before it are gone past.
+bool TakeBatched(const std::string& root, const std::string& path, AheadListing& out) {
+    if (batch.Items.empty() || batch.Root != root || ahead->NoMemory || ahead->Full) return false;
+    auto it = std::find_if(batch.Items.begin(), batch.Items.end(),
+                           [&path](const Item& i) { return i.Dir.Path == path; });
+    if (it == batch.Items.end()) return false;
+    out = std::move(it->Listing);
+    batch.Passed.splice(batch.Passed.end(), batch.Items, batch.Items.begin(), std::next(it));
+    return true;
+}
+
 void DropAll(Ahead& a) {
+    SettleBatch(a);
     DropBefore(a, a.Queue.end(), a.Dropped);
     a.Full = false;
     a.ReadByWalk.clear();
@@ -323,8 +372,10 @@ void EndReadAhead() {
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
     if (ahead == nullptr) return false;
+    if (TakeBatched(root, path, out)) return true;
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
+    SettleBatch(a);
     for (;;) {
         if (a.NoMemory) {
             hold.unlock();
@@ -347,6 +398,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             if (ready) out = std::move(it->Listing);
             else a.ReadByWalk = path;  // no reader came to it yet: the walk reads it
             DropBefore(a, std::next(it), a.Dropped);
+            if (ready) FillBatch(a);
             const bool resume = a.Full && HalfFree(a);
             a.Full = a.Full && !resume;
             CheckStore(a);
@@ -367,9 +419,9 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     std::unique_lock<std::mutex> hold(a.Lock);
     a.Waiting = true;
     bool found = a.Read.wait_for(hold, std::chrono::seconds(1), [&] {
-        return a.Root == root && std::any_of(a.Queue.begin(), a.Queue.end(), [&path](const Item& i) {
-                   return i.At == Stage::Ready && i.Dir.Path == path;
-               });
+        auto ready = [&path](const Item& i) { return i.At == Stage::Ready && i.Dir.Path == path; };
+        return (batch.Root == root && std::any_of(batch.Items.begin(), batch.Items.end(), ready)) ||
+               (a.Root == root && std::any_of(a.Queue.begin(), a.Queue.end(), ready));
     });
     a.Waiting = false;
     return found;
@@ -384,6 +436,7 @@ AheadStore AwaitStore() {
     a.Read.wait_for(hold, std::chrono::seconds(1),
                     [&a] { return a.Reading == 0 && NextToRead(a) == a.Queue.end(); });
     a.Waiting = false;
+    for (const Item& i : batch.Items) store.Paths.push_back(i.Dir.Path);
     for (const Item& i : a.Queue) {
         if (i.At == Stage::Ready) store.Paths.push_back(i.Dir.Path);
         store.Pending += i.At != Stage::Ready && !i.Abandoned ? 1 : 0;

@@ -66,6 +66,9 @@ constexpr std::size_t kSpareEntries = 256;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
+// The walk takes up to this many listings read in a row at once, and comes to each of them
+// without the lock; they count in the store until it takes more.
+constexpr std::size_t kAheadBatch = 8;
 // A course names at most this many of the directories after the one the walk came to:
 // when the walk comes to the end of it, it sets a new one from there.
 constexpr std::size_t kAheadCourse = 4 * kAheadListings;

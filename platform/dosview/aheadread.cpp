@@ -1,10 +1,15 @@
-// A reader's side of reading ahead: opening and reading one directory of the course.
+// The readers ahead of the walk: each one's loop, and opening and reading one directory of
+// the course.
 #include "aheadread.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "beneathroot.h"
@@ -16,6 +21,19 @@
 namespace platform {
 
 namespace {
+
+// Of a reader alone: its own descriptor of the root it reads below.
+struct ReaderRoot {
+    std::string Path;
+    int Fd = -1;
+};
+
+std::atomic<bool> runOutAtNextRead{false};  // test hook
+
+// Of a reader alone: what its way out needs when memory runs out.
+thread_local bool onReader = false;
+thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
+thread_local Ahead* readerAhead = nullptr;
 
 int OpenRoot(ReaderRoot& r, const std::string& root) {
     if (r.Fd >= 0 && r.Path == root) return r.Fd;
@@ -58,8 +76,6 @@ int OpenToRead(ReaderRoot& r, const std::string& root, const AheadDir& dir, stru
     return fd;
 }
 
-}  // namespace
-
 bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
              std::uint32_t epoch, const WalkSearches& searches, AheadListing& out) {
     Slot& s = out.Made;
@@ -72,5 +88,146 @@ bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::v
     hostcall::Close(fd);
     return ok;
 }
+
+// Puts what the reader made of the item `it` in the store, and the subdirectories a walk
+// enters right after it; the listing of one abandoned or not read is left in `gone`.
+// Under `Lock`; true when there is more to read.
+bool Store(Ahead& a, Course::iterator it, bool ok, AheadListing& made, Course& gone) {
+    a.Reading -= 1;
+    if (it->Abandoned || !ok) {
+        if (!it->Abandoned) a.Held -= 1;  // the walk reads it itself
+        gone.splice(gone.end(), a.Queue, it);
+        return false;
+    }
+    std::vector<AheadDir> below;
+    AddWalked(made.Made, made.Made.FirstHost, below);
+    it->Bytes = made.Bytes;
+    it->Listing = std::move(made);
+    it->At = Stage::Ready;
+    a.Bytes += it->Bytes;
+    Course more;
+    for (AheadDir& d : below) more.emplace_back().Dir = std::move(d);
+    a.Queue.splice(std::next(it), more);
+    a.Full = a.Full || !RoomLeft(a);
+    return !below.empty();
+}
+
+// What the walk gave up: its first name blocks and entry tables kept for this reader's next
+// listings, the rest freed.
+void Recycle(std::vector<Leftover>& gone) {
+    for (Leftover& l : gone) {
+        RecycleNameBlocks(l.Names);
+        RecycleEntries(l.Entries);
+    }
+}
+
+// What a reader reads next, taken under the lock.
+struct Job {
+    Course::iterator It;
+    AheadDir Dir;
+    std::string Root;
+    std::uint32_t Epoch = 0;
+    WalkSearches Searches;
+};
+
+// Takes the first directory a reader may read now into `job`.  Under `Lock`.
+bool Claim(Ahead& a, Job& job) {
+    const Course::iterator it = NextToRead(a);
+    if (it == a.Queue.end()) return false;
+    it->At = Stage::Reading;
+    a.Held += 1;
+    a.Reading += 1;
+    job.It = it;
+    job.Dir = it->Dir;
+    job.Root = a.Root;
+    job.Epoch = a.Epoch;
+    job.Searches = a.Searches;
+    return true;
+}
+
+// Reads the directory of `job` (called and returning without the lock), stores it and
+// takes the next one under the same lock; false when there was none to take.
+bool ReadClaimed(Ahead& a, std::unique_lock<std::mutex>& hold, ReaderRoot& root,
+                 std::vector<char>& buffer, Job& job) {
+    if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
+    AheadListing made;  // and what is dropped: freed outside the lock
+    Course gone;
+    std::vector<Leftover> toFree;
+    const bool ok = ReadOne(root, job.Root, job.Dir, buffer, job.Epoch, job.Searches, made);
+    hold.lock();
+    const bool more = Store(a, job.It, ok, made, gone);
+    toFree.swap(a.ToFree);
+    gone.splice(gone.end(), a.Dropped);
+    const bool next = Claim(a, job);
+    CheckStore(a);
+    const bool wake = a.Waiting;
+    hold.unlock();
+    if (wake) a.Read.notify_one();
+    if (more) a.Work.notify_one();  // another reader may take one of them
+    Recycle(toFree);
+    return next;
+}
+
+void ReadLoop(Ahead& a) {
+    onReader = true;
+    readerAhead = &a;
+    hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
+    ReaderRoot root;
+    std::vector<char> buffer;
+    Job job;
+    std::unique_lock<std::mutex> hold(a.Lock);
+    readerHold = &hold;
+    for (;;) {
+        a.Work.wait(hold, [&] { return Claim(a, job); });
+        hold.unlock();
+        while (ReadClaimed(a, hold, root, buffer, job)) {
+        }
+        hold.lock();
+    }
+}
+
+}  // namespace
+
+void RunOutOfMemory() {
+    if (std::new_handler h = std::get_new_handler()) h();
+}
+
+void StartReaders(Ahead& a) {
+    if (a.Readers > 0 || a.Off) return;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    for (std::size_t i = 0; i < kAheadReaders; ++i) {
+        pthread_t thread;
+        if (pthread_create(
+                &thread, nullptr,
+                [](void* shared) -> void* {
+                    ReadLoop(*static_cast<Ahead*>(shared));
+                    return nullptr;
+                },
+                &a) != 0)
+            break;
+        pthread_detach(thread);
+        a.Readers += 1;
+    }
+    a.Off = a.Readers == 0;  // no thread to be had: the walk reads every directory itself
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ReaderOutOfMemory() {
+    if (!onReader) return;
+    Ahead& a = *readerAhead;
+    std::unique_lock<std::mutex>* hold = readerHold;
+    if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
+    a.Off = true;  // the other readers take nothing more
+    a.NoMemory = true;
+    a.Lock.unlock();
+    a.Read.notify_all();  // the walk may wait for the directory this reader was reading
+    // The allocation that failed cannot be returned to: the thread sleeps for good, with
+    // what it holds (the descriptors it had open are among those set aside for the readers).
+    for (;;) pause();
+}
+
+void RunReaderOutOfMemory() { runOutAtNextRead = true; }
 
 }  // namespace platform

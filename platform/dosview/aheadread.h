@@ -1,26 +1,19 @@
-// A reader's side of reading ahead: one directory of the walk's course opened as a search
-// would open it, beneath the drive's root and never through a link, and made into a whole
-// listing, off the walking thread.
+// The readers ahead of the walk: threads that each take the first directory of the course
+// still to read, open it as a search would, beneath the drive's root and never through a
+// link, make it a whole listing and put it in the store, with the subdirectories a walk
+// enters right after it.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "aheadlisting.h"
-#include "readahead.h"
+#include "aheadstore.h"
 
 namespace platform {
 
-// Of a reader alone: its own descriptor of the root it reads below.
-struct ReaderRoot {
-    std::string Path;
-    int Fd = -1;
-};
+// The readers, started at the first reading ahead; they take no signal, which stay the
+// program's own.  Under `Lock`.
+void StartReaders(Ahead& a);
 
-// Makes the listing of `dir` below `root`, its descriptor closed when done; false when it
-// is not one to read.
-bool ReadOne(ReaderRoot& r, const std::string& root, const AheadDir& dir, std::vector<char>& buffer,
-             std::uint32_t epoch, const WalkSearches& searches, AheadListing& out);
+// What a failed allocation does on this thread, for the test hook and for the walk told
+// that a reader ran out.
+void RunOutOfMemory();
 
 }  // namespace platform

@@ -122,7 +122,7 @@ void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw) {
         e.Kind = KindOfType(r.Type);
         s.Entries.push_back(e);
     }
-    std::vector<RawName>().swap(raw);
+    raw.clear();
     NameEntries(s);
     s.Names = std::move(block.Blocks);  // the views above stay on the same bytes
 }
@@ -154,6 +154,11 @@ void KeyListing(Slot& s) {
 
 namespace {
 
+// Of a reader: the names it read last, and entry tables the walk gave up, kept for the next
+// listings it makes, so that it asks the allocator for little a directory.
+thread_local std::vector<RawName> readNames;
+thread_local std::vector<std::vector<DosEntry>> spareEntries;
+
 // Whether one of the walk's searches asks the entry's state: the state of every
 // directory and entry of unknown kind it matches (to tell a pseudo file system's root, or
 // the kind), and of a file it returns (a hidden one only to a search for hidden files).
@@ -171,12 +176,26 @@ bool AskedByWalk(const DosEntry& e, const WalkSearches& searches) {
 
 }  // namespace
 
+void RecycleEntries(std::vector<DosEntry>& entries) {
+    if (spareEntries.size() < kSpareBlocks && entries.capacity() <= kSpareEntries) {
+        entries.clear();
+        spareEntries.push_back(std::move(entries));
+    }
+    std::vector<DosEntry>().swap(entries);
+}
+
 bool MakeListing(int fd, std::vector<char>& buffer, std::uint32_t epoch, const WalkSearches& searches,
                  Slot& s, std::size_t& bytes) {
     NameBlocks names;
-    std::vector<RawName> raw;
+    std::vector<RawName>& raw = readNames;
+    raw.clear();
+    if (raw.capacity() > kFirstNameBlock) std::vector<RawName>().swap(raw);  // after a large one
     if (ReadAllNames(fd, buffer, names, raw) != 0) return false;
     bytes = names.Bytes + raw.size() * sizeof(RawName);
+    if (s.Entries.empty() && !spareEntries.empty()) {
+        s.Entries = std::move(spareEntries.back());
+        spareEntries.pop_back();
+    }
     FillEntries(s, names, raw);
     bool below = false;
     for (std::uint32_t i = s.FirstHost; i < s.Entries.size(); ++i) {

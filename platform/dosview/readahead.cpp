@@ -2,10 +2,6 @@
 // directories of the walk's course in its order, within a bounded store.
 #include "readahead.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,10 +10,10 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <new>
 
 #include "aheadlisting.h"
 #include "aheadread.h"
+#include "aheadstore.h"
 #include "descriptors.h"
 #include "hostcall.h"
 #include "layercheck.h"
@@ -25,86 +21,8 @@
 
 namespace platform {
 
-namespace {
-
-enum class Stage : std::uint8_t { ToRead, Reading, Ready };
-
-// A directory of the course.
-struct Item {
-    AheadDir Dir;
-    Stage At = Stage::ToRead;
-    bool Abandoned = false;  // dropped while being read: its reader lets it go
-    AheadListing Listing;    // once Ready
-    std::size_t Bytes = 0;
-};
-using Course = std::list<Item>;
-
-// What a listing the walk gave up held, for a reader to free.
-struct Leftover {
-    std::vector<DosEntry> Entries;
-    std::vector<std::uint32_t> ByKey;
-    std::vector<std::unique_ptr<char[]>> Names;
-    std::vector<RawName> ReadOrder;
-};
-
-// Shared between the walk and the readers, under `Lock`.  Made once and never destroyed:
-// a reader may still wait on it while the program ends.
-struct Ahead {
-    std::mutex Lock;
-    std::condition_variable Work;  // the readers wait for a directory to read
-    std::condition_variable Read;  // the walk waits for one being read
-    std::string Root;
-    std::uint32_t Epoch = 0;  // the key-wait epoch the course was set in
-    WalkSearches Searches;    // whose results' states the readers ask
-    // The course in the walk's order: read, being read, to read.  Readers take the first to
-    // read; one that has read a directory puts its subdirectories right after it.  An item
-    // being read stays where it is until its reader is done with it.
-    Course Queue;
-    std::size_t Held = 0;     // read or being read, not abandoned: the store's count
-    std::size_t Bytes = 0;    // of those read
-    std::size_t Reading = 0;  // being read, abandoned or not
-    std::string ReadByWalk;   // came to before a reader did: the walk reads it
-    int Readers = 0;
-    bool Off = false;  // no reader to be had: the walk reads every directory itself
-    // The store filled up: reading goes on once the walk has taken half of it, so that the
-    // threads do not wake each other at every directory.
-    bool Full = false;
-    bool Waiting = false;  // the walk waits for a directory being read
-    // What the walk gave up, freed by the readers, off the walking thread.
-    std::vector<Leftover> ToFree;
-    Course Dropped;
-    std::size_t Limit = kAheadListings;  // listings the store may hold now
-    // Memory ran out on a reader, which has stopped for good: the walk ends the run as if
-    // its own allocation had failed.
-    bool NoMemory = false;
-};
-Ahead* ahead = nullptr;
-std::vector<Leftover> leftovers;           // the walk's own, handed over at its next take
-std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
-std::size_t walked = 0;
-// Directories the walk came down into since the program last waited for the user (as many
-// as the store holds before the first wait): after a wait the store holds one more than
-// that, so a walk that pauses at every page has little read that the next pause drops.
-std::size_t sinceWait = kAheadListings;
-std::atomic<bool> runOutAtNextRead{false};  // test hook
-
-// Of a reader alone: what its way out needs when memory runs out.
-thread_local bool onReader = false;
-thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
-
-// What a failed allocation does on this thread, for the test hook and for the walk told
-// that a reader ran out.
-void RunOutOfMemory() {
-    if (std::new_handler h = std::get_new_handler()) h();
-}
-
-std::size_t LimitNow() { return std::min(kAheadListings, 1 + sinceWait); }
-
 bool RoomLeft(const Ahead& a) { return a.Held < a.Limit && a.Bytes < kAheadBytes; }
-bool HalfFree(const Ahead& a) { return a.Held <= a.Limit / 2 && a.Bytes <= kAheadBytes / 2; }
 
-// The store's counts are what it holds, within its bounds (the last ones read may pass
-// the bytes); a full store holds something for the walk to take.  Under `Lock`.
 void CheckStore([[maybe_unused]] const Ahead& a) {
 #ifdef QUILLANE_CHECKS
     std::size_t bytes = 0, held = 0, reading = 0;
@@ -114,18 +32,40 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
         reading += i.At == Stage::Reading ? 1 : 0;
         LAYER_CHECK(!i.Abandoned || i.At == Stage::Reading);
     }
-    LAYER_CHECK(bytes == a.Bytes && held == a.Held && reading == a.Reading);
+    LAYER_CHECK(bytes + a.BatchBytes == a.Bytes && held + a.BatchHeld == a.Held && reading == a.Reading);
     LAYER_CHECK(a.Held <= kAheadListings);
     LAYER_CHECK(!a.Full || a.Held > 0);
 #endif
 }
 
-// The first directory a reader may take now, or the end.
 Course::iterator NextToRead(Ahead& a) {
     if (a.Off || a.Full || !RoomLeft(a)) return a.Queue.end();
     return std::find_if(a.Queue.begin(), a.Queue.end(),
                         [](const Item& i) { return i.At == Stage::ToRead; });
 }
+
+namespace {
+
+Ahead* ahead = nullptr;
+// Of the walk alone: the listings read in a row after the one it took last, taken with it
+// under one lock, so that it comes to each without the lock.  They count in the store
+// until the walk's next take under the lock gives the batch back.
+struct Batch {
+    std::string Root;
+    Course Items;   // still to come to, in the walk's order
+    Course Passed;  // taken or gone past: a reader frees them
+};
+Batch batch;
+std::vector<Leftover> leftovers;           // the walk's own, handed over at its next take
+std::size_t startAfter = kReadAheadAfter;  // directories a walk comes down into before reading ahead
+std::size_t walked = 0;
+// Directories the walk came down into since the program last waited for the user (as many
+// as the store holds before the first wait): after a wait the store holds one more than
+// that, so a walk that pauses at every page has little read that the next pause drops.
+std::size_t sinceWait = kAheadListings;
+std::size_t LimitNow() { return std::min(kAheadListings, 1 + sinceWait); }
+
+bool HalfFree(const Ahead& a) { return a.Held <= a.Limit / 2 && a.Bytes <= kAheadBytes / 2; }
 
 // Drops the course's items before `end` into `gone` (freed outside the lock, by a
 // reader); one being read is left to its reader.
@@ -143,96 +83,47 @@ void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
     }
 }
 
+// The walk's batch given back to the store: what it took or went past is no longer held
+// (a reader frees it), what it has not come to goes back to the head of the course.  Under
+// `Lock`.
+void SettleBatch(Ahead& a) {
+    for (const Item& i : batch.Passed) {
+        a.Held -= 1;
+        a.Bytes -= i.Bytes;
+    }
+    a.BatchHeld = a.BatchBytes = 0;
+    a.Dropped.splice(a.Dropped.end(), batch.Passed);
+    a.Queue.splice(a.Queue.begin(), batch.Items);
+}
+
+// The listings read in a row at the head of the course go to the walk's batch, at most
+// kAheadBatch, still counted in the store.  Under `Lock`.
+void FillBatch(Ahead& a) {
+    batch.Root = a.Root;
+    while (batch.Items.size() < kAheadBatch && !a.Queue.empty() && a.Queue.front().At == Stage::Ready) {
+        a.BatchHeld += 1;
+        a.BatchBytes += a.Queue.front().Bytes;
+        batch.Items.splice(batch.Items.end(), a.Queue, a.Queue.begin());
+    }
+}
+
+// Takes the listing of `path` from the walk's batch, without the lock, when it is there;
+// those before it are gone past.
+bool TakeBatched(const std::string& root, const std::string& path, AheadListing& out) {
+    if (batch.Items.empty() || batch.Root != root || ahead->NoMemory || ahead->Full) return false;
+    auto it = std::find_if(batch.Items.begin(), batch.Items.end(),
+                           [&path](const Item& i) { return i.Dir.Path == path; });
+    if (it == batch.Items.end()) return false;
+    out = std::move(it->Listing);
+    batch.Passed.splice(batch.Passed.end(), batch.Items, batch.Items.begin(), std::next(it));
+    return true;
+}
+
 void DropAll(Ahead& a) {
+    SettleBatch(a);
     DropBefore(a, a.Queue.end(), a.Dropped);
     a.Full = false;
     a.ReadByWalk.clear();
-}
-
-// Puts what the reader made of the item `it` in the store, and the subdirectories a walk
-// enters right after it; the listing of one abandoned or not read is left in `gone`.
-// Under `Lock`; true when there is more to read.
-bool Store(Ahead& a, Course::iterator it, bool ok, AheadListing& made, Course& gone) {
-    a.Reading -= 1;
-    if (it->Abandoned || !ok) {
-        if (!it->Abandoned) a.Held -= 1;  // the walk reads it itself
-        gone.splice(gone.end(), a.Queue, it);
-        return false;
-    }
-    std::vector<AheadDir> below;
-    AddWalked(made.Made, made.Made.FirstHost, below);
-    it->Bytes = made.Bytes;
-    it->Listing = std::move(made);
-    it->At = Stage::Ready;
-    a.Bytes += it->Bytes;
-    Course more;
-    for (AheadDir& d : below) more.emplace_back().Dir = std::move(d);
-    a.Queue.splice(std::next(it), more);
-    a.Full = a.Full || !RoomLeft(a);
-    return !below.empty();
-}
-
-void ReadLoop() {
-    onReader = true;
-    hostcall::LeaveThreadOutOfPlan();  // the walk's calls keep the numbers a fault plan names
-    Ahead& a = *ahead;
-    ReaderRoot root;
-    std::vector<char> buffer;
-    std::unique_lock<std::mutex> hold(a.Lock);
-    readerHold = &hold;
-    for (;;) {
-        Course::iterator it;
-        a.Work.wait(hold, [&] { return (it = NextToRead(a)) != a.Queue.end(); });
-        it->At = Stage::Reading;
-        a.Held += 1;
-        a.Reading += 1;
-        const AheadDir dir = it->Dir;
-        const std::string rootPath = a.Root;
-        const std::uint32_t epoch = a.Epoch;
-        const WalkSearches searches = a.Searches;
-        hold.unlock();
-        if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
-        {
-            AheadListing made;  // and what is dropped: freed outside the lock
-            Course gone;
-            std::vector<Leftover> toFree;
-            const bool ok = ReadOne(root, rootPath, dir, buffer, epoch, searches, made);
-            hold.lock();
-            const bool more = Store(a, it, ok, made, gone);
-            toFree.swap(a.ToFree);
-            gone.splice(gone.end(), a.Dropped);
-            CheckStore(a);
-            const bool wake = a.Waiting;
-            hold.unlock();
-            if (wake) a.Read.notify_one();
-            if (more) a.Work.notify_one();  // another reader may take one of them
-        }
-        hold.lock();
-    }
-}
-
-// The readers, started at the first reading ahead (a walk that has come down into
-// `startAfter` directories); they take no signal, which stay the program's own.
-void StartReaders(Ahead& a) {
-    if (a.Readers > 0 || a.Off) return;
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    for (std::size_t i = 0; i < kAheadReaders; ++i) {
-        pthread_t thread;
-        if (pthread_create(
-                &thread, nullptr,
-                [](void*) -> void* {
-                    ReadLoop();
-                    return nullptr;
-                },
-                nullptr) != 0)
-            break;
-        pthread_detach(thread);
-        a.Readers += 1;
-    }
-    a.Off = a.Readers == 0;  // no thread to be had: the walk reads every directory itself
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // The item of `path` among those read or being read, or the first still to read; the end
@@ -313,8 +204,10 @@ void EndReadAhead() {
 
 bool TakeAhead(const std::string& root, const std::string& path, AheadListing& out) {
     if (ahead == nullptr) return false;
+    if (TakeBatched(root, path, out)) return true;
     Ahead& a = *ahead;
     std::unique_lock<std::mutex> hold(a.Lock);
+    SettleBatch(a);
     for (;;) {
         if (a.NoMemory) {
             hold.unlock();
@@ -337,6 +230,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             if (ready) out = std::move(it->Listing);
             else a.ReadByWalk = path;  // no reader came to it yet: the walk reads it
             DropBefore(a, std::next(it), a.Dropped);
+            if (ready) FillBatch(a);
             const bool resume = a.Full && HalfFree(a);
             a.Full = a.Full && !resume;
             CheckStore(a);
@@ -357,9 +251,9 @@ bool AwaitReadAhead(const std::string& root, const std::string& path) {
     std::unique_lock<std::mutex> hold(a.Lock);
     a.Waiting = true;
     bool found = a.Read.wait_for(hold, std::chrono::seconds(1), [&] {
-        return a.Root == root && std::any_of(a.Queue.begin(), a.Queue.end(), [&path](const Item& i) {
-                   return i.At == Stage::Ready && i.Dir.Path == path;
-               });
+        auto ready = [&path](const Item& i) { return i.At == Stage::Ready && i.Dir.Path == path; };
+        return (batch.Root == root && std::any_of(batch.Items.begin(), batch.Items.end(), ready)) ||
+               (a.Root == root && std::any_of(a.Queue.begin(), a.Queue.end(), ready));
     });
     a.Waiting = false;
     return found;
@@ -374,6 +268,7 @@ AheadStore AwaitStore() {
     a.Read.wait_for(hold, std::chrono::seconds(1),
                     [&a] { return a.Reading == 0 && NextToRead(a) == a.Queue.end(); });
     a.Waiting = false;
+    for (const Item& i : batch.Items) store.Paths.push_back(i.Dir.Path);
     for (const Item& i : a.Queue) {
         if (i.At == Stage::Ready) store.Paths.push_back(i.Dir.Path);
         store.Pending += i.At != Stage::Ready && !i.Abandoned ? 1 : 0;
@@ -382,22 +277,6 @@ AheadStore AwaitStore() {
     store.Full = a.Full;
     return store;
 }
-
-void ReaderOutOfMemory() {
-    if (!onReader) return;
-    Ahead& a = *ahead;
-    std::unique_lock<std::mutex>* hold = readerHold;
-    if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
-    a.Off = true;  // the other readers take nothing more
-    a.NoMemory = true;
-    a.Lock.unlock();
-    a.Read.notify_all();  // the walk may wait for the directory this reader was reading
-    // The allocation that failed cannot be returned to: the thread sleeps for good, with
-    // what it holds (the descriptors it had open are among those set aside for the readers).
-    for (;;) pause();
-}
-
-void RunReaderOutOfMemory() { runOutAtNextRead = true; }
 
 std::size_t ReadAheadAfter(std::size_t directories) {
     std::size_t was = startAfter;

@@ -34,6 +34,10 @@ struct NameBlocks {
     const char* Add(const char* name, std::size_t length);
 };
 
+// The first blocks of `blocks` kept on this thread for the next names it reads, within
+// kSpareBlocks; `blocks` is emptied.  A first block is never smaller than kFirstNameBlock.
+void RecycleNameBlocks(std::vector<std::unique_ptr<char[]>>& blocks);
+
 // Hands every name of the directory open as `fd` but "." and ".." to `take(name, type)`,
 // as getdents64 gives them through `buffer`, until `take` says no more.  0, or the host's
 // errno.

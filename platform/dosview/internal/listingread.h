@@ -56,6 +56,10 @@ struct WalkSearches {
     std::uint8_t Attr[kWalkSearches] = {};
 };
 
+// The entry table of a listing the walk gave up kept on this thread for the next listing
+// MakeListing makes (within kSpareBlocks, one of at most kSpareEntries only); `entries` is emptied.
+void RecycleEntries(std::vector<DosEntry>& entries);
+
 // The slot's listing (its Root, HostPath and Own set, no entries yet) made whole from the
 // directory open as `fd`, on a thread reading ahead of the walk: its names read, sorted,
 // given their DOS names and keys, and the state of each entry one of `searches` returns

@@ -54,6 +54,11 @@ constexpr std::size_t kDirReadBytes = 256 * 1024;
 // A listing's names go into blocks of this size: the first small, as most directories are.
 constexpr std::size_t kFirstNameBlock = 4096;
 constexpr std::size_t kNameBlock = 65536;
+// A reader keeps up to this many first blocks of the listings the walk gave up, and as many
+// entry tables with room for at most kSpareEntries entries, for the next listings it makes
+// (a few hundred KiB a reader at most).
+constexpr std::size_t kSpareBlocks = 16;
+constexpr std::size_t kSpareEntries = 256;
 
 // --- reading ahead of a walk ---
 // The store of what was read ahead: a walk of small directories runs a few dozen ahead;
@@ -61,6 +66,9 @@ constexpr std::size_t kNameBlock = 65536;
 // half of it.
 constexpr std::size_t kAheadListings = 64;
 constexpr std::size_t kAheadBytes = 4u << 20;
+// The walk takes up to this many listings read in a row at once, and comes to each of them
+// without the lock; they count in the store until it takes more.
+constexpr std::size_t kAheadBatch = 8;
 // A course names at most this many of the directories after the one the walk came to:
 // when the walk comes to the end of it, it sets a new one from there.
 constexpr std::size_t kAheadCourse = 4 * kAheadListings;

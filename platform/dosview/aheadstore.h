@@ -1,0 +1,86 @@
+// The store of listings read ahead, as the walk's side (readahead.cpp) and the readers'
+// (aheadread.cpp) share it: the course in the walk's order, each directory's stage, and
+// what the store holds, all under one lock.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "aheadlisting.h"
+#include "listingread.h"
+#include "readahead.h"
+
+namespace platform {
+
+enum class Stage : std::uint8_t { ToRead, Reading, Ready };
+
+// A directory of the course.
+struct Item {
+    AheadDir Dir;
+    Stage At = Stage::ToRead;
+    bool Abandoned = false;  // dropped while being read: its reader lets it go
+    AheadListing Listing;    // once Ready
+    std::size_t Bytes = 0;
+};
+using Course = std::list<Item>;
+
+// What a listing the walk gave up held, for a reader to free.
+struct Leftover {
+    std::vector<DosEntry> Entries;
+    std::vector<std::uint32_t> ByKey;
+    std::vector<std::unique_ptr<char[]>> Names;
+    std::vector<RawName> ReadOrder;
+};
+
+// Shared between the walk and the readers, under `Lock`.  Made once and never destroyed:
+// a reader may still wait on it while the program ends.
+struct Ahead {
+    std::mutex Lock;
+    std::condition_variable Work;  // the readers wait for a directory to read
+    std::condition_variable Read;  // the walk waits for one being read
+    std::string Root;
+    std::uint32_t Epoch = 0;  // the key-wait epoch the course was set in
+    WalkSearches Searches;    // whose results' states the readers ask
+    // The course in the walk's order: read, being read, to read.  Readers take the first to
+    // read; one that has read a directory puts its subdirectories right after it.  An item
+    // being read stays where it is until its reader is done with it.
+    Course Queue;
+    std::size_t Held = 0;     // read or being read, not abandoned: the store's count
+    std::size_t Bytes = 0;    // of those read
+    std::size_t Reading = 0;  // being read, abandoned or not
+    std::string ReadByWalk;   // came to before a reader did: the walk reads it
+    int Readers = 0;
+    bool Off = false;  // no reader to be had: the walk reads every directory itself
+    // The store filled up: reading goes on once the walk has taken half of it, so that the
+    // threads do not wake each other at every directory.  Also read by the walk without
+    // the lock: while it is set, the walk takes under the lock, to let the readers go on.
+    std::atomic<bool> Full{false};
+    bool Waiting = false;  // the walk waits for a directory being read
+    // What the walk gave up, freed by the readers, off the walking thread.
+    std::vector<Leftover> ToFree;
+    Course Dropped;
+    std::size_t Limit = kAheadListings;  // listings the store may hold now
+    // Memory ran out on a reader, which has stopped for good: the walk ends the run as if
+    // its own allocation had failed.  Also read by the walk without the lock.
+    std::atomic<bool> NoMemory{false};
+    // What the walk took in its batch, still counted in Held and Bytes.
+    std::size_t BatchHeld = 0, BatchBytes = 0;
+};
+
+// Whether the store may take one more listing now.  Under `Lock`.
+bool RoomLeft(const Ahead& a);
+
+// The store's counts are what it holds, within its bounds (the last ones read may pass
+// the bytes); a full store holds something for the walk to take.  Under `Lock`.
+void CheckStore(const Ahead& a);
+
+// The first directory a reader may take now, or the end.  Under `Lock`.
+Course::iterator NextToRead(Ahead& a);
+
+}  // namespace platform

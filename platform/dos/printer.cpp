@@ -90,17 +90,6 @@ Device DeviceOf(std::string_view name) {
     return Device::File;
 }
 
-// Writes every byte to a blocking descriptor.
-bool WriteAll(int fd, std::string_view s) {
-    for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = hostcall::Write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Runs a write with SIGPIPE held back, so that a reader gone away gives EPIPE and never a
 // signal that ends us (the layer ignores SIGPIPE, but this module is also used without it).
 template <typename Feed>
@@ -221,7 +210,10 @@ std::uint16_t WriteTo(dos::TextFile& f, std::string_view s) {
     switch (DeviceOf(f.Name.View())) {
         case Device::Printer: return PrintBytes(s);
         case Device::Null: return 0;
-        case Device::File: return WriteAll(f.Handle, s) ? 0 : kDiskWriteError;
+        case Device::File:
+            return hostcall::WriteAll(f.Handle, s.data(), s.size(), hostcall::Kind::Write)
+                       ? 0
+                       : kDiskWriteError;
     }
     return 0;
 }

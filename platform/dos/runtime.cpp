@@ -164,10 +164,11 @@ void OnServicePoint() {
 
 [[noreturn]] void OnEndRun(int code) { dos::Halt(code); }
 
-// Memory ran out once more on the way out, with the reserve spent: the terminal goes back
-// and the report is written without the heap.
+// Memory ran out once more on the way out, with the reserve spent: the terminal goes back,
+// the printer's command ends with the run, and the report is written without the heap.
 [[noreturn]] void EndWithoutMemory() {
     platform::CurrentBackend().EmergencyRestore();
+    platform::AbandonPrinter();
     char line[32];
     std::snprintf(line, sizeof line, "Runtime error %d", dos::kHeapOverflow);
     errline::Write(line);

@@ -134,6 +134,7 @@ struct Job {
 bool Claim(Ahead& a, Job& job) {
     const Course::iterator it = NextToRead(a);
     if (it == a.Queue.end()) return false;
+    GiveWayTo(a, it, a.Dropped);
     it->At = Stage::Reading;
     a.Held += 1;
     a.Reading += 1;

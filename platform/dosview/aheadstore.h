@@ -83,4 +83,9 @@ void CheckStore(const Ahead& a);
 // The first directory a reader may take now, or the end.  Under `Lock`.
 Course::iterator NextToRead(Ahead& a);
 
+// Makes room for `first`, NextToRead's, when the store is full: what was read of the
+// directories the walk comes to after it goes back to be read, the furthest first; what
+// it held is left in `gone`.  Under `Lock`.
+void GiveWayTo(Ahead& a, Course::iterator first, Course& gone);
+
 }  // namespace platform

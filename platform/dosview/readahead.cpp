@@ -38,10 +38,64 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
 #endif
 }
 
+namespace {
+
+// What the store holds of directories the walk comes to after `first`: read, not yet taken.
+struct Later {
+    std::size_t Held = 0, Bytes = 0;
+};
+Later ReadAfter(const Ahead& a, Course::const_iterator first) {
+    Later l;
+    for (auto it = first; it != a.Queue.end(); ++it)
+        if (it->At == Stage::Ready) {
+            l.Held += 1;
+            l.Bytes += it->Bytes;
+        }
+    return l;
+}
+
+}  // namespace
+
 Course::iterator NextToRead(Ahead& a) {
-    if (a.Off || a.Full || !RoomLeft(a)) return a.Queue.end();
-    return std::find_if(a.Queue.begin(), a.Queue.end(),
-                        [](const Item& i) { return i.At == Stage::ToRead; });
+    if (a.Off) return a.Queue.end();
+    auto first = std::find_if(a.Queue.begin(), a.Queue.end(),
+                              [](const Item& i) { return i.At == Stage::ToRead; });
+    if (first == a.Queue.end() || (!a.Full && RoomLeft(a))) return first;
+    // Full, yet a reader that came to a directory's subdirectories after its siblings' may
+    // have filled the store with what the walk comes to later: those give way, or the walk
+    // would read the earlier ones itself until it came to them.
+    const Later l = ReadAfter(a, first);
+    if (l.Held == 0 || a.Held - l.Held >= a.Limit || a.Bytes - l.Bytes >= kAheadBytes)
+        return a.Queue.end();
+    return first;
+}
+
+void GiveWayTo(Ahead& a, Course::iterator first, Course& gone) {
+    while (!RoomLeft(a)) {
+        auto last = std::find_if(a.Queue.rbegin(), Course::reverse_iterator(first),
+                                 [](const Item& i) { return i.At == Stage::Ready; });
+        if (last == Course::reverse_iterator(first)) return;
+        // Read again when the walk comes near.  Its subdirectories, none read yet (it is
+        // the last read), leave the course with it, those being read to their readers.
+        auto it = std::prev(last.base());
+        const std::string below = it->Dir.Path + '/';
+        auto sub = std::next(it);
+        while (sub != a.Queue.end() && sub->Dir.Path.starts_with(below) &&
+               sub->Dir.Path.find('/', below.size()) == std::string::npos) {
+            auto next = std::next(sub);
+            if (sub->At == Stage::Reading) {
+                a.Held -= sub->Abandoned ? 0 : 1;
+                sub->Abandoned = true;
+            } else {
+                gone.splice(gone.end(), a.Queue, sub);
+            }
+            sub = next;
+        }
+        a.Held -= 1;
+        a.Bytes -= it->Bytes;
+        a.Queue.emplace(sub)->Dir = it->Dir;
+        gone.splice(gone.end(), a.Queue, it);
+    }
 }
 
 namespace {
@@ -238,6 +292,9 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
             if (resume) a.Work.notify_all();
             return ready;
         }
+        // A reader that made it the next to read by storing one the walk comes to later
+        // took it at once; one asleep is woken in case none did.
+        if (it->At == Stage::ToRead) a.Work.notify_one();
         LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
         a.Read.wait(hold);

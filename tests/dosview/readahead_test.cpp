@@ -339,24 +339,27 @@ TEST_F(AheadStoreBounds, AtMost64ListingsThenTheReaderWaitsUntilTheWalkTookHalf)
 }
 
 TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf) {
-    Course(10, 2000);  // about half a MiB of names each
+    constexpr int kDirs = 14;
+    Course(kDirs, 2000);  // about half a MiB of names each
     platform::AheadStore store = platform::AwaitStore();
     const int held = static_cast<int>(store.Paths.size());
     EXPECT_GE(store.Bytes, platform::kAheadBytes);
-    EXPECT_LT(store.Bytes, platform::kAheadBytes + platform::kAheadBytes / 4);  // the last one crossed it
+    // The one that crossed it, and those the other readers were reading then.
+    ASSERT_GT(held, 0);
+    EXPECT_LT(store.Bytes - platform::kAheadReaders * (store.Bytes / held), platform::kAheadBytes);
     EXPECT_TRUE(store.Full);
-    ASSERT_LT(held, 10);
+    ASSERT_LT(held, kDirs);
     EXPECT_EQ(Paths(0, held), store.Paths);
-    EXPECT_EQ(static_cast<std::size_t>(10 - held), store.Pending);
+    EXPECT_EQ(static_cast<std::size_t>(kDirs - held), store.Pending);
     Take(0, 1);  // still more than half of the bytes: the reader waits
     store = platform::AwaitStore();
     EXPECT_EQ(Paths(1, held), store.Paths);
     EXPECT_TRUE(store.Full);
     Take(1, held);
     store = platform::AwaitStore();
-    EXPECT_EQ(Paths(held, 10), store.Paths);
+    EXPECT_EQ(Paths(held, kDirs), store.Paths);
     EXPECT_EQ(0u, store.Pending);
-    Take(held, 10);
+    Take(held, kDirs);
 }
 
 // A directory whose names alone pass the bound fills the store with what came before it;
@@ -383,6 +386,37 @@ TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTak
     EXPECT_FALSE(store.Full);
     EXPECT_EQ(0u, store.Pending);
     Take(2, 3);
+}
+
+// A directory slow to read (thousands of names, each one's state asked), its subdirectory
+// first in the walk's order, while the other readers fill the store with its siblings:
+// the subdirectory is read ahead all the same, in place of the furthest sibling, and the
+// walk takes both from the store.
+TEST_F(AheadStoreBounds, ASubdirectoryFoundAfterTheStoreFilledWithLaterOnesIsStillReadAhead) {
+    constexpr int kSiblings = 100, kNames = 20000;
+    tmp.Dir("A");
+    const fs::path slow = tmp.Dir("B/SUB");
+    for (int i = 0; i < kNames; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.TXT", i);
+        int fd = ::open((slow.parent_path() / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    for (int i = 0; i < kSiblings; ++i) tmp.File(Name(i) + "/ONE.TXT", "x", kOld);
+    Start();
+    ASSERT_EQ(static_cast<std::size_t>(kSiblings) + 2, FindAll("C:\\*.*", kAll).size());
+    ASSERT_EQ(2u, FindAll("C:\\A\\*.*", kAll).size());
+    const platform::AheadStore store = platform::AwaitStore();
+    ASSERT_GE(store.Paths.size(), 2u);
+    EXPECT_EQ(root + "/B", store.Paths[0]);
+    EXPECT_EQ(root + "/B/SUB", store.Paths[1]);
+    EXPECT_LE(store.Paths.size(), platform::kAheadListings);
+    const std::uint64_t taken = platform::ListingsTakenAhead();
+    EXPECT_EQ(static_cast<std::size_t>(kNames) + 3, FindAll("C:\\B\\*.*", kAll).size());
+    EXPECT_EQ(2u, FindAll("C:\\B\\SUB\\*.*", kAll).size());
+    EXPECT_EQ(taken + 2, platform::ListingsTakenAhead());
+    Take(0, kSiblings);
 }
 
 // One directory whose names alone pass the store's bytes, after many small ones: it is held

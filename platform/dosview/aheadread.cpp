@@ -32,7 +32,7 @@ std::atomic<bool> runOutAtNextRead{false};  // test hook
 
 // Of a reader alone: what its way out needs when memory runs out.
 thread_local bool onReader = false;
-thread_local std::unique_lock<std::mutex>* readerHold = nullptr;
+thread_local AheadHold* readerHold = nullptr;
 thread_local Ahead* readerAhead = nullptr;
 
 int OpenRoot(ReaderRoot& r, const std::string& root) {
@@ -148,8 +148,7 @@ bool Claim(Ahead& a, Job& job) {
 
 // Reads the directory of `job` (called and returning without the lock), stores it and
 // takes the next one under the same lock; false when there was none to take.
-bool ReadClaimed(Ahead& a, std::unique_lock<std::mutex>& hold, ReaderRoot& root,
-                 std::vector<char>& buffer, Job& job) {
+bool ReadClaimed(Ahead& a, AheadHold& hold, ReaderRoot& root, std::vector<char>& buffer, Job& job) {
     if (runOutAtNextRead.exchange(false)) RunOutOfMemory();
     AheadListing made;  // and what is dropped: freed outside the lock
     Course gone;
@@ -176,7 +175,7 @@ void ReadLoop(Ahead& a) {
     ReaderRoot root;
     std::vector<char> buffer;
     Job job;
-    std::unique_lock<std::mutex> hold(a.Lock);
+    AheadHold hold(a.Lock);
     readerHold = &hold;
     for (;;) {
         a.Work.wait(hold, [&] { return Claim(a, job); });
@@ -218,7 +217,7 @@ void StartReaders(Ahead& a) {
 void ReaderOutOfMemory() {
     if (!onReader) return;
     Ahead& a = *readerAhead;
-    std::unique_lock<std::mutex>* hold = readerHold;
+    AheadHold* hold = readerHold;
     if (hold == nullptr || !hold->owns_lock()) a.Lock.lock();
     a.Off = true;  // the other readers take nothing more
     a.NoMemory = true;

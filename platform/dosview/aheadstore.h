@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -17,6 +19,28 @@
 #include "readahead.h"
 
 namespace platform {
+
+// The store's lock: held for a few list steps at a time by the walk and every reader, so
+// one that finds it taken spins a moment before it sleeps (the host's adaptive kind).
+class AheadMutex {
+public:
+    AheadMutex() {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&m_, &attr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    AheadMutex(const AheadMutex&) = delete;
+    AheadMutex& operator=(const AheadMutex&) = delete;
+    void lock() { pthread_mutex_lock(&m_); }
+    bool try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+    void unlock() { pthread_mutex_unlock(&m_); }
+
+private:
+    pthread_mutex_t m_;
+};
+using AheadHold = std::unique_lock<AheadMutex>;
 
 enum class Stage : std::uint8_t { ToRead, Reading, Ready };
 
@@ -41,9 +65,9 @@ struct Leftover {
 // Shared between the walk and the readers, under `Lock`.  Made once and never destroyed:
 // a reader may still wait on it while the program ends.
 struct Ahead {
-    std::mutex Lock;
-    std::condition_variable Work;  // the readers wait for a directory to read
-    std::condition_variable Read;  // the walk waits for one being read
+    AheadMutex Lock;
+    std::condition_variable_any Work;  // the readers wait for a directory to read
+    std::condition_variable_any Read;  // the walk waits for one being read
     std::string Root;
     std::uint32_t Epoch = 0;  // the key-wait epoch the course was set in
     WalkSearches Searches;    // whose results' states the readers ask

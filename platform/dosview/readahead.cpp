@@ -222,7 +222,7 @@ void ReadAheadFrom(const std::string& root, const std::string& path,
     Ahead& a = *ahead;
     Course course;
     {
-        std::lock_guard<std::mutex> hold(a.Lock);
+        std::lock_guard<AheadMutex> hold(a.Lock);
         if (a.Off) return;
         const bool goesOn = a.Root == root && a.Epoch == KeyWaitEpoch() && a.ReadByWalk == path;
         auto end = goesOn ? next.begin() + static_cast<std::ptrdiff_t>(below) : next.end();
@@ -245,7 +245,7 @@ void ReadAheadFrom(const std::string& root, const std::string& path,
 void DropReadAhead() {
     sinceWait = 0;
     if (ahead == nullptr) return;
-    std::lock_guard<std::mutex> hold(ahead->Lock);
+    std::lock_guard<AheadMutex> hold(ahead->Lock);
     DropAll(*ahead);
 }
 
@@ -260,7 +260,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
     if (ahead == nullptr) return false;
     if (TakeBatched(root, path, out)) return true;
     Ahead& a = *ahead;
-    std::unique_lock<std::mutex> hold(a.Lock);
+    AheadHold hold(a.Lock);
     SettleBatch(a);
     for (;;) {
         if (a.NoMemory) {
@@ -305,7 +305,7 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
 bool AwaitReadAhead(const std::string& root, const std::string& path) {
     if (ahead == nullptr) return false;
     Ahead& a = *ahead;
-    std::unique_lock<std::mutex> hold(a.Lock);
+    AheadHold hold(a.Lock);
     a.Waiting = true;
     bool found = a.Read.wait_for(hold, std::chrono::seconds(1), [&] {
         auto ready = [&path](const Item& i) { return i.At == Stage::Ready && i.Dir.Path == path; };
@@ -320,7 +320,7 @@ AheadStore AwaitStore() {
     AheadStore store;
     if (ahead == nullptr) return store;
     Ahead& a = *ahead;
-    std::unique_lock<std::mutex> hold(a.Lock);
+    AheadHold hold(a.Lock);
     a.Waiting = true;
     a.Read.wait_for(hold, std::chrono::seconds(1),
                     [&a] { return a.Reading == 0 && NextToRead(a) == a.Queue.end(); });

@@ -38,9 +38,10 @@ constexpr std::uint64_t kRootTrustMs = 1000;
 // Searches of a walk whose results a reader ahead of it asks the states of: a walk makes
 // the same few in every directory (its masks, and one for subdirectories).
 constexpr std::size_t kWalkSearches = 8;
-// Threads reading ahead of a walk: two read as fast as the walk takes listings; more wait
-// on one another.
-constexpr std::size_t kAheadReaders = 2;
+// Threads reading ahead of a walk: three keep up with a walk of small directories on a
+// local disk; a fourth gains little there and loses on deep chains, where it reads what
+// the store then gives up.
+constexpr std::size_t kAheadReaders = 3;
 // What the process needs beside the view's own: the three standard descriptors, the
 // program's files and the printer's, the view's passing opens (two at a time while it
 // steps down a path) and each reader's (its root, and two while it opens one).

@@ -14,7 +14,7 @@ std::atomic<std::time_t> secondsAhead{0};
 
 }  // namespace
 
-std::uint64_t CoarseMs() { return MonotonicMs(); }
+std::uint64_t CoarseMs() { return CoarseMonotonicMs(); }
 
 std::time_t HostSeconds() {
     return std::time(nullptr) + secondsAhead.load(std::memory_order_relaxed);

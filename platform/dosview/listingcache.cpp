@@ -210,7 +210,7 @@ bool SameAsRead(Slot& s, int fd, const struct stat& st) {
 }
 
 // A slot taken for (root, hostPath); `key` is made when FindSlot did not make it.
-std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, PathKey& key) {
     return ClaimSlot(AllocateSlot(), root, hostPath, key);
 }
 
@@ -219,7 +219,7 @@ std::uint32_t UseSlot(const std::string& root, const std::string& hostPath, std:
 // store is emptied at each), and left it out when it was a pseudo file system's root.
 // False when nothing was read ahead of it, or when it was read just after it changed (it
 // may have changed again within the same timestamp tick).
-bool ListingFromAhead(const std::string& root, const std::string& hostPath, std::string& key,
+bool ListingFromAhead(const std::string& root, const std::string& hostPath, PathKey& key,
                       std::uint32_t& index) {
     AheadListing ahead;
     if (!TakeAhead(root, hostPath, ahead) || RacyAt(ahead.ReadAt, ahead.Made.Own)) return false;
@@ -231,7 +231,7 @@ bool ListingFromAhead(const std::string& root, const std::string& hostPath, std:
 }
 
 // A new slot for (root, hostPath) holding the directory open as `fd`.
-int NewListing(const std::string& root, const std::string& hostPath, std::string& key, int fd,
+int NewListing(const std::string& root, const std::string& hostPath, PathKey& key, int fd,
                const struct stat& st, std::uint32_t& index) {
     index = UseSlot(root, hostPath, key);
     if (int error = ReadDirectory(index, fd, st); error != 0) {
@@ -287,7 +287,7 @@ int Opened(std::uint32_t index, std::uint64_t now, ListingId& id) {
 int OpenListing(const std::string& root, const std::string& hostPath, ListingId& id,
                 Freshness freshness) {
     id = kNoListing;
-    std::string key;
+    PathKey key = kNoKey;
     std::uint32_t index = FindSlot(root, hostPath, key);
     std::uint64_t now = CoarseMs();
     if (freshness == Freshness::Recent && index != kMaxSlots && TrustedNow(AllSlots()[index], now)) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "layercheck.h"
@@ -15,14 +17,29 @@ namespace {
 struct SlotTable {
     std::vector<Slot> Slots;
     std::vector<std::uint32_t> FreeSlots;
-    std::unordered_map<std::string, std::uint32_t> ByPath;  // root, NUL, host path
+    // By a hash of the root and the host path, told apart by the slots' own paths: no key
+    // is made or freed as a walk comes to each directory.
+    std::unordered_multimap<PathKey, std::uint32_t> ByPath;
     std::array<std::uint32_t, 4> LastSlots{kMaxSlots, kMaxSlots, kMaxSlots, kMaxSlots};  // opened last
     std::uint64_t Clock = 0;
 };
 SlotTable table;
 
-void MakeKey(const std::string& root, const std::string& hostPath, std::string& key) {
-    key.assign(root).append(1, '\0').append(hostPath);
+PathKey MakeKey(const std::string& root, const std::string& hostPath) {
+    const PathKey r = std::hash<std::string_view>{}(root);
+    const PathKey h = std::hash<std::string_view>{}(hostPath);
+    const PathKey key = h ^ (r + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2));
+    return key == kNoKey ? 1 : key;
+}
+
+// The slot in use of (root, hostPath) among those of `key`, or kMaxSlots.
+std::uint32_t ByKey(PathKey key, const std::string& root, const std::string& hostPath) {
+    auto [from, to] = table.ByPath.equal_range(key);
+    for (auto it = from; it != to; ++it) {
+        const Slot& s = table.Slots[it->second];
+        if (s.HostPath == hostPath && s.Root == root) return it->second;
+    }
+    return kMaxSlots;
 }
 
 }  // namespace
@@ -55,21 +72,26 @@ std::uint32_t OldestSlot() {
 }
 
 std::uint32_t ClaimSlot(std::uint32_t index, const std::string& root, const std::string& hostPath,
-                        std::string& key) {
+                        PathKey& key) {
     Slot& s = table.Slots[index];
     s.Used = true;
     s.Holds = 0;
     s.Root = root;
     s.HostPath = hostPath;
     s.LastUse = NextUse();
-    if (key.empty()) MakeKey(root, hostPath, key);
-    table.ByPath.emplace(std::move(key), index);
+    if (key == kNoKey) key = MakeKey(root, hostPath);
+    table.ByPath.emplace(key, index);
     return index;
 }
 
 void ReleaseSlot(std::uint32_t index) {
     Slot& s = table.Slots[index];
-    table.ByPath.erase(s.Root + '\0' + s.HostPath);
+    auto [from, to] = table.ByPath.equal_range(MakeKey(s.Root, s.HostPath));
+    for (auto it = from; it != to; ++it)
+        if (it->second == index) {
+            table.ByPath.erase(it);
+            break;
+        }
     s.Used = false;
     s.Holds = 0;
     s.Generation = (s.Generation + 1) & kGenerationMask;
@@ -91,20 +113,18 @@ bool Known(ListingId id, std::uint32_t& index) {
     return s.Used && s.Generation == (static_cast<std::uint32_t>(id) >> kSlotBits);
 }
 
-std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key) {
+std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, PathKey& key) {
     for (std::uint32_t index : table.LastSlots) {
         if (index >= table.Slots.size()) continue;
         const Slot& s = table.Slots[index];
         if (s.Used && s.HostPath == hostPath && s.Root == root) return index;
     }
-    MakeKey(root, hostPath, key);
-    auto it = table.ByPath.find(key);
-    return it == table.ByPath.end() ? kMaxSlots : it->second;
+    key = MakeKey(root, hostPath);
+    return ByKey(key, root, hostPath);
 }
 
 std::uint32_t SlotByPath(const std::string& root, const std::string& hostPath) {
-    auto it = table.ByPath.find(root + '\0' + hostPath);
-    return it == table.ByPath.end() ? kMaxSlots : it->second;
+    return ByKey(MakeKey(root, hostPath), root, hostPath);
 }
 
 void OpenedLast(std::uint32_t index) {

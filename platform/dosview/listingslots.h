@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// What a slot is found by: a hash of its root and host path.  kNoKey: not made yet.
+using PathKey = std::uint64_t;
+constexpr PathKey kNoKey = 0;
+
 // Every slot made so far, free or in use, by index.
 std::vector<Slot>& AllSlots();
 
@@ -29,7 +33,7 @@ std::uint32_t OldestSlot();
 // A slot taken for (root, hostPath), known by that path from now on; `key` is made when
 // FindSlot did not make it.
 std::uint32_t ClaimSlot(std::uint32_t index, const std::string& root, const std::string& hostPath,
-                        std::string& key);
+                        PathKey& key);
 
 // The slot, its entries given up, goes back to the free ones: its handles are no longer
 // known.
@@ -46,7 +50,7 @@ bool Known(ListingId id, std::uint32_t& index);
 // The slot of (root, hostPath), looked for first where the last opens were: a search names
 // the directory it searched a moment ago again.  kMaxSlots when it has none; `key` is then
 // the path's key, for ClaimSlot.
-std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, std::string& key);
+std::uint32_t FindSlot(const std::string& root, const std::string& hostPath, PathKey& key);
 
 // The slot of (root, hostPath), or kMaxSlots.
 std::uint32_t SlotByPath(const std::string& root, const std::string& hostPath);

@@ -65,6 +65,22 @@ bool GiveUpOldest() {
     return CloseHeldRoot();
 }
 
+// The slots holding entries that no search holds: as many as the budget keeps, a few
+// dozen, so that the one to give up is found among them and not among every slot.
+std::vector<std::uint32_t> looseSlots;
+
+// Notes whether the slot `index` is loose now, after its entries or holds changed.
+void NoteLoose(std::uint32_t index) {
+    const Slot& s = AllSlots()[index];
+    const bool loose = s.Used && s.Built && s.Holds == 0;
+    auto it = std::find(looseSlots.begin(), looseSlots.end(), index);
+    if (loose && it == looseSlots.end()) looseSlots.push_back(index);
+    if (!loose && it != looseSlots.end()) {
+        *it = looseSlots.back();
+        looseSlots.pop_back();
+    }
+}
+
 void DropEntries(Slot& s) {
     if (!s.Built) return;
     CloseListingDescriptor(s);
@@ -73,11 +89,29 @@ void DropEntries(Slot& s) {
     s.Built = false;
     s.Keyed = false;
     FreeOffWalk(s);
+    NoteLoose(static_cast<std::uint32_t>(&s - AllSlots().data()));
 }
 
 void FreeSlot(std::uint32_t index) {
     DropEntries(AllSlots()[index]);
     ReleaseSlot(index);
+}
+
+// The least recently used of the slots `among` (all of them when null) that hold entries,
+// a search holding them or not as `held` says, other than `keep`; kMaxSlots when none.
+std::uint32_t OldestBuilt(const std::vector<std::uint32_t>* among, bool held, std::uint32_t keep) {
+    std::uint32_t oldest = kMaxSlots;
+    auto consider = [&](std::uint32_t i) {
+        const Slot& s = AllSlots()[i];
+        if (i == keep || !s.Built || (s.Holds > 0) != held) return;
+        if (oldest == kMaxSlots || s.LastUse < AllSlots()[oldest].LastUse) oldest = i;
+    };
+    if (among != nullptr) {
+        for (std::uint32_t i : *among) consider(i);
+    } else {
+        for (std::uint32_t i = 0; i < AllSlots().size(); ++i) consider(i);
+    }
+    return oldest;
 }
 
 // Keeps the memory of the cache within bounds: the least recently used listings no search
@@ -86,22 +120,14 @@ void FreeSlot(std::uint32_t index) {
 // levels; past kMaxHeldListings, searches left unfinished give up theirs, oldest first.
 void EnforceBudget(std::uint32_t keep) {
     for (;;) {
-        std::size_t held = 0;
-        std::uint32_t loose = kMaxSlots, heldOldest = kMaxSlots;
-        for (std::uint32_t i = 0; i < AllSlots().size(); ++i) {
-            const Slot& s = AllSlots()[i];
-            if (!s.Built) continue;
-            held += s.Holds > 0 ? 1 : 0;
-            if (i == keep) continue;
-            std::uint32_t& oldest = s.Holds > 0 ? heldOldest : loose;
-            if (oldest == kMaxSlots || s.LastUse < AllSlots()[oldest].LastUse) oldest = i;
-        }
+        const std::size_t held = view.BuiltListings - looseSlots.size();
         const std::size_t kept = std::min(held, kMaxHeldListings);
         const bool over =
             view.BuiltListings > kMaxBuiltListings + kept || view.CachedEntries > kMaxCachedEntries;
-        const std::uint32_t victim =
-            held > kMaxHeldListings && heldOldest != kMaxSlots ? heldOldest : loose;
-        if (!over || victim == kMaxSlots) return;
+        if (!over) return;
+        std::uint32_t victim = held > kMaxHeldListings ? OldestBuilt(nullptr, true, keep) : kMaxSlots;
+        if (victim == kMaxSlots) victim = OldestBuilt(&looseSlots, false, keep);
+        if (victim == kMaxSlots) return;
         DropEntries(AllSlots()[victim]);
         if (AllSlots()[victim].Holds == 0) FreeSlot(victim);
     }
@@ -128,6 +154,7 @@ void BuildListing(std::uint32_t index, int fd, const struct stat& st, NameBlocks
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
+    NoteLoose(index);
     EnforceBudget(index);
 }
 
@@ -148,6 +175,7 @@ void AdoptListing(std::uint32_t index, Slot& made) {
     s.Built = true;
     view.BuiltListings += 1;
     view.CachedEntries += s.Entries.size();
+    NoteLoose(index);
     EnforceBudget(index);
 }
 
@@ -365,7 +393,9 @@ bool TrustedAsRead(ListingId id, std::uint64_t reading) {
 
 void HoldListing(ListingId id) {
     Slot* s = SlotOf(id);
-    if (s) s->Holds += 1;
+    if (s == nullptr) return;
+    s->Holds += 1;
+    NoteLoose(static_cast<std::uint32_t>(s - AllSlots().data()));
 }
 
 void ReleaseListing(ListingId id) {
@@ -373,6 +403,7 @@ void ReleaseListing(ListingId id) {
     if (!Known(id, index)) return;
     Slot& s = AllSlots()[index];
     if (s.Holds > 0) s.Holds -= 1;
+    NoteLoose(index);
     if (s.Holds == 0 && !s.Built) FreeSlot(index);
 }
 
@@ -410,6 +441,9 @@ void CheckViewBalance() {
     LAYER_CHECK(t.BuiltListings == t.BuiltSlots);
     LAYER_CHECK(t.CachedEntries == t.SlotEntries);
     LAYER_CHECK(t.HeldDescriptors == t.OpenDescriptors);
+    std::size_t loose = 0;
+    for (const Slot& s : AllSlots()) loose += s.Built && s.Holds == 0 ? 1 : 0;
+    LAYER_CHECK(loose == looseSlots.size());
     CheckSlotTable();
 #endif
 }

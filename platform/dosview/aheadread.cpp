@@ -155,12 +155,12 @@ bool ReadClaimed(Ahead& a, AheadHold& hold, ReaderRoot& root, std::vector<char>&
     std::vector<Leftover> toFree;
     const bool ok = ReadOne(root, job.Root, job.Dir, buffer, job.Epoch, job.Searches, made);
     hold.lock();
+    const bool wake = a.Waiting && (a.WaitingFor == nullptr || a.WaitingFor == &*job.It);
     const bool more = Store(a, job.It, ok, made, gone);
     toFree.swap(a.ToFree);
     gone.splice(gone.end(), a.Dropped);
     const bool next = Claim(a, job);
     CheckStore(a);
-    const bool wake = a.Waiting;
     hold.unlock();
     if (wake) a.Read.notify_one();
     if (more) a.Work.notify_one();  // another reader may take one of them

@@ -86,6 +86,9 @@ struct Ahead {
     // the lock: while it is set, the walk takes under the lock, to let the readers go on.
     std::atomic<bool> Full{false};
     bool Waiting = false;  // the walk waits for a directory being read
+    // The one it waits for, so that the readers storing others let it sleep; null: it
+    // waits for the store to change at all.
+    const Item* WaitingFor = nullptr;
     // What the walk gave up, freed by the readers, off the walking thread.
     std::vector<Leftover> ToFree;
     Course Dropped;

@@ -297,8 +297,12 @@ bool TakeAhead(const std::string& root, const std::string& path, AheadListing& o
         if (it->At == Stage::ToRead) a.Work.notify_one();
         LAYER_CHECK(!a.Waiting);  // the walk is the one thread that waits
         a.Waiting = true;
+        // Its reader stores it, or ends the run out of memory; one still to read may be
+        // passed by others stored before it, so any store wakes the walk for that.
+        a.WaitingFor = it->At == Stage::Reading ? &*it : nullptr;
         a.Read.wait(hold);
         a.Waiting = false;
+        a.WaitingFor = nullptr;
     }
 }
 

@@ -320,22 +320,24 @@ protected:
     }
 };
 
-TEST_F(AheadStoreBounds, AtMost64ListingsThenTheReaderWaitsUntilTheWalkTookHalf) {
-    Course(100, 1);
+TEST_F(AheadStoreBounds, AtMostItsCountOfListingsThenTheReaderWaitsUntilTheWalkTookHalf) {
+    constexpr int kMost = static_cast<int>(platform::kAheadListings), kMore = 36;
+    Course(kMost + kMore, 1);
     platform::AheadStore store = platform::AwaitStore();
-    EXPECT_EQ(Paths(0, 64), store.Paths);
+    EXPECT_EQ(Paths(0, kMost), store.Paths);
     EXPECT_TRUE(store.Full);
-    EXPECT_EQ(36u, store.Pending);
-    Take(0, 31);  // 33 left: more than half, the reader still waits
+    EXPECT_EQ(static_cast<std::size_t>(kMore), store.Pending);
+    Take(0, kMost / 2 - 1);  // one more than half left: the reader still waits
     store = platform::AwaitStore();
-    EXPECT_EQ(Paths(31, 64), store.Paths);
+    EXPECT_EQ(Paths(kMost / 2 - 1, kMost), store.Paths);
     EXPECT_TRUE(store.Full);
-    EXPECT_EQ(36u, store.Pending);
-    Take(31, 32);  // half of it free: the reader fills the store again
+    EXPECT_EQ(static_cast<std::size_t>(kMore), store.Pending);
+    Take(kMost / 2 - 1, kMost / 2);  // half of it free: the reader fills the store again
     store = platform::AwaitStore();
-    EXPECT_EQ(Paths(32, 96), store.Paths);
-    EXPECT_EQ(4u, store.Pending);
-    Take(32, 100);
+    const int refilled = std::min(kMost + kMore, kMost / 2 + kMost);
+    EXPECT_EQ(Paths(kMost / 2, refilled), store.Paths);
+    EXPECT_EQ(static_cast<std::size_t>(kMost + kMore - refilled), store.Pending);
+    Take(kMost / 2, kMost + kMore);
 }
 
 TEST_F(AheadStoreBounds, AtMost4MiBOfNamesThenTheReaderWaitsUntilTheWalkTookHalf) {
@@ -393,7 +395,7 @@ TEST_F(AheadStoreBounds, ADirectoryBiggerThanTheWholeStoreHoldsItUntilTheWalkTak
 // the subdirectory is read ahead all the same, in place of the furthest sibling, and the
 // walk takes both from the store.
 TEST_F(AheadStoreBounds, ASubdirectoryFoundAfterTheStoreFilledWithLaterOnesIsStillReadAhead) {
-    constexpr int kSiblings = 100, kNames = 20000;
+    constexpr int kSiblings = static_cast<int>(platform::kAheadListings) + 50, kNames = 20000;
     tmp.Dir("A");
     const fs::path slow = tmp.Dir("B/SUB");
     for (int i = 0; i < kNames; ++i) {

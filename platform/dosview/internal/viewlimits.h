@@ -62,17 +62,18 @@ constexpr std::size_t kSpareBlocks = 16;
 constexpr std::size_t kSpareEntries = 256;
 
 // --- reading ahead of a walk ---
-// The store of what was read ahead: a walk of small directories runs a few dozen ahead;
-// one huge directory is held alone.  Once full, reading goes on when the walk has taken
-// half of it.
-constexpr std::size_t kAheadListings = 64;
+// The store of what was read ahead: a walk of small directories runs a few hundred ahead,
+// as many as four chains of 60 levels, which readers can only read a level after another,
+// so that each reader has a chain of its own; one huge directory is held alone.  Once
+// full, reading goes on when the walk has taken half of it.
+constexpr std::size_t kAheadListings = 256;
 constexpr std::size_t kAheadBytes = 4u << 20;
 // The walk takes up to this many listings read in a row at once, and comes to each of them
 // without the lock; they count in the store until it takes more.
 constexpr std::size_t kAheadBatch = 8;
 // A course names at most this many of the directories after the one the walk came to:
 // when the walk comes to the end of it, it sets a new one from there.
-constexpr std::size_t kAheadCourse = 4 * kAheadListings;
+constexpr std::size_t kAheadCourse = 2 * kAheadListings;
 // Reading ahead starts once a walk has come down into this many directories: a smaller
 // walk ends before another thread would pay.
 constexpr std::size_t kReadAheadAfter = 64;

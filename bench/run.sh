@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The bench table: Quillane's walk and listing, the installer's marker search, a results
-# page turn on a terminal, idle CPU and peak memory, each measured side by side in one run
-# against the tools a user would otherwise reach for (bfs, fd, cat, grep) and against the
-# floor walk of bench/floor.cpp.  Times are medians of several warm runs (hyperfine).
+# The bench table: Quillane's walk and listing, its first and last result, the installer's
+# marker search, a results page turn on a terminal, idle CPU and peak memory, each measured
+# side by side in one run against the tools a user would otherwise reach for (bfs, fd, cat,
+# grep) and against the floor walk of bench/floor.cpp.  Times are medians of several warm
+# runs (hyperfine), CPU beside them; a row that misses its target says MISSED.
 #
 #   bench/run.sh [BUILD_DIR]        (default: build-bench beside the sources)
 #
@@ -209,7 +210,7 @@ quillane() { printf '%s' "$build/locator/quillane /D=$1 /M=$2"; }
 bench_floor_count() { "$build/bench/bench_floor" -v "$1"; }
 
 # A memory row's verdict: peak KiB against a limit in MiB ("-": none, an empty cell).
-memory_target() { [ "$2" = - ] || printf '%s (%s)' "$(verdict "$(ratio "$1" $(($2 * 1024)))" 1)" "$2"; }
+memory_target() { [ "$2" = - ] || printf '%s (%s)' "$(verdict "$1" $(($2 * 1024)))" "$2"; }
 
 # A walk with a mask that matches nothing: Quillane against bfs, fd on one thread and the
 # floor, with the limits of quillane/bfs, quillane/fd and quillane/floor ("-": none), its
@@ -251,10 +252,10 @@ located_count() {
     rm -f "$screen"
     DOS_KEYS=$work/count.keys DOS_SCREEN=$screen "$build/locator/quillane" "/D=$1" '/M=*.*' \
         >/dev/null 2>&1 || rc=$?
-    local shown
-    shown=$(awk '/^=== screen exit 125$/ { on = 1 } on && /Locate Completed/ {
+    local shown=""
+    [ -f "$screen" ] && shown=$(awk '/^=== screen exit 125$/ { on = 1 } on && /Locate Completed/ {
                      sub(/.*Files Located:/, ""); sub(/[^0-9].*/, ""); print; exit }' "$screen")
-    [ "$rc" = 125 ] && [ -n "$shown" ] && printf '%s' "$shown" || printf 'none'
+    if [ "$rc" = 125 ] && [ -n "$shown" ]; then printf '%s' "$shown"; else printf 'none'; fi
 }
 
 # Listing every entry through every page pause, against bfs printing each path and time,
@@ -499,7 +500,7 @@ main() {
         cat "$work/memory"
         wants memory memory-keys && key_script_rows
         echo
-        echo '(the issue asks below 16 MiB on the 1M tree; the table holds it to 8, a key script'"'"'s own size aside)'
+        echo '(target on the 1M tree: below 16 MiB, held here to 8 MiB while it holds; a key script'"'"'s own size aside)'
     fi
     if wants_group case; then
         echo

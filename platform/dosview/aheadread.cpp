@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +169,14 @@ bool ReadClaimed(Ahead& a, AheadHold& hold, ReaderRoot& root, std::vector<char>&
     return next;
 }
 
+// As many readers as the host has cores to spare beside the walk's, within the bound.
+std::size_t ReadersWanted() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 2)) - 1, 1, kAheadReaders);
+}
+
 void ReadLoop(Ahead& a) {
     onReader = true;
     readerAhead = &a;
@@ -197,7 +206,7 @@ void StartReaders(Ahead& a) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    for (std::size_t i = 0; i < kAheadReaders; ++i) {
+    for (std::size_t i = 0; i < ReadersWanted(); ++i) {
         pthread_t thread;
         if (pthread_create(
                 &thread, nullptr,

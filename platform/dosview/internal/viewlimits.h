@@ -38,10 +38,9 @@ constexpr std::uint64_t kRootTrustMs = 1000;
 // Searches of a walk whose results a reader ahead of it asks the states of: a walk makes
 // the same few in every directory (its masks, and one for subdirectories).
 constexpr std::size_t kWalkSearches = 8;
-// Threads reading ahead of a walk: three keep up with a walk of small directories on a
-// local disk; a fourth gains little there and loses on deep chains, where it reads what
-// the store then gives up.
-constexpr std::size_t kAheadReaders = 3;
+// Threads reading ahead of a walk, at most: four keep up with a walk of small directories
+// on a local disk.  A host with fewer cores gets one fewer than it has, and at least one.
+constexpr std::size_t kAheadReaders = 4;
 // What the process needs beside the view's own: the three standard descriptors, the
 // program's files and the printer's, the view's passing opens (two at a time while it
 // steps down a path) and each reader's (its root, and two while it opens one).

@@ -109,6 +109,10 @@ bool Store(Ahead& a, Course::iterator it, bool ok, AheadListing& made, Course& g
     Course more;
     for (AheadDir& d : below) more.emplace_back().Dir = std::move(d);
     a.Queue.splice(std::next(it), more);
+    // Its subdirectories come first of all still to read unless one to read comes before it.
+    if (!below.empty() &&
+        (a.FirstToRead == a.Queue.end() || BeforeInWalk(it->Dir.Path, a.FirstToRead->Dir.Path)))
+        a.FirstToRead = std::next(it);
     a.Full = a.Full || !RoomLeft(a);
     return !below.empty();
 }
@@ -137,6 +141,7 @@ bool Claim(Ahead& a, Job& job) {
     if (it == a.Queue.end()) return false;
     GiveWayTo(a, it, a.Dropped);
     it->At = Stage::Reading;
+    NoteFirstToRead(a, std::next(it));
     a.Held += 1;
     a.Reading += 1;
     job.It = it;

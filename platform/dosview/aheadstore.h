@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aheadlisting.h"
@@ -75,6 +76,9 @@ struct Ahead {
     // read; one that has read a directory puts its subdirectories right after it.  An item
     // being read stays where it is until its reader is done with it.
     Course Queue;
+    // The first of the course still to read, or its end: kept as the course changes, so
+    // that a reader finds its next one without stepping over what the store holds.
+    Course::iterator FirstToRead = Queue.end();
     std::size_t Held = 0;     // read or being read, not abandoned: the store's count
     std::size_t Bytes = 0;    // of those read
     std::size_t Reading = 0;  // being read, abandoned or not
@@ -106,6 +110,14 @@ bool RoomLeft(const Ahead& a);
 // The store's counts are what it holds, within its bounds (the last ones read may pass
 // the bytes); a full store holds something for the walk to take.  Under `Lock`.
 void CheckStore(const Ahead& a);
+
+// Notes the first directory still to read from `from` on as the course's first.  Under
+// `Lock`.
+void NoteFirstToRead(Ahead& a, Course::iterator from);
+
+// Whether the directory `x` comes before `y` in the walk's order, both below one root: a
+// directory before what lies below it, and directories side by side in host byte order.
+bool BeforeInWalk(std::string_view x, std::string_view y);
 
 // The first directory a reader may take now, or the end.  Under `Lock`.
 Course::iterator NextToRead(Ahead& a);

@@ -34,6 +34,8 @@ void CheckStore([[maybe_unused]] const Ahead& a) {
     }
     LAYER_CHECK(bytes + a.BatchBytes == a.Bytes && held + a.BatchHeld == a.Held && reading == a.Reading);
     LAYER_CHECK(a.Held <= kAheadListings);
+    LAYER_CHECK(a.FirstToRead == std::find_if(a.Queue.begin(), a.Queue.end(),
+                                              [](const Item& i) { return i.At == Stage::ToRead; }));
     LAYER_CHECK(!a.Full || a.Held > 0);
 #endif
 }
@@ -56,10 +58,25 @@ Later ReadAfter(const Ahead& a, Course::const_iterator first) {
 
 }  // namespace
 
+void NoteFirstToRead(Ahead& a, Course::iterator from) {
+    a.FirstToRead =
+        std::find_if(from, a.Queue.end(), [](const Item& i) { return i.At == Stage::ToRead; });
+}
+
+bool BeforeInWalk(std::string_view x, std::string_view y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (x[k] == y[k]) continue;
+        // A name ends at the slash: the shorter of two names sharing a start comes first.
+        auto byte = [](char c) { return c == '/' ? 0u : static_cast<unsigned char>(c) + 1u; };
+        return byte(x[k]) < byte(y[k]);
+    }
+    return x.size() < y.size();
+}
+
 Course::iterator NextToRead(Ahead& a) {
     if (a.Off) return a.Queue.end();
-    auto first = std::find_if(a.Queue.begin(), a.Queue.end(),
-                              [](const Item& i) { return i.At == Stage::ToRead; });
+    const Course::iterator first = a.FirstToRead;
     if (first == a.Queue.end() || (!a.Full && RoomLeft(a))) return first;
     // Full, yet a reader that came to a directory's subdirectories after its siblings' may
     // have filled the store with what the walk comes to later: those give way, or the walk
@@ -124,8 +141,10 @@ bool HalfFree(const Ahead& a) { return a.Held <= a.Limit / 2 && a.Bytes <= kAhea
 // Drops the course's items before `end` into `gone` (freed outside the lock, by a
 // reader); one being read is left to its reader.
 void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
+    bool firstGone = false;
     for (auto it = a.Queue.begin(); it != end;) {
         auto next = std::next(it);
+        firstGone = firstGone || it == a.FirstToRead;
         if (it->At != Stage::ToRead && !it->Abandoned) a.Held -= 1;
         if (it->At == Stage::Reading) {
             it->Abandoned = true;
@@ -135,6 +154,7 @@ void DropBefore(Ahead& a, Course::iterator end, Course& gone) {
         }
         it = next;
     }
+    if (firstGone) NoteFirstToRead(a, end);
 }
 
 // The walk's batch given back to the store: what it took or went past is no longer held
@@ -235,7 +255,9 @@ void ReadAheadFrom(const std::string& root, const std::string& path,
         a.ReadByWalk.clear();
         a.Searches = NotedSearches();
         a.Limit = LimitNow();
+        const bool more = !course.empty();
         a.Queue.splice(a.Queue.begin(), course);
+        if (more) a.FirstToRead = a.Queue.begin();  // a course is all still to read
         CheckStore(a);
         StartReaders(a);
     }

@@ -48,6 +48,15 @@ protected:
         root = fs::canonical(tmp.Path()).string();
     }
 
+    // Lists a directory and goes into its subdirectories, as the locator's walk does:
+    // every entry as "DIR NAME".
+    void Walk(const std::string& dir, std::vector<std::string>& out) {
+        for (const Found& f : FindAll(dir + "*.*", kAll)) out.push_back(dir + " " + f.name);
+        for (const Found& f : FindAll(dir + "*.", dos::kDirectory))
+            if (f.attr == dos::kDirectory && f.name != "." && f.name != "..")
+                Walk(dir + f.name + "\\", out);
+    }
+
     static constexpr std::time_t kOld = 978307200;  // 2001-01-01
     std::size_t startAfter = 0;
     std::string root;
@@ -64,15 +73,6 @@ protected:
         }
         outside.File("PASSWD", "o", kOld);
         Start();
-    }
-
-    // Lists a directory and goes into its subdirectories, as the locator's walk does:
-    // every entry as "DIR NAME".
-    void Walk(const std::string& dir, std::vector<std::string>& out) {
-        for (const Found& f : FindAll(dir + "*.*", kAll)) out.push_back(dir + " " + f.name);
-        for (const Found& f : FindAll(dir + "*.", dos::kDirectory))
-            if (f.attr == dos::kDirectory && f.name != "." && f.name != "..")
-                Walk(dir + f.name + "\\", out);
     }
 
     // Comes down into A, so that what follows in the walk is read ahead.
@@ -249,6 +249,40 @@ TEST_F(WithReadAhead, AfterAKeyWaitReadingAheadStartsAgainAfterAFewDirectories) 
     const platform::AheadStore store = platform::AwaitStore();
     EXPECT_EQ(expected, store.Paths);
     EXPECT_TRUE(store.Full);
+}
+
+// Names that share their start, one ending where another goes on with a byte below or
+// above the slash, or with one of eight bits: the readers take them in the walk's order
+// (the layer's checks hold the first still to read against the course at every change),
+// the walk finds each read ahead and lists it in its place.
+TEST_F(WithReadAhead, NamesSharingTheirStartAreReadAheadInTheWalksOrder) {
+    constexpr int kDashed = 30;
+    auto dashed = [](int i) {
+        char n[8];
+        std::snprintf(n, sizeof n, "A-%02d", i);
+        return std::string(n);
+    };
+    std::vector<std::string> dirs = {"A/SUB/IN", "A/SUB2", "A0/SUB", "A\xc3\xa9/SUB", "AB"};
+    for (int i = 0; i < kDashed; ++i) dirs.push_back(dashed(i) + "/SUB");
+    for (const std::string& dir : dirs) tmp.File(dir + "/F.TXT", "x", kOld);
+    Start();
+    const std::uint64_t taken = platform::ListingsTakenAhead();
+    std::vector<std::string> walked;
+    Walk("C:\\", walked);
+    std::vector<std::string> order;
+    for (const std::string& line : walked)
+        if (order.empty() || order.back() != line.substr(0, line.find(' ')))
+            order.push_back(line.substr(0, line.find(' ')));
+    std::vector<std::string> expected = {"C:\\", "C:\\A\\", "C:\\A\\SUB\\", "C:\\A\\SUB\\IN\\",
+                                         "C:\\A\\SUB2\\"};
+    for (int i = 0; i < kDashed; ++i) {
+        expected.push_back("C:\\" + dashed(i) + "\\");
+        expected.push_back("C:\\" + dashed(i) + "\\SUB\\");
+    }
+    for (const char* last : {"A0\\", "A0\\SUB\\", "AB\\", "A_~1\\", "A_~1\\SUB\\"})
+        expected.push_back(std::string("C:\\") + last);
+    EXPECT_EQ(expected, order);
+    EXPECT_GT(platform::ListingsTakenAhead(), taken + kDashed);
 }
 
 // The reader goes where the walk goes and nowhere else: not into a hidden directory, one

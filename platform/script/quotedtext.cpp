@@ -45,7 +45,13 @@ std::size_t Utf8Length(unsigned char lead) {
 
 // One character as the script wrote it (UTF-8), as its code page 437 byte.
 bool Character(Parser& p, std::uint8_t& code) {
-    std::size_t n = Utf8Length(static_cast<unsigned char>(p.S[p.At]));
+    const auto lead = static_cast<unsigned char>(p.S[p.At]);
+    if (lead >= 0x20 && lead < 0x7f) {  // printable ASCII: the same byte in code page 437
+        code = lead;
+        ++p.At;
+        return true;
+    }
+    std::size_t n = Utf8Length(lead);
     if (!Has(p, p.At + n - 1) && !p.Final) return false;  // the rest of it is still to come
     std::string_view ch = p.S.substr(p.At, n);
     p.At += ch.size();

@@ -15,6 +15,7 @@
 #include "dosformat.h"
 #include "entrylookups.h"
 #include "hostcall.h"
+#include "hostorder.h"
 #include "shortnames.h"
 #include "walkrule.h"
 
@@ -68,27 +69,6 @@ void NameEntries(Slot& s) {
                     s.Entries.end());
     for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e)
         NameKey(e->Name.View(), e->Key);
-}
-
-// The names in ascending byte order.  Bytes every name starts with are left out of the
-// comparisons: a directory of thousands of names sharing a long prefix sorts as fast as
-// one of short names.
-void SortByHost(std::vector<RawName>& raw) {
-    if (raw.empty()) return;
-    std::size_t common = raw[0].Length;
-    for (const RawName& r : raw) {
-        std::size_t n = std::min<std::size_t>(common, r.Length);
-        common = static_cast<std::size_t>(std::mismatch(r.At, r.At + n, raw[0].At).first - r.At);
-        if (common == 0) break;
-    }
-    std::sort(raw.begin(), raw.end(), [common](const RawName& a, const RawName& b) {
-        // Byte by byte: past the shared prefix names differ within a few bytes.
-        std::size_t n = std::min(a.Length, b.Length);
-        for (std::size_t k = common; k < n; ++k)
-            if (a.At[k] != b.At[k])
-                return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
-        return a.Length < b.Length;
-    });
 }
 
 }  // namespace

@@ -58,17 +58,10 @@ DosEntry DotEntry(const char* name) {
 // get no name (ten million clashing aliases) leaves the listing.
 void NameEntries(Slot& s) {
     const std::uint32_t first = s.FirstHost;
-    NameTable table;
-    table.Count = s.Entries.size() - first;
-    table.Host = [&s, first](std::size_t i) { return s.Entries[first + i].Host; };
-    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.Entries[first + i].Name; };
-    AssignShortNames(table);
-    auto named = s.Entries.begin() + first;
-    s.Entries.erase(std::remove_if(named, s.Entries.end(),
+    if (AssignShortNames(s.Entries.data() + first, s.Entries.size() - first)) return;
+    s.Entries.erase(std::remove_if(s.Entries.begin() + first, s.Entries.end(),
                                    [](const DosEntry& e) { return e.Name.Empty(); }),
                     s.Entries.end());
-    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e)
-        NameKey(e->Name.View(), e->Key);
 }
 
 }  // namespace

@@ -115,6 +115,24 @@ void SortRun(const RawName* names, Keyed* a, Keyed* spare, std::size_t n, std::s
     }
 }
 
+// Puts the names where `order` says (order[k].Index the one for place k) without a second
+// table of names: one cycle of places at a time, each place marked done in `order`.
+void Permute(std::vector<RawName>& names, Keyed* order) {
+    constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
+    for (std::size_t start = 0; start < names.size(); ++start) {
+        if (order[start].Index == kPlaced) continue;
+        const RawName first = names[start];
+        std::size_t at = start;
+        for (;;) {
+            const std::uint32_t from = std::exchange(order[at].Index, kPlaced);
+            if (from == start) break;
+            names[at] = names[from];
+            at = from;
+        }
+        names[at] = first;
+    }
+}
+
 }  // namespace
 
 void SortByHost(std::vector<RawName>& names) {
@@ -130,10 +148,7 @@ void SortByHost(std::vector<RawName>& names) {
     std::unique_ptr<Keyed[]> order(new Keyed[2 * n]);  // the second half the radix sort's spare
     for (std::size_t i = 0; i < n; ++i) order[i].Index = static_cast<std::uint32_t>(i);
     SortRun(names.data(), order.get(), order.get() + n, n, 0);
-    std::vector<RawName> sorted;
-    sorted.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) sorted.push_back(names[order[i].Index]);
-    names.swap(sorted);
+    Permute(names, order.get());
 }
 
 }  // namespace platform

@@ -251,12 +251,6 @@ bool GiveAlias(DosEntry& e, const AliasStem& stem, const TakenNames& taken, Alia
     return false;
 }
 
-// An entry waiting for its alias, with its stem made while its host name was at hand.
-struct Pending {
-    std::uint32_t Index;
-    AliasStem Stem;
-};
-
 // How many entries ahead the host names are fetched: names are read in listing order, which
 // is not the order they were stored in.
 constexpr std::size_t kFetchAhead = 8;
@@ -297,27 +291,30 @@ bool AssignShortNames(DosEntry* entries, std::size_t count) {
     // Valid names first, in listing order, so an earlier entry keeps a valid name that two
     // host names share once upper-cased; aliases after them, also in listing order.
     TakenNames taken(entries);
-    std::vector<Pending> aliased;
+    std::vector<std::uint32_t> aliased;
     aliased.reserve(count);  // pages it does not fill are never touched
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) __builtin_prefetch(entries[i + kFetchAhead].Host.data());
         DosEntry& e = entries[i];
         e.Name = ShortString<12>();
-        if (IsShortName(e.Host)) {
+        if (IsShortName(e.Host)) {  // a longer name is told by its length alone
             for (char c : e.Host) e.Name += ascii::Upper(c);
             if (taken.Take(i)) {
                 NameKey(e.Name.View(), e.Key);
                 continue;
             }
         }
-        aliased.push_back(Pending{static_cast<std::uint32_t>(i), {}});
-        AliasParts(e.Host, aliased.back().Stem);
+        aliased.push_back(static_cast<std::uint32_t>(i));
     }
     AliasCounts counts;
     bool all = true;
-    for (const Pending& p : aliased) {
-        DosEntry& e = entries[p.Index];
-        if (GiveAlias(e, p.Stem, taken, counts)) NameKey(e.Name.View(), e.Key);
+    for (std::size_t k = 0; k < aliased.size(); ++k) {
+        if (k + kFetchAhead < aliased.size())
+            __builtin_prefetch(entries[aliased[k + kFetchAhead]].Host.data());
+        DosEntry& e = entries[aliased[k]];
+        AliasStem stem;
+        AliasParts(e.Host, stem);
+        if (GiveAlias(e, stem, taken, counts)) NameKey(e.Name.View(), e.Key);
         else all = false;
     }
     return all;

@@ -83,6 +83,11 @@ void SortByKey(Keyed* a, Keyed* spare, std::size_t n) {
 
 void SortRun(const RawName* names, Keyed* a, Keyed* spare, std::size_t n, std::size_t depth);
 
+// The table the next large sort on this thread works in, when taken before it, for so many
+// names.
+thread_local std::unique_ptr<Keyed[]> room;
+thread_local std::size_t roomFor = 0;
+
 // Names of a run whose eight bytes from `depth` on are the same: one ending within them
 // begins every other one, so those come first, shortest first; the rest share the eight.
 void SortSameKey(const RawName* names, Keyed* a, Keyed* spare, std::size_t n, std::size_t depth) {
@@ -145,10 +150,18 @@ void SortByHost(std::vector<RawName>& names) {
                   [shared](const RawName& a, const RawName& b) { return Before(a, b, shared); });
         return;
     }
-    std::unique_ptr<Keyed[]> order(new Keyed[2 * n]);  // the second half the radix sort's spare
+    TakeSortRoom(n);
+    std::unique_ptr<Keyed[]> order = std::move(room);  // the second half the radix sort's spare
     for (std::size_t i = 0; i < n; ++i) order[i].Index = static_cast<std::uint32_t>(i);
     SortRun(names.data(), order.get(), order.get() + n, n, 0);
     Permute(names, order.get());
+    roomFor = 0;
+}
+
+void TakeSortRoom(std::size_t count) {
+    if (count < kRadixFrom || roomFor >= count) return;
+    room.reset(new Keyed[2 * count]);
+    roomFor = count;
 }
 
 }  // namespace platform

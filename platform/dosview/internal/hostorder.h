@@ -13,4 +13,9 @@ namespace platform {
 // large directories are sorted by eight bytes at a time.
 void SortByHost(std::vector<RawName>& names);
 
+// Takes now what the next SortByHost on this thread, of at most `count` names, asks the
+// allocator for, so that the sort itself asks nothing: one beside a helper thread must not
+// run out of memory while the helper works on the walk's data.
+void TakeSortRoom(std::size_t count);
+
 }  // namespace platform

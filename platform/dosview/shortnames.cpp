@@ -100,6 +100,15 @@ void WriteAlias(const AliasStem& stem, unsigned n, ShortString<12>& alias) {
     alias.SetLength(k);
 }
 
+// The key of an alias of the stem, as NameKey makes it, from the parts the alias was made of:
+// its name part (all before the extension) and the stem's extension, each padded with blanks.
+void AliasKey(const AliasStem& stem, const ShortString<12>& alias, char key[kKeyLength]) {
+    std::memset(key, ' ', kKeyLength);
+    const std::size_t namePart = alias.Length() - (stem.ExtLength != 0 ? stem.ExtLength + 1u : 0u);
+    for (std::size_t i = 0; i < namePart; ++i) key[i] = alias[i];
+    for (std::size_t i = 0; i < stem.ExtLength; ++i) key[8 + i] = stem.Ext[i];
+}
+
 // The valid 8.3 names given out in one listing, as indices into its entries: open
 // addressing, so that a name costs no allocation of its own.  Aliases need no place here:
 // the stem and the digit count show in an alias, and each stem's numbers only grow, so no
@@ -229,8 +238,8 @@ struct AliasCounts {
     StemCounts FirstDigits;
 };
 
-// The smallest free "~N" for the alias stem, made the entry's name; false when none is
-// left (ten million clashing aliases).
+// The smallest free "~N" for the alias stem, made the entry's name and key; false when none
+// is left (ten million clashing aliases).
 bool GiveAlias(DosEntry& e, const AliasStem& stem, const TakenNames& taken, AliasCounts& counts) {
     unsigned& digits = counts.FirstDigits.At(KeyOf(stem, stem.NameLength, 0), 1);
     unsigned first = 1;
@@ -243,6 +252,7 @@ bool GiveAlias(DosEntry& e, const AliasStem& stem, const TakenNames& taken, Alia
             WriteAlias(stem, n++, alias);
             if (taken.Contains(alias.View())) continue;
             e.Name = alias;
+            AliasKey(stem, alias, e.Key);
             return true;
         }
         first = last + 1;
@@ -314,8 +324,7 @@ bool AssignShortNames(DosEntry* entries, std::size_t count) {
         DosEntry& e = entries[aliased[k]];
         AliasStem stem;
         AliasParts(e.Host, stem);
-        if (GiveAlias(e, stem, taken, counts)) NameKey(e.Name.View(), e.Key);
-        else all = false;
+        all = GiveAlias(e, stem, taken, counts) && all;
     }
     return all;
 }

@@ -198,14 +198,17 @@ StemKey KeyOf(const AliasStem& stem, std::size_t nameLength, unsigned digits) {
 class StemCounts {
 public:
     StemCounts() : slots_(16) {}
-    // The count of `key`, made with `start` when new; valid until the next new key.
+    // The count of `key`, made with `start` when new; valid until the next new key.  The
+    // last one is kept at hand: names in listing order share their stems in runs.
     unsigned& At(StemKey key, unsigned start) {
+        if (last_ != nullptr && last_->Name == key.Name && last_->Ext == key.Ext) return last_->Count;
         if (2 * (used_ + 1) > slots_.size()) Grow();
         Slot& s = slots_[Find(key)];
         if (s.Free()) {
             s = Slot{key.Name, key.Ext, start};
             ++used_;
         }
+        last_ = &s;
         return s.Count;
     }
 
@@ -226,11 +229,13 @@ private:
     void Grow() {
         std::vector<Slot> old(2 * slots_.size());
         old.swap(slots_);
+        last_ = nullptr;
         for (const Slot& s : old)
             if (!s.Free()) slots_[Find(StemKey{s.Name, s.Ext})] = s;
     }
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    Slot* last_ = nullptr;
 };
 
 struct AliasCounts {

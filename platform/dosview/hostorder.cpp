@@ -19,8 +19,9 @@ constexpr std::size_t kRadixFrom = 256;
 constexpr std::size_t kKeyBytes = 8;
 
 // A name, by its index, with its next eight bytes from some depth on as a big-endian
-// integer, zero past its end: integers compare as those bytes do.
-struct Keyed {
+// integer, zero past its end: integers compare as those bytes do.  Twelve bytes, not
+// sixteen: the sort's table of a large directory is a quarter smaller.
+struct __attribute__((packed, aligned(4))) Keyed {
     std::uint64_t Key;
     std::uint32_t Index;
 };
@@ -129,7 +130,8 @@ void Permute(std::vector<RawName>& names, Keyed* order) {
         const RawName first = names[start];
         std::size_t at = start;
         for (;;) {
-            const std::uint32_t from = std::exchange(order[at].Index, kPlaced);
+            const std::uint32_t from = order[at].Index;
+            order[at].Index = kPlaced;
             if (from == start) break;
             names[at] = names[from];
             at = from;

@@ -3,6 +3,8 @@
 #include "listingread.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "dosformat.h"
 #include "entrylookups.h"
 #include "hostcall.h"
+#include "hostorder.h"
 #include "shortnames.h"
 #include "walkrule.h"
 
@@ -57,38 +60,54 @@ DosEntry DotEntry(const char* name) {
 // get no name (ten million clashing aliases) leaves the listing.
 void NameEntries(Slot& s) {
     const std::uint32_t first = s.FirstHost;
-    NameTable table;
-    table.Count = s.Entries.size() - first;
-    table.Host = [&s, first](std::size_t i) { return s.Entries[first + i].Host; };
-    table.Name = [&s, first](std::size_t i) -> ShortString<12>& { return s.Entries[first + i].Name; };
-    AssignShortNames(table);
-    auto named = s.Entries.begin() + first;
-    s.Entries.erase(std::remove_if(named, s.Entries.end(),
+    if (AssignShortNames(s.Entries.data() + first, s.Entries.size() - first)) return;
+    s.Entries.erase(std::remove_if(s.Entries.begin() + first, s.Entries.end(),
                                    [](const DosEntry& e) { return e.Name.Empty(); }),
                     s.Entries.end());
-    for (auto e = s.Entries.begin() + first; e != s.Entries.end(); ++e)
-        NameKey(e->Name.View(), e->Key);
 }
 
-// The names in ascending byte order.  Bytes every name starts with are left out of the
-// comparisons: a directory of thousands of names sharing a long prefix sorts as fast as
-// one of short names.
-void SortByHost(std::vector<RawName>& raw) {
-    if (raw.empty()) return;
-    std::size_t common = raw[0].Length;
-    for (const RawName& r : raw) {
-        std::size_t n = std::min<std::size_t>(common, r.Length);
-        common = static_cast<std::size_t>(std::mismatch(r.At, r.At + n, raw[0].At).first - r.At);
-        if (common == 0) break;
+// From this many entries a listing's table is laid out by a helper thread while its names
+// are sorted: its pages are touched there for the first time, a few milliseconds for a
+// directory of a hundred thousand, and the sort takes as long.
+constexpr std::size_t kLayOutBesideFrom = 16384;
+constexpr std::size_t kHelperStack = 64 * 1024;  // it only constructs entries
+
+struct Layout {
+    std::vector<DosEntry>* Entries;
+    std::size_t Count;
+};
+
+void* LayOut(void* job) {
+    Layout& l = *static_cast<Layout*>(job);
+    l.Entries->resize(l.Count);  // within its capacity: the helper asks the allocator nothing
+    return nullptr;
+}
+
+// Makes the empty table `entries` hold `count` new entries while `work` runs, and waits for
+// both; the table's memory is taken on this thread, and `work` must ask the allocator for
+// nothing (running out of memory ends the run, the helper still at work).  The helper takes
+// no signals (they are the walk's) and makes no host call; without one to be had, the table
+// is laid out after.
+template <typename Work>
+void LayOutWhile(std::vector<DosEntry>& entries, std::size_t count, Work work) {
+    entries.reserve(count);
+    Layout job{&entries, count};
+    pthread_t helper;
+    bool beside = false;
+    if (count >= kLayOutBesideFrom) {
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_attr_t small;
+        pthread_attr_init(&small);
+        pthread_attr_setstacksize(&small, kHelperStack);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        beside = pthread_create(&helper, &small, LayOut, &job) == 0;
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        pthread_attr_destroy(&small);
     }
-    std::sort(raw.begin(), raw.end(), [common](const RawName& a, const RawName& b) {
-        // Byte by byte: past the shared prefix names differ within a few bytes.
-        std::size_t n = std::min(a.Length, b.Length);
-        for (std::size_t k = common; k < n; ++k)
-            if (a.At[k] != b.At[k])
-                return static_cast<unsigned char>(a.At[k]) < static_cast<unsigned char>(b.At[k]);
-        return a.Length < b.Length;
-    });
+    work();
+    if (beside) pthread_join(helper, nullptr);
+    else LayOut(&job);
 }
 
 }  // namespace
@@ -109,18 +128,18 @@ int ReadNames(int fd, NameBlocks& names, std::vector<RawName>& raw) {
 }
 
 void FillEntries(Slot& s, NameBlocks& block, std::vector<RawName>& raw) {
-    SortByHost(raw);
-    s.Entries.reserve(raw.size() + 2);
-    if (s.HostPath != s.Root) {
-        s.Entries.push_back(DotEntry("."));
-        s.Entries.push_back(DotEntry(".."));
+    const std::uint32_t first = s.HostPath != s.Root ? 2 : 0;
+    TakeSortRoom(raw.size());
+    LayOutWhile(s.Entries, first + raw.size(), [&raw] { SortByHost(raw); });
+    if (first != 0) {
+        s.Entries[0] = DotEntry(".");
+        s.Entries[1] = DotEntry("..");
     }
-    s.FirstHost = static_cast<std::uint32_t>(s.Entries.size());
-    for (const RawName& r : raw) {
-        DosEntry e;
-        e.Host = r.Host();
-        e.Kind = KindOfType(r.Type);
-        s.Entries.push_back(e);
+    s.FirstHost = first;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        DosEntry& e = s.Entries[first + i];
+        e.Host = raw[i].Host();
+        e.Kind = KindOfType(raw[i].Type);
     }
     raw.clear();
     NameEntries(s);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ascii.h"
@@ -38,92 +38,131 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-// The alias's stem: name part (at most 6 characters, "_" when empty) and extension
-// (at most 3), from a host name with leading dots, spaces and every dot but the last
-// dropped, and every other character outside the DOS set turned into "_".
-void AliasParts(std::string_view host, std::string& name, std::string& ext) {
+// An alias's stem: its name part (1 to 6 characters) and extension (at most 3), written
+// character by character, as every alias of a directory is made from one.
+struct AliasStem {
+    char Name[6] = {};
+    char Ext[3] = {};
+    std::uint8_t NameLength = 0;
+    std::uint8_t ExtLength = 0;
+};
+
+// The alias's stem of a host name: its leading dots, spaces and every dot but the last
+// dropped, every other character outside the DOS set turned into "_", and an empty name
+// part made "_".
+void AliasParts(std::string_view host, AliasStem& stem) {
     std::size_t start = 0;
     while (start < host.size() && (host[start] == '.' || host[start] == ' ')) ++start;
     std::size_t lastDot = host.rfind('.');
     if (lastDot != std::string_view::npos && lastDot < start) lastDot = std::string_view::npos;
-    name.clear();
-    ext.clear();
     const bool hasExt = lastDot != std::string_view::npos;
-    for (std::size_t i = start; i < host.size() && ext.size() < 3;) {
+    std::size_t name = 0, ext = 0;
+    for (std::size_t i = start; i < host.size() && ext < 3;) {
         bool inExt = hasExt && i > lastDot;
-        if (!inExt && name.size() == 6) {
+        if (!inExt && name == 6) {
             if (!hasExt) break;
             i = lastDot + 1;  // nothing more of the name part is kept
             continue;
         }
         std::size_t len = SequenceLength(host, i);
         char c = ascii::Upper(host[i]);
-        std::string& part = inExt ? ext : name;
-        if (c != ' ' && c != '.') part += (len == 1 && IsDosChar(c)) ? c : '_';
+        if (c != ' ' && c != '.') {
+            char kept = (len == 1 && IsDosChar(c)) ? c : '_';
+            if (inExt) stem.Ext[ext++] = kept;
+            else stem.Name[name++] = kept;
+        }
         i += len;
     }
-    if (name.empty()) name.push_back('_');
+    if (name == 0) stem.Name[name++] = '_';
+    stem.NameLength = static_cast<std::uint8_t>(name);
+    stem.ExtLength = static_cast<std::uint8_t>(ext);
 }
 
-// "~N" and the name characters that fit beside it, then the extension.
-ShortString<12> AliasWithNumber(const std::string& name, const std::string& ext, unsigned n) {
-    char number[12];
-    std::size_t digits = sizeof number;
+// The alias with number n (at most kMaxAliasNumber): "~N" and the name characters that fit
+// beside it, then the extension.
+void WriteAlias(const AliasStem& stem, unsigned n, ShortString<12>& alias) {
+    char number[11];  // "~" and the digits of any unsigned
+    std::size_t from = sizeof number;
     do {
-        number[--digits] = static_cast<char>('0' + n % 10);
+        number[--from] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    number[--digits] = '~';
-    std::size_t numberLength = sizeof number - digits;
-    ShortString<12> alias(std::string_view(name).substr(0, std::min(name.size(), 8 - numberLength)));
-    alias += std::string_view(number + digits, numberLength);
-    if (!ext.empty()) alias.Append('.').Append(ext);
-    return alias;
+    number[--from] = '~';
+    // The name characters that fit beside the number in eight.
+    const std::size_t numberLength = sizeof number - from;
+    const std::size_t kept =
+        std::min<std::size_t>(stem.NameLength, 8 - std::min<std::size_t>(8, numberLength));
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < kept; ++i) alias[k++] = stem.Name[i];
+    for (std::size_t i = from; i < sizeof number; ++i) alias[k++] = number[i];
+    if (stem.ExtLength != 0) alias[k++] = '.';
+    for (std::size_t i = 0; i < stem.ExtLength; ++i) alias[k++] = stem.Ext[i];
+    alias.SetLength(k);
 }
 
-// The valid 8.3 names given out in one listing, as indices into its names: open
+// The key of an alias of the stem, as NameKey makes it, from the parts the alias was made of:
+// its name part (all before the extension) and the stem's extension, each padded with blanks.
+void AliasKey(const AliasStem& stem, const ShortString<12>& alias, char key[kKeyLength]) {
+    std::memset(key, ' ', kKeyLength);
+    const std::size_t namePart = alias.Length() - (stem.ExtLength != 0 ? stem.ExtLength + 1u : 0u);
+    for (std::size_t i = 0; i < namePart; ++i) key[i] = alias[i];
+    for (std::size_t i = 0; i < stem.ExtLength; ++i) key[8 + i] = stem.Ext[i];
+}
+
+// The valid 8.3 names given out in one listing, as indices into its entries: open
 // addressing, so that a name costs no allocation of its own.  Aliases need no place here:
 // the stem and the digit count show in an alias, and each stem's numbers only grow, so no
 // two aliases are ever the same; an alias is only looked up, against the valid names.
 class TakenNames {
 public:
-    TakenNames(const NameTable& table, std::size_t count) : table_(table) {
-        std::size_t capacity = 16;
-        while (capacity < count * 2) capacity *= 2;
-        slots_.assign(capacity, kFree);
-    }
+    explicit TakenNames(const DosEntry* entries) : entries_(entries), slots_(16, kFree) {}
     // Gives entry i the name it now holds, unless an entry already has it.
     bool Take(std::size_t i) {
-        std::size_t at = Find(table_.Name(i).View());
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        std::size_t at = Find(entries_[i].Name.View());
         if (slots_[at] != kFree) return false;
         slots_[at] = static_cast<std::uint32_t>(i);
+        ++used_;
         return true;
     }
-    bool Contains(std::string_view name) const { return slots_[Find(name)] != kFree; }
+    bool Contains(std::string_view name) const { return used_ != 0 && slots_[Find(name)] != kFree; }
 
 private:
     static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    // Eight bytes at a time: every alias given out is looked up.
     static std::size_t Hash(std::string_view s) {
-        std::uint64_t h = 14695981039346656037ull;
-        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        std::uint64_t h = s.size();
+        for (std::size_t at = 0; at < s.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, s.data() + at, std::min<std::size_t>(8, s.size() - at));
+            h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
     }
     // The slot holding `name`, or the free one where it would go.
     std::size_t Find(std::string_view name) const {
         std::size_t at = Hash(name) & (slots_.size() - 1);
-        while (slots_[at] != kFree && table_.Name(slots_[at]).View() != name)
+        while (slots_[at] != kFree && entries_[slots_[at]].Name.View() != name)
             at = (at + 1) & (slots_.size() - 1);
         return at;
     }
-    const NameTable& table_;
+    void Grow() {
+        std::vector<std::uint32_t> old(2 * slots_.size(), kFree);
+        old.swap(slots_);
+        for (std::uint32_t i : old)
+            if (i != kFree) slots_[Find(entries_[i].Name.View())] = i;
+    }
+    const DosEntry* entries_;
     std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
 };
 
 // Whether every host name is a valid 8.3 name in upper case already: then each keeps its
 // own, they cannot clash, and no name needs looking up.
-bool AllShortAndUpper(const NameTable& table) {
-    for (std::size_t i = 0; i < table.Count; ++i) {
-        std::string_view host = table.Host(i);
+bool AllShortAndUpper(const DosEntry* entries, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string_view host = entries[i].Host;
         if (!IsShortName(host)) return false;
         for (char c : host)
             if (c >= 'a' && c <= 'z') return false;
@@ -131,31 +170,72 @@ bool AllShortAndUpper(const NameTable& table) {
     return true;
 }
 
+// A stem's characters as two numbers, so that a count is found by comparing two integers:
+// the name part (or as much of it as fits beside a number), and the extension with, in its
+// top byte, the digit count the key counts for (0 for a whole name part).
+struct StemKey {
+    std::uint64_t Name = 0;
+    std::uint32_t Ext = 0;
+};
+
+StemKey KeyOf(const AliasStem& stem, std::size_t nameLength, unsigned digits) {
+    StemKey key;
+    nameLength = std::min<std::size_t>(nameLength, stem.NameLength);
+    for (std::size_t i = 0; i < nameLength; ++i)
+        key.Name |= std::uint64_t{static_cast<unsigned char>(stem.Name[i])} << (8 * i);
+    for (std::size_t i = 0; i < stem.ExtLength; ++i)
+        key.Ext |= std::uint32_t{static_cast<unsigned char>(stem.Ext[i])} << (8 * i);
+    key.Ext |= digits << 24;
+    return key;
+}
+
 // What the aliases given so far leave: for each stem (the name characters that fit beside
 // a number of that many digits, the extension, the digit count) the next number worth
 // trying, and for each whole name part and extension the first digit count whose numbers
 // are not all used up.  Both only grow, so thousands of names sharing a stem cost one step
-// each instead of a search from 1 every time.
-// Counts by a short key: looked through in a row while there are few (most directories
-// have a handful of stems), hashed once there are many.
+// each instead of a search from 1 every time.  Kept by open addressing: a key has a name
+// part or a digit count, so a slot with neither is free.
 class StemCounts {
 public:
-    // The count of `key`, made with `start` when new.
-    unsigned& At(const std::string& key, unsigned start) {
-        if (hashed_.empty()) {
-            for (auto& [k, v] : few_)
-                if (k == key) return v;
-            if (few_.size() < kFew) return few_.emplace_back(key, start).second;
-            for (auto& [k, v] : few_) hashed_.emplace(std::move(k), v);
-            few_.clear();
+    StemCounts() : slots_(16) {}
+    // The count of `key`, made with `start` when new; valid until the next new key.  The
+    // last one is kept at hand: names in listing order share their stems in runs.
+    unsigned& At(StemKey key, unsigned start) {
+        if (last_ != nullptr && last_->Name == key.Name && last_->Ext == key.Ext) return last_->Count;
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        Slot& s = slots_[Find(key)];
+        if (s.Free()) {
+            s = Slot{key.Name, key.Ext, start};
+            ++used_;
         }
-        return hashed_.try_emplace(key, start).first->second;
+        last_ = &s;
+        return s.Count;
     }
 
 private:
-    static constexpr std::size_t kFew = 16;
-    std::vector<std::pair<std::string, unsigned>> few_;
-    std::unordered_map<std::string, unsigned> hashed_;
+    struct Slot {
+        std::uint64_t Name = 0;
+        std::uint32_t Ext = 0;
+        unsigned Count = 0;
+        bool Free() const { return Name == 0 && Ext == 0; }
+    };
+    std::size_t Find(StemKey key) const {
+        std::uint64_t h = (key.Name ^ (std::uint64_t{key.Ext} << 29)) * 0x9E3779B97F4A7C15ull;
+        std::size_t at = static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+        while (!slots_[at].Free() && (slots_[at].Name != key.Name || slots_[at].Ext != key.Ext))
+            at = (at + 1) & (slots_.size() - 1);
+        return at;
+    }
+    void Grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        last_ = nullptr;
+        for (const Slot& s : old)
+            if (!s.Free()) slots_[Find(StemKey{s.Name, s.Ext})] = s;
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    Slot* last_ = nullptr;
 };
 
 struct AliasCounts {
@@ -163,32 +243,32 @@ struct AliasCounts {
     StemCounts FirstDigits;
 };
 
-// The smallest free "~N" for entry i's alias stem, written into its name; false when none
+// The smallest free "~N" for the alias stem, made the entry's name and key; false when none
 // is left (ten million clashing aliases).
-bool GiveAlias(const NameTable& table, std::size_t i, const TakenNames& taken, AliasCounts& counts) {
-    std::string name, ext;
-    AliasParts(table.Host(i), name, ext);
-    std::string key = name;
-    key.append(1, '.').append(ext);
-    unsigned& digits = counts.FirstDigits.At(key, 1);
+bool GiveAlias(DosEntry& e, const AliasStem& stem, const TakenNames& taken, AliasCounts& counts) {
+    unsigned& digits = counts.FirstDigits.At(KeyOf(stem, stem.NameLength, 0), 1);
     unsigned first = 1;
     for (std::size_t d = 1; d < digits; ++d) first *= 10;
     for (; first <= kMaxAliasNumber; ++digits) {
         unsigned last = first * 10 - 1;
-        key.assign(name, 0, std::min<std::size_t>(name.size(), 7 - digits));
-        key.append(1, '.').append(ext).append(1, static_cast<char>('0' + digits));
-        unsigned& n = counts.NextNumber.At(key, first);
+        unsigned& n = counts.NextNumber.At(KeyOf(stem, 7 - digits, digits), first);
         while (n <= last) {
-            ShortString<12> alias = AliasWithNumber(name, ext, n++);
+            ShortString<12> alias;
+            WriteAlias(stem, n++, alias);
             if (taken.Contains(alias.View())) continue;
-            table.Name(i) = alias;
+            e.Name = alias;
+            AliasKey(stem, alias, e.Key);
             return true;
         }
         first = last + 1;
     }
-    table.Name(i) = ShortString<12>();
+    e.Name = ShortString<12>();
     return false;
 }
+
+// How many entries ahead the host names are fetched: names are read in listing order, which
+// is not the order they were stored in.
+constexpr std::size_t kFetchAhead = 8;
 
 }  // namespace
 
@@ -210,48 +290,57 @@ bool IsShortName(std::string_view host) {
 bool HasExtension(std::string_view host) {
     if (host.find('.') == std::string_view::npos) return false;
     if (IsShortName(host)) return true;
-    std::string name, ext;
-    AliasParts(host, name, ext);
-    return !ext.empty();
+    AliasStem stem;
+    AliasParts(host, stem);
+    return stem.ExtLength != 0;
 }
 
-void AssignShortNames(const NameTable& table) {
-    if (AllShortAndUpper(table)) {
-        for (std::size_t i = 0; i < table.Count; ++i) table.Name(i) = table.Host(i);
-        return;
-    }
-    std::vector<std::uint32_t> valid, aliased;
-    for (std::size_t i = 0; i < table.Count; ++i) {
-        std::string_view host = table.Host(i);
-        ShortString<12>& name = table.Name(i);
-        name = ShortString<12>();
-        if (!IsShortName(host)) {
-            aliased.push_back(static_cast<std::uint32_t>(i));
-            continue;
+bool AssignShortNames(DosEntry* entries, std::size_t count) {
+    if (AllShortAndUpper(entries, count)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            entries[i].Name = entries[i].Host;
+            NameKey(entries[i].Name.View(), entries[i].Key);
         }
-        for (char c : host) name += ascii::Upper(c);
-        valid.push_back(static_cast<std::uint32_t>(i));
+        return true;
     }
-    // An earlier entry keeps a valid name that two host names share once upper-cased.
-    TakenNames taken(table, valid.size());
-    std::vector<std::uint32_t> clashing;
-    for (std::uint32_t i : valid)
-        if (!taken.Take(i)) clashing.push_back(i);
-    if (!clashing.empty()) {
-        aliased.insert(aliased.end(), clashing.begin(), clashing.end());
-        std::sort(aliased.begin(), aliased.end());  // aliases are given in listing order
+    // Valid names first, in listing order, so an earlier entry keeps a valid name that two
+    // host names share once upper-cased; aliases after them, also in listing order.
+    TakenNames taken(entries);
+    std::vector<std::uint32_t> aliased;
+    aliased.reserve(count);  // pages it does not fill are never touched
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) __builtin_prefetch(entries[i + kFetchAhead].Host.data());
+        DosEntry& e = entries[i];
+        e.Name = ShortString<12>();
+        if (IsShortName(e.Host)) {  // a longer name is told by its length alone
+            for (char c : e.Host) e.Name += ascii::Upper(c);
+            if (taken.Take(i)) {
+                NameKey(e.Name.View(), e.Key);
+                continue;
+            }
+        }
+        aliased.push_back(static_cast<std::uint32_t>(i));
     }
     AliasCounts counts;
-    for (std::uint32_t i : aliased) GiveAlias(table, i, taken, counts);
+    bool all = true;
+    for (std::size_t k = 0; k < aliased.size(); ++k) {
+        if (k + kFetchAhead < aliased.size())
+            __builtin_prefetch(entries[aliased[k + kFetchAhead]].Host.data());
+        DosEntry& e = entries[aliased[k]];
+        AliasStem stem;
+        AliasParts(e.Host, stem);
+        all = GiveAlias(e, stem, taken, counts) && all;
+    }
+    return all;
 }
 
 std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts) {
-    std::vector<ShortString<12>> names(hosts.size());
-    NameTable table;
-    table.Count = hosts.size();
-    table.Host = [&hosts](std::size_t i) { return hosts[i]; };
-    table.Name = [&names](std::size_t i) -> ShortString<12>& { return names[i]; };
-    AssignShortNames(table);
+    std::vector<DosEntry> entries(hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) entries[i].Host = hosts[i];
+    AssignShortNames(entries.data(), entries.size());
+    std::vector<ShortString<12>> names;
+    names.reserve(entries.size());
+    for (const DosEntry& e : entries) names.push_back(e.Name);
     return names;
 }
 

@@ -11,6 +11,7 @@
 
 #include "dosfixture.h"
 #include "dosview.h"
+#include "shortnames.h"
 
 namespace dosfs_test {
 namespace {
@@ -454,6 +455,28 @@ TEST_F(Listing, AnEntrysStateIsAskedOnceUntilAKeyWaitOrAWriteOfTheProgramsOwn) {
             c.ownWrite ? again[2].size == 3 : dos::UnpackTime(again[2].time).Year == 2005;
         EXPECT_EQ(c.seesNew, newer);
     }
+}
+
+TEST_F(Listing, ALargeDirectoryListsItsNamesInHostOrderAsTheRulesNameThem) {
+    // Enough names for a large directory's way of listing: "." and "..", then the host
+    // names in byte order with the names the rules give them, valid, clashing and aliased.
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 17000; ++i) {
+        const std::string n = std::to_string(i - i % 4);
+        const std::string shapes[] = {"F" + n + ".TXT", "f" + n + ".txt",
+                                      "quarterly_report_" + n + ".xlsx", "caf\xc3\xa9 " + n};
+        hosts.push_back(shapes[i % 4]);
+        tmp.File("big/" + hosts.back());
+    }
+    MapC();
+    std::vector<std::string> found = NamesOf(FindAll("C:\\BIG\\*.*", kAll));
+
+    std::sort(hosts.begin(), hosts.end());
+    std::vector<std::string_view> views(hosts.begin(), hosts.end());
+    std::vector<std::string> expected = {".", ".."};
+    for (const auto& name : platform::AssignShortNames(views)) expected.push_back(name.Str());
+    EXPECT_EQ(expected, found);
+    EXPECT_EQ("F0.TXT", found[2]);
 }
 
 TEST_F(Listing, ThousandsOfSharedPrefixNamesResolveToTheirFiles) {

@@ -167,7 +167,9 @@ std::vector<std::string> PlainNames(const std::vector<std::string>& hosts) {
     return names;
 }
 
-TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
+// Random directories, in listing order, of names that clash in case, look like aliases,
+// share stems and carry dots, blanks and UTF-8: 290 small ones, then 10 of up to 3000.
+std::vector<std::vector<std::string>> RandomDirectories() {
     const std::vector<std::string> pieces = {"a",   "B",   "read",     "README",   "me",
                                              ".",   " ",   "~1",       "~12",      "x~",
                                              "txt", "TXT", "longname", "\xc3\xa9", "_",
@@ -177,6 +179,7 @@ TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
+    std::vector<std::vector<std::string>> dirs;
     for (int round = 0; round < 300; ++round) {
         std::set<std::string> unique;
         std::size_t count = 1 + next(round < 290 ? 40 : 3000);
@@ -186,8 +189,28 @@ TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
                 host += pieces[next(static_cast<std::uint32_t>(pieces.size()))];
             if (host != "." && host != "..") unique.insert(host);
         }
-        std::vector<std::string> hosts(unique.begin(), unique.end());  // in listing order
-        ASSERT_EQ(PlainNames(hosts), Names(hosts)) << "round " << round;
+        dirs.emplace_back(unique.begin(), unique.end());
+    }
+    return dirs;
+}
+
+TEST(ShortNames, AgreeWithThePlainRulesOnRandomDirectories) {
+    const std::vector<std::vector<std::string>> dirs = RandomDirectories();
+    for (std::size_t round = 0; round < dirs.size(); ++round)
+        ASSERT_EQ(PlainNames(dirs[round]), Names(dirs[round])) << "round " << round;
+}
+
+TEST(ShortNames, AListingsEntriesGetTheKeysOfTheirNames) {
+    // The entries' keys are made with their names, a valid name's and an alias's alike.
+    for (const std::vector<std::string>& hosts : RandomDirectories()) {
+        std::vector<platform::DosEntry> entries(hosts.size());
+        for (std::size_t i = 0; i < hosts.size(); ++i) entries[i].Host = hosts[i];
+        ASSERT_TRUE(platform::AssignShortNames(entries.data(), entries.size()));
+        for (const platform::DosEntry& e : entries) {
+            char key[platform::kKeyLength];
+            platform::NameKey(e.Name.View(), key);
+            ASSERT_EQ(std::string(key, sizeof key), std::string(e.Key, sizeof key)) << e.Host;
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 // ("LONGNA~1.TXT") the others get, unique within one directory.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +24,8 @@ bool HasExtension(std::string_view host);
 // Cost O(n log n), also when thousands of names share their first characters.
 std::vector<ShortString<12>> AssignShortNames(const std::vector<std::string_view>& hosts);
 
-// The same for names kept elsewhere: `count` host names in listing order read through
-// `host`, each DOS name written through `name` (left empty when none can be given).
-struct NameTable {
-    std::size_t Count = 0;
-    std::function<std::string_view(std::size_t)> Host;
-    std::function<ShortString<12>&(std::size_t)> Name;
-};
-void AssignShortNames(const NameTable& table);
+// The same for a listing's entries in listing order: each entry's DOS name and key made
+// from its host name.  False when an entry could get no name (its name is left empty).
+bool AssignShortNames(DosEntry* entries, std::size_t count);
 
 }  // namespace platform

@@ -26,6 +26,11 @@ using progtest::Utc;
 
 constexpr std::uint8_t kAll = dos::kAnyFile;
 
+// A name of `prefix` and two digits of `i`: directories that sort as they are numbered.
+std::string TwoDigits(const std::string& prefix, int i) {
+    return prefix + static_cast<char>('0' + i / 10 % 10) + static_cast<char>('0' + i % 10);
+}
+
 // Reading ahead from the first directory on: these walks are small.
 class WithReadAhead : public DosFsTest {
 protected:
@@ -226,11 +231,7 @@ TEST_F(ReadAhead, MemoryRunningOutOnTheReaderIsLeftToTheWalkToEnd) {
 // than the walk came to since the wait.
 TEST_F(WithReadAhead, AfterAKeyWaitReadingAheadStartsAgainAfterAFewDirectories) {
     constexpr int kDirs = 40;
-    auto name = [](int i) {
-        char n[8];
-        std::snprintf(n, sizeof n, "D%02d", i);
-        return std::string(n);
-    };
+    auto name = [](int i) { return TwoDigits("D", i); };
     for (int i = 0; i < kDirs; ++i) tmp.File(name(i) + "/F.TXT", "x", kOld);
     Start();
     platform::ReadAheadAfter(1);
@@ -257,11 +258,7 @@ TEST_F(WithReadAhead, AfterAKeyWaitReadingAheadStartsAgainAfterAFewDirectories) 
 // the walk finds each read ahead and lists it in its place.
 TEST_F(WithReadAhead, NamesSharingTheirStartAreReadAheadInTheWalksOrder) {
     constexpr int kDashed = 30;
-    auto dashed = [](int i) {
-        char n[8];
-        std::snprintf(n, sizeof n, "A-%02d", i);
-        return std::string(n);
-    };
+    auto dashed = [](int i) { return TwoDigits("A-", i); };
     std::vector<std::string> dirs = {"A/SUB/IN", "A/SUB2", "A0/SUB", "A\xc3\xa9/SUB", "AB"};
     for (int i = 0; i < kDashed; ++i) dirs.push_back(dashed(i) + "/SUB");
     for (const std::string& dir : dirs) tmp.File(dir + "/F.TXT", "x", kOld);

@@ -92,13 +92,14 @@ void GiveWayTo(Ahead& a, Course::iterator first, Course& gone) {
         auto last = std::find_if(a.Queue.rbegin(), Course::reverse_iterator(first),
                                  [](const Item& i) { return i.At == Stage::Ready; });
         if (last == Course::reverse_iterator(first)) return;
-        // Read again when the walk comes near.  Its subdirectories, none read yet (it is
-        // the last read), leave the course with it, those being read to their readers.
+        // Read again when the walk comes near.  What lies below it in the course, none of
+        // it read (it is the last read), leaves the course with it, what is being read to
+        // its readers; all of it comes right after it, also what an earlier giving way left
+        // to a reader deeper down.
         auto it = std::prev(last.base());
         const std::string below = it->Dir.Path + '/';
         auto sub = std::next(it);
-        while (sub != a.Queue.end() && sub->Dir.Path.starts_with(below) &&
-               sub->Dir.Path.find('/', below.size()) == std::string::npos) {
+        while (sub != a.Queue.end() && sub->Dir.Path.starts_with(below)) {
             auto next = std::next(sub);
             if (sub->At == Stage::Reading) {
                 a.Held -= sub->Abandoned ? 0 : 1;

@@ -165,6 +165,55 @@ TEST(HostileTreeTest, AHugeDirectoryReachedAfterReadingAheadStartedIsSearchedWho
     }
 }
 
+// Packages of a few files below `dir`, some with packages of their own in node_modules, down
+// to `depth` more levels, as a package manager lays them out; every tenth holds a MATCH.DAT,
+// counted in `found`.  All of it old, so that what is read ahead is taken as read.
+struct PackageTree {
+    unsigned Seed = 7;
+    int Made = 0, Found = 0;
+};
+void Packages(TempDir& c, const std::string& dir, int count, int depth, PackageTree& t) {
+    for (int i = 0; i < count; ++i) {
+        t.Seed = t.Seed * 1103515245u + 12345u;
+        const std::string pkg =
+            dir + "/pkg-" + std::to_string(t.Seed >> 20 & 0xfff) + "-" + std::to_string(i);
+        for (const char* f : {"index.js", "package.json", "README.md", "LICENSE", "lib/main.js"})
+            c.File(pkg + "/" + f, "x", Stamp());
+        if (t.Made++ % 10 == 0) {
+            c.File(pkg + "/MATCH.DAT", "x", Stamp());
+            t.Found += 1;
+        }
+        if (depth > 0 && (t.Seed >> 16) % 3 != 0)
+            Packages(c, pkg + "/node_modules", static_cast<int>(t.Seed >> 8) % 4 + 1, depth - 1, t);
+    }
+}
+
+// A node_modules-like tree of thousands of packages, a match in every tenth, walked through
+// every page pause: between two pauses the readers fill their store, a reader slow on one
+// package lets the others fill it with what the walk comes to later, which then gives way,
+// again and again, also below what gave way before.  Every match is found once, and the
+// layer's checks of the course (in the build the tests run) hold at every change.
+TEST(HostileTreeTest, ANodeModulesTreeThroughEveryPauseIsReadAheadInTheWalksOrder) {
+    constexpr int kPerPage = 18;
+    TempDir c;
+    PackageTree t;
+    Packages(c, "node_modules", 600, 5, t);
+    for (const auto& e : fs::recursive_directory_iterator(c.Path()))
+        if (e.is_directory()) progtest::SetMtime(e.path(), Stamp());
+    progtest::SetMtime(c.Path(), Stamp());
+    ASSERT_GT(t.Made, 3000);
+    std::string keys;
+    for (int page = 0; page < t.Found / kPerPage; ++page) keys += "<until \"- Continue\"> <Enter> ";
+    RunResult r = Quillane(c, {{"/D=C", "/M=*.DAT"}, keys + kToTheEnd});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string status = Line(Dump(r, 1), 23);
+    const std::size_t at = status.find("Located:") + 8;
+    EXPECT_EQ(Trimmed(status.substr(at, status.find_first_not_of("0123456789 ", at) - at)),
+              std::to_string(t.Found))
+        << status;
+}
+
 // Memory running out while a directory is listed is run-time error 203, after the exit
 // procedures and with the final screen written: never an abort.  A directory of 300,000
 // names needs far more than the 24 MiB of address space allowed, which is three times what

@@ -18,6 +18,7 @@
 #include "entrylookups.h"
 #include "hostcall.h"
 #include "hostorder.h"
+#include "layercheck.h"
 #include "shortnames.h"
 #include "walkrule.h"
 
@@ -90,6 +91,7 @@ void* LayOut(void* job) {
 // is laid out after.
 template <typename Work>
 void LayOutWhile(std::vector<DosEntry>& entries, std::size_t count, Work work) {
+    LAYER_CHECK(entries.empty());  // what is laid out is all new: no state of an earlier listing
     entries.reserve(count);
     Layout job{&entries, count};
     pthread_t helper;

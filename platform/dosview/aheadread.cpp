@@ -211,7 +211,8 @@ void StartReaders(Ahead& a) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    for (std::size_t i = 0; i < ReadersWanted(); ++i) {
+    const std::size_t wanted = ReadersWanted();
+    for (std::size_t i = 0; i < wanted; ++i) {
         pthread_t thread;
         if (pthread_create(
                 &thread, nullptr,
